@@ -1,0 +1,62 @@
+#pragma once
+
+#include "host/host_global.h"
+#include "ipcore/ipcoretypes.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <string>
+
+namespace DEV { class DeviceArg; }
+
+namespace IPCore {
+
+// Reads a JSON catalogue file into a flat map: nested objects become dotted
+// keys ("ipcore.doc.summary"), arrays become lists, numbers stay numbers.
+// A missing or malformed file gives an empty map and a host message.
+HOST_EXPORT QMap<QString, QVariant> processIPInfoSpec(const QString& path);
+
+// True when "ipcore.id", "ipcore.name" and "ipcore.category" are non-empty;
+// otherwise a host message names the key that failed.
+HOST_EXPORT bool checkCommonInfo(const QMap<QString, QVariant>& info);
+
+// Device support rule: an unsupported entry wins; an empty supported list
+// admits every device; entries match the family or the device name, '*' is a
+// wildcard.
+HOST_EXPORT bool isSupported(const DEV::DeviceArg& device, const QStringList& unsupported,
+                             const QStringList& supported);
+
+// The first line of a mod file: names the target device so that the
+// generator can read it back.
+HOST_EXPORT QString modfileHeader(const DEV::DeviceArg& device);
+
+// Writes <dir>/<fileName>.mod, one line per entry, atomically. Returns its
+// path, or an empty text (with a host message) on failure.
+HOST_EXPORT QString genModFile(const QString& fileName, const QString& dir,
+                               const QStringList& lines);
+
+// "verilog" for 0, "vhdl" for any other value.
+HOST_EXPORT QString fileTypeString(FileType type);
+
+// Writes an IP configuration file (INI): header keys at the top level, options
+// in the group "Config", atomically. True when the file was written and reads back.
+HOST_EXPORT bool writeIPConfig(const QString& path, const QMap<QString, QVariant>& header,
+                               const QMap<QString, QVariant>& options);
+
+// True when path lies in dir or below it (cleaned absolute paths, compared by
+// component; relative paths are taken against the current directory).
+HOST_EXPORT bool isUnderDir(const QString& dir, const QString& path);
+
+// Adds files to the open project; with none open, changes nothing and says so.
+HOST_EXPORT void addFilesToProject(const QStringList& files);
+
+// Resource estimate of a semi-dual-port RAM on a device. The last three
+// arguments are reserved and must be 0, false, false.
+HOST_EXPORT numRecord calSdp(std::string device, int depthA, int widthA, int depthB,
+                             int widthB, bool pipeline, int reserved0, bool reserved1,
+                             bool reserved2);
+
+} // namespace IPCore

@@ -1,0 +1,59 @@
+#include "host/messages.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstdio>
+
+namespace Host {
+
+namespace {
+
+QMutex& sinkMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+MessageSink& currentSink()
+{
+    static MessageSink sink;
+    return sink;
+}
+
+const char* prefix(Severity severity)
+{
+    switch (severity) {
+    case Severity::Info: return "";
+    case Severity::Warning: return "warning: ";
+    case Severity::Error: return "error: ";
+    }
+    return "";
+}
+
+} // namespace
+
+void message(Severity severity, const QString& text)
+{
+    MessageSink sink;
+    {
+        QMutexLocker lock(&sinkMutex());
+        sink = currentSink();
+    }
+    if (sink) {
+        sink(severity, text);
+        return;
+    }
+    std::fprintf(stderr, "%s%s\n", prefix(severity), text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+MessageSink setMessageSink(MessageSink sink)
+{
+    QMutexLocker lock(&sinkMutex());
+    MessageSink previous = currentSink();
+    currentSink() = std::move(sink);
+    return previous;
+}
+
+} // namespace Host
