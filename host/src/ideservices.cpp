@@ -1,1 +1,140 @@
-// placeholder
+#include "core/editormanager.h"
+#include "core/idecore.h"
+#include "core/projectmanager.h"
+#include "core/viewmanager.h"
+#include "te/taskengine.h"
+#include "utils/fileutils.h"
+#include "utils/pinfigure.h"
+
+#include "host/messages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace Core {
+
+namespace {
+QPointer<QWidget>& dialogParentRef()
+{
+    static QPointer<QWidget> parent;
+    return parent;
+}
+
+EditorManager::Handler& editorHandler()
+{
+    static EditorManager::Handler handler;
+    return handler;
+}
+} // namespace
+
+QWidget* ViewManager::dialogParent() { return dialogParentRef().data(); }
+void ViewManager::setDialogParent(QWidget* parent) { dialogParentRef() = parent; }
+
+IEditor::~IEditor() = default;
+
+IEditor* EditorManager::openEditor(const QString& path, bool newEditor)
+{
+    Q_UNUSED(newEditor);
+    if (!QFileInfo(path).isFile()) {
+        Host::warning(QStringLiteral("cannot open an editor: %1 does not exist").arg(path));
+        return nullptr;
+    }
+    if (editorHandler())
+        return editorHandler()(path);
+    std::printf("opened: %s\n", QDir::toNativeSeparators(path).toLocal8Bit().constData());
+    std::fflush(stdout);
+    // Batch editors are not kept: one shared, path-less editor object stands for them.
+    static IEditor batchEditor{QString()};
+    return &batchEditor;
+}
+
+void EditorManager::setHandler(Handler handler) { editorHandler() = std::move(handler); }
+
+MimeType::MimeType(const QString& type, const QString& comment, const QStringList& patterns)
+    : m_type(type), m_comment(comment), m_patterns(patterns)
+{
+}
+
+QString MimeType::filterString() const
+{
+    if (isNull())
+        return QString();
+    return QStringLiteral("%1 (%2)").arg(m_comment, m_patterns.join(QLatin1Char(' ')));
+}
+
+MimeType MimeDatabase::findByType(const QString& type) const
+{
+    static const MimeType known[] = {
+        MimeType(QStringLiteral("text/mi"), QStringLiteral("Memory Initialization File"),
+                 {QStringLiteral("*.mi")}),
+        MimeType(QStringLiteral("text/x-verilog"), QStringLiteral("Verilog File"),
+                 {QStringLiteral("*.v")}),
+        MimeType(QStringLiteral("text/x-vhdl"), QStringLiteral("VHDL File"),
+                 {QStringLiteral("*.vhd"), QStringLiteral("*.vhdl")}),
+        MimeType(QStringLiteral("text/x-ipc"), QStringLiteral("IP Configuration File"),
+                 {QStringLiteral("*.ipc")}),
+    };
+    for (const MimeType& m : known)
+        if (m.type() == type)
+            return m;
+    return MimeType();
+}
+
+MimeDatabase* IdeCore::mimeDatabase()
+{
+    static MimeDatabase db;
+    return &db;
+}
+
+} // namespace Core
+
+namespace TE {
+
+QString DesignManager::workingDir() const
+{
+    if (Core::IProject* p = Core::ProjectManager::currentProject())
+        return p->directory();
+    return QDir::currentPath();
+}
+
+TaskEngine* TaskEngine::instance()
+{
+    static TaskEngine engine;
+    return &engine;
+}
+
+DesignManager* TaskEngine::designManager() { return &m_designManager; }
+
+} // namespace TE
+
+namespace Utils {
+
+PinFigure::PinFigure(const QString& name, int direction, bool isBus, Qt::AlignmentFlag side)
+    : m_name(name), m_direction(direction), m_isBus(isBus), m_side(side)
+{
+}
+
+namespace {
+FileUtils::OpenFileHook& openFileHook()
+{
+    static FileUtils::OpenFileHook hook;
+    return hook;
+}
+} // namespace
+
+QString FileUtils::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filter, QString* selectedFilter,
+                                   QFileDialog::Options options)
+{
+    if (openFileHook())
+        return openFileHook()(caption, dir, filter);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter, selectedFilter, options);
+}
+
+void FileUtils::setOpenFileHook(OpenFileHook hook) { openFileHook() = std::move(hook); }
+
+} // namespace Utils

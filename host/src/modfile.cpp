@@ -1,1 +1,68 @@
-// placeholder
+#include "ipcore/ipcorefunctions.h"
+
+#include "dev/devicearg.h"
+#include "host/messages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+// Mod file: the generator's input. Line 1 is the header of modfileHeader():
+//   #RSDP-MOD 1.0 device=<id> family=<family> name=<device name>
+// then one "-key value" line per generator argument, each ended by "\n".
+
+namespace IPCore {
+
+QString modfileHeader(const DEV::DeviceArg& device)
+{
+    return QStringLiteral("#RSDP-MOD 1.0 device=%1 family=%2 name=%3")
+        .arg(device.id(), device.family(), device.device());
+}
+
+QString fileTypeString(FileType type)
+{
+    return type == Verilog ? QStringLiteral("verilog") : QStringLiteral("vhdl");
+}
+
+QString genModFile(const QString& fileName, const QString& dir, const QStringList& lines)
+{
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/'))
+        || fileName.contains(QLatin1Char('\\')) || fileName == QLatin1String("..")) {
+        Host::error(QStringLiteral("mod file: the file name \"%1\" is empty or holds a path")
+                        .arg(fileName));
+        return QString();
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r'))
+            || line.contains(QChar(0))) {
+            Host::error(QStringLiteral("mod file: line %1 holds a line break or NUL character: %2")
+                            .arg(i + 1)
+                            .arg(QString(line).replace(QLatin1Char('\n'), QLatin1String("\\n"))
+                                     .replace(QLatin1Char('\r'), QLatin1String("\\r"))
+                                     .replace(QChar(0), QLatin1String("\\0"))));
+            return QString();
+        }
+    }
+    if (!QFileInfo(dir).isDir()) {
+        Host::error(QStringLiteral("mod file: the directory \"%1\" does not exist").arg(dir));
+        return QString();
+    }
+    const QString path = QDir::cleanPath(dir) + QLatin1Char('/') + fileName + QLatin1String(".mod");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Host::error(QStringLiteral("mod file: cannot write %1: %2").arg(path, file.errorString()));
+        return QString();
+    }
+    for (const QString& line : lines) {
+        file.write(line.toUtf8());
+        file.write("\n", 1);
+    }
+    if (!file.commit()) {
+        Host::error(QStringLiteral("mod file: cannot write %1: %2").arg(path, file.errorString()));
+        return QString();
+    }
+    return path;
+}
+
+} // namespace IPCore

@@ -1,1 +1,20 @@
-// placeholder
+#include "ipcore/ipcorefunctions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace IPCore {
+
+bool isUnderDir(const QString& dir, const QString& path)
+{
+    if (dir.isEmpty() || path.isEmpty())
+        return false;
+    const QString base = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    const QString item = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (item == base)
+        return true;
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    return item.startsWith(prefix);
+}
+
+} // namespace IPCore
