@@ -1,0 +1,111 @@
+// Confirmation: the checks in order, the configuration file, then the module
+// generator and its outputs.
+
+#include "ram_rsdp_dialog.h"
+#include "ui_ram_rsdp_config.h"
+
+#include "core/editormanager.h"
+#include "dev/devicearg.h"
+#include "ipcore/ipcorefunctions.h"
+#include "ipcore/kvmodgenproxy.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace ModRsdp {
+
+namespace {
+
+QString argLine(const QString& key, const QString& value)
+{
+    return QStringLiteral("%1 %2").arg(key).arg(value);
+}
+
+} // namespace
+
+void Ram_Rsdp_Dialog::accept()
+{
+    const QStringList fileErrors = checkFileOptions();
+    if (!fileErrors.isEmpty()) {
+        showErrorMsg(fileErrors);
+        return;
+    }
+    if (!calculateResourcesUsage())
+        return;
+    if (!checkModuleName())
+        return;
+    if (!checkFileExisting())
+        return;
+    if (!saveConfig()) {
+        // Going on would report an instance that cannot be re-opened.
+        QMessageBox::warning(this, QStringLiteral("Error"),
+                             QStringLiteral("The IP configuration file %1 could not be written.")
+                                 .arg(createPath() + QLatin1Char('/') + fileName()
+                                      + QLatin1String(".ipc")),
+                             QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (generate())
+        QDialog::accept();
+}
+
+bool Ram_Rsdp_Dialog::generate()
+{
+    const QString modFile = writeModFile();
+    if (modFile.isEmpty())
+        return false;
+
+    const IPCore::FileType type = fileType();
+    {
+        KvModGenProxy proxy(nullptr);
+        if (proxy.startModGen(modFile, type, false) != 0)
+            return false;
+    }
+
+    const bool verilog = type == IPCore::Verilog;
+    const QString base = createPath() + QLatin1Char('/') + fileName();
+    const QString modulePath = base + (verilog ? QLatin1String(".v") : QLatin1String(".vhd"));
+    const QString templatePath = base + (verilog ? QLatin1String("_tmp.v") : QLatin1String("_tmp.vhd"));
+
+    if (!QFileInfo::exists(modulePath)) {
+        QMessageBox::warning(this, tr("Warning"), tr("Generation failed!"), QMessageBox::Ok,
+                             QMessageBox::Ok);
+        return false;
+    }
+    Core::EditorManager::openEditor(modulePath, false);
+    Core::EditorManager::openEditor(templatePath, false);
+    IPCore::addFilesToProject(QStringList() << modulePath);
+    return true;
+}
+
+QString Ram_Rsdp_Dialog::writeModFile()
+{
+    QStringList lines;
+    lines << IPCore::modfileHeader(device());
+    lines << argLine(QStringLiteral("-mod_name"), moduleName());
+    lines << argLine(QStringLiteral("-file_name"), fileName());
+    lines << argLine(QStringLiteral("-path"), createPath() + QLatin1Char('/'));
+    lines << argLine(QStringLiteral("-type"), QStringLiteral("RAM_SDP"));
+    lines << argLine(QStringLiteral("-file_type"), IPCore::fileTypeString(fileType()));
+    lines << argLine(QStringLiteral("-depth_0"), QString::number(ui->spinBoxDepthA->value()));
+    lines << argLine(QStringLiteral("-depth_1"), QString::number(ui->spinBoxDepthB->value()));
+    lines << argLine(QStringLiteral("-width_0"), QString::number(ui->spinBoxWidthA->value()));
+    lines << argLine(QStringLiteral("-width_1"), QString::number(ui->spinBoxWidthB->value()));
+    // From the index, not the shown text: a translation must not change the value.
+    lines << argLine(QStringLiteral("-read_mode"),
+                     ui->comBoxReadMode->currentIndex() == 0 ? QStringLiteral("bypass")
+                                                             : QStringLiteral("pipeline"));
+    lines << argLine(QStringLiteral("-reset_mode"),
+                     ui->radioSync->isChecked() ? QStringLiteral("sync") : QStringLiteral("async"));
+    const QString memFile = ui->editMemoryFile->text();
+    if (!memFile.isEmpty()) {
+        lines << argLine(QStringLiteral("-init_file"), memFile);
+        lines << argLine(QStringLiteral("-init_match"), ui->radioDimensionMatchA->isChecked()
+                                                            ? QStringLiteral("port_A")
+                                                            : QStringLiteral("port_B"));
+    }
+    lines << argLine(QStringLiteral("-revision"), QStringLiteral("true"));
+    return IPCore::genModFile(fileName(), createPath(), lines);
+}
+
+} // namespace ModRsdp
