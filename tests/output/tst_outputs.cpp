@@ -225,7 +225,7 @@ void tst_Outputs::loadedValues()
     QFETCH(int, boxes);
     QTemporaryDir out;
     const QString path = out.filePath("x.ipc");
-    writeFile(path, "version=3.0\n" + (config.isEmpty() ? QByteArray() : "[Config]\n" + config));
+    writeFile(path, "version=3.0\ntarget_device=MX40-CS256-C6\n" + (config.isEmpty() ? QByteArray() : "[Config]\n" + config));
     DialogFixture f;
     QVERIFY(f.dialog->setOpening(out.path(), path));
     QCOMPARE(f.spin("spinBoxDepthA")->value(), depthA);
@@ -299,7 +299,7 @@ void tst_Outputs::memoryFileLines()
         QCOMPARE(readLines(out.filePath("rsdp_ram.mod")).size(), 13);
     }
     // A relative path loaded without a project stays relative.
-    writeFile(out.filePath("rel.ipc"), "version=3.0\n[Config]\nMEM_FILE=mem/x.mi\nDIMENSION_MATCH=66\n");
+    writeFile(out.filePath("rel.ipc"), "version=3.0\ntarget_device=MX40-CS256-C6\n[Config]\nMEM_FILE=mem/x.mi\nDIMENSION_MATCH=66\n");
     DialogFixture g;
     QVERIFY(g.dialog->setOpening(out.path(), out.filePath("rel.ipc")));
     QCOMPARE(g.memFile()->text(), QDir::toNativeSeparators("mem/x.mi"));
@@ -308,7 +308,8 @@ void tst_Outputs::memoryFileLines()
     g.memFile()->setText(out.filePath("mem.mi"));
     g.catcher.setPolicy([](const Host::CaughtBox&) { return QMessageBox::Yes; });
     g.dialog->accept();
-    const QStringList lines = readLines(out.filePath("rsdp_ram.mod"));
+    // The re-opened instance takes its file name from the .ipc file's name.
+    const QStringList lines = readLines(out.filePath("rel.mod"));
     QCOMPARE(lines.size(), 15);
     QCOMPARE(lines.mid(11), QStringList({"-reset_mode sync", "-init_file " + out.filePath("mem.mi"),
                                          "-init_match port_B", "-revision true"}));
@@ -318,9 +319,9 @@ void tst_Outputs::stopsBeforeWriting_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("box");
-    QTest::addColumn<bool>("estimated");
+    QTest::addColumn<bool>("estimated"); // whether the host's estimator ran
     QTest::newRow("file options") << "empty module name" << "The module name is empty." << false;
-    QTest::newRow("parameters") << "unequal products" << "product" << true;
+    QTest::newRow("parameters") << "unequal products" << "product" << false;
     QTest::newRow("module name") << "reserved word" << "module" << true;
     QTest::newRow("existing file") << "existing file, answer no" << "rsdp_ram.v" << true;
 }

@@ -1,0 +1,62 @@
+// Renders the configuration dialog of a new instance, as the user first sees
+// it, into a PNG file: rsdp_render_dialog OUT.png [OUTPUT_DIR]
+
+#include "ram_rsdp_dialog.h"
+
+#include "dev/devicearg.h"
+#include "ipcore/ipcorefunctions.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2 || args.size() > 3) {
+        std::fprintf(stderr, "usage: %s OUT.png [OUTPUT_DIR]\n", argv[0]);
+        return 2;
+    }
+    const QString out = args.at(1);
+    const QString outputDir = args.value(2, QStringLiteral("/home/designer/project/ip"));
+
+    const QString spec = QStringLiteral(RSDP_PLUGIN_DIR "/rsdp.ipspec");
+    const QMap<QString, QVariant> info = IPCore::processIPInfoSpec(spec);
+    if (info.isEmpty()) {
+        std::fprintf(stderr, "%s: no catalogue read\n", qPrintable(spec));
+        return 1;
+    }
+    const DEV::DeviceArg device = DEV::DeviceLibrary::find(QStringLiteral("MX40-CS256-C6"));
+    if (!device.isValid()) {
+        std::fprintf(stderr, "device MX40-CS256-C6 not found: %s\n",
+                     qPrintable(DEV::DeviceLibrary::loadError()));
+        return 1;
+    }
+
+    ModRsdp::Ram_Rsdp_Dialog dialog(info, nullptr);
+    dialog.setCreating(outputDir, device);
+    QWidget* page = dialog.findChild<QWidget*>(QStringLiteral("ModRsdp__Ram_Rsdp_Config"));
+    for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>()) {
+        if (tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    }
+    // Wide enough for the pin symbol beside the options page.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(1040, 0)));
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog)) {
+        std::fprintf(stderr, "the dialog was not shown\n");
+        return 1;
+    }
+    QTest::qWait(100); // the first estimate of a new instance
+
+    if (!dialog.grab().save(out, "PNG")) {
+        std::fprintf(stderr, "%s: cannot write the image\n", qPrintable(out));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(out));
+    return 0;
+}
