@@ -1,0 +1,480 @@
+#include "ipcore/modulegendialog.h"
+
+#include "modulegendialog_p.h"
+#include "pinsymbolview.h"
+
+#include "dev/devicearg.h"
+#include "host/messages.h"
+#include "host/pluginloader.h"
+#include "utils/pinfigure.h"
+
+#include "model/identifiers.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace IPCore {
+
+namespace {
+
+const char errorTitle[] = "Error";
+
+// Module file, second output file and configuration file of an instance.
+QStringList instanceFiles(const QString& dir, const QString& name, FileType type)
+{
+    const QString ext = type == Verilog ? QStringLiteral(".v") : QStringLiteral(".vhd");
+    const QString base = dir + QLatin1Char('/') + name;
+    return {base + ext, base + QLatin1String("_tmp") + ext, base + QLatin1String(".ipc")};
+}
+
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// ModuleGenDialogPrivate
+
+ModuleGenDialogPrivate::ModuleGenDialogPrivate(ModuleGenDialog* dialog)
+    : QObject(dialog), q(dialog)
+{
+}
+
+void ModuleGenDialogPrivate::buildUi()
+{
+    auto* general = new QWidget;
+    general->setObjectName(QStringLiteral("generalPage"));
+    auto* form = new QFormLayout(general);
+
+    labelCatalogue = new QLabel(general);
+    labelCatalogue->setObjectName(QStringLiteral("labelCatalogue"));
+    labelCatalogue->setWordWrap(true);
+    QFont bold = labelCatalogue->font();
+    bold.setBold(true);
+    labelCatalogue->setFont(bold);
+    form->addRow(labelCatalogue);
+
+    editModuleName = new QLineEdit(general);
+    editModuleName->setObjectName(QStringLiteral("editModuleName"));
+    form->addRow(QStringLiteral("Module name:"), editModuleName);
+
+    editFileName = new QLineEdit(general);
+    editFileName->setObjectName(QStringLiteral("editFileName"));
+    editFileName->setToolTip(QStringLiteral("Name of the generated files, without extension"));
+    form->addRow(QStringLiteral("File name:"), editFileName);
+
+    comboLanguage = new QComboBox(general);
+    comboLanguage->setObjectName(QStringLiteral("comboLanguage"));
+    comboLanguage->addItem(QStringLiteral("Verilog"));
+    comboLanguage->addItem(QStringLiteral("VHDL"));
+    form->addRow(QStringLiteral("Language:"), comboLanguage);
+
+    auto* dirRow = new QHBoxLayout;
+    editOutputDir = new QLineEdit(general);
+    editOutputDir->setObjectName(QStringLiteral("editOutputDir"));
+    btnBrowseOutputDir = new QToolButton(general);
+    btnBrowseOutputDir->setObjectName(QStringLiteral("btnBrowseOutputDir"));
+    btnBrowseOutputDir->setText(QStringLiteral("..."));
+    btnBrowseOutputDir->setToolTip(QStringLiteral("Choose the output directory"));
+    dirRow->addWidget(editOutputDir);
+    dirRow->addWidget(btnBrowseOutputDir);
+    form->addRow(QStringLiteral("Output directory:"), dirRow);
+
+    labelDevice = new QLabel(general);
+    labelDevice->setObjectName(QStringLiteral("labelDevice"));
+    labelDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(QStringLiteral("Target device:"), labelDevice);
+
+    tabs = new QTabWidget(q);
+    tabs->setObjectName(QStringLiteral("tabWidget"));
+    tabs->addTab(general, QStringLiteral("General"));
+
+    auto* symbolBox = new QGroupBox(QStringLiteral("Symbol"), q);
+    symbolBox->setObjectName(QStringLiteral("groupBoxSymbol"));
+    symbol = new PinSymbolView(symbolBox);
+    symbol->setObjectName(QStringLiteral("pinSymbolView"));
+    auto* symbolLayout = new QVBoxLayout(symbolBox);
+    symbolLayout->addWidget(symbol);
+
+    buttons = new QDialogButtonBox(
+        QDialogButtonBox::Help | QDialogButtonBox::Ok | QDialogButtonBox::Cancel, q);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(symbolBox);
+    body->addWidget(tabs, 1);
+    auto* top = new QVBoxLayout(q);
+    top->addLayout(body);
+    top->addWidget(buttons);
+
+    connect(editModuleName, &QLineEdit::textChanged, this,
+            [this](const QString& text) { symbol->setModuleName(text.trimmed()); });
+    connect(btnBrowseOutputDir, &QToolButton::clicked, this,
+            &ModuleGenDialogPrivate::browseOutputDir);
+    connect(buttons, &QDialogButtonBox::accepted, q, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, q, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            &ModuleGenDialogPrivate::showHelp);
+
+    q->setWindowTitle(QStringLiteral("IP Core Generator"));
+    q->installEventFilter(this);
+    showDevice();
+}
+
+void ModuleGenDialogPrivate::showDevice()
+{
+    if (!device.isValid()) {
+        labelDevice->setText(QStringLiteral("(none)"));
+        return;
+    }
+    if (!deviceKnown) {
+        labelDevice->setText(
+            QStringLiteral("%1 (not in the device catalogue)").arg(device.id()));
+        return;
+    }
+    QStringList details;
+    if (!device.device().isEmpty() && device.device() != device.id())
+        details << device.device();
+    if (!device.family().isEmpty())
+        details << device.family();
+    if (device.blocks() > 0)
+        details << QStringLiteral("%1 rSDP blocks").arg(device.blocks());
+    labelDevice->setText(details.isEmpty()
+                             ? device.id()
+                             : QStringLiteral("%1 (%2)").arg(device.id(),
+                                                            details.join(QStringLiteral(", "))));
+}
+
+void ModuleGenDialogPrivate::browseOutputDir()
+{
+    const QString dir = QFileDialog::getExistingDirectory(
+        q, QStringLiteral("Output Directory"), q->createPath());
+    if (!dir.isEmpty())
+        editOutputDir->setText(QDir::toNativeSeparators(dir));
+}
+
+QString ModuleGenDialogPrivate::helpPath() const
+{
+    const QString file = q->helpFile.trimmed();
+    if (file.isEmpty())
+        return QString();
+    if (QFileInfo(file).isAbsolute())
+        return QDir::cleanPath(file);
+    return QDir::cleanPath(Host::PluginLoader::defaultPluginDir() + QLatin1Char('/') + file);
+}
+
+void ModuleGenDialogPrivate::showHelp()
+{
+    const QString path = helpPath();
+    if (path.isEmpty()) {
+        QMessageBox::information(q, QStringLiteral("Help"),
+                                 QStringLiteral("No help document is available for this IP core."));
+        return;
+    }
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        QMessageBox::warning(q, QStringLiteral("Help"),
+                             QStringLiteral("The help document \"%1\" does not exist.")
+                                 .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")
+        || suffix == QLatin1String("txt")) {
+        // HTML help is shown here, so it works without a browser.
+        if (!helpViewer) {
+            helpViewer = new QDialog(q);
+            helpViewer->setObjectName(QStringLiteral("helpViewer"));
+            helpViewer->resize(720, 600);
+            auto* browser = new QTextBrowser(helpViewer);
+            browser->setObjectName(QStringLiteral("helpBrowser"));
+            browser->setOpenExternalLinks(true);
+            auto* layout = new QVBoxLayout(helpViewer);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(browser);
+        }
+        const QString title = labelCatalogue->text();
+        helpViewer->setWindowTitle(title.isEmpty() ? QStringLiteral("Help")
+                                                   : QStringLiteral("Help - %1").arg(title));
+        helpViewer->findChild<QTextBrowser*>()->setSource(QUrl::fromLocalFile(path));
+        helpViewer->show();
+        helpViewer->raise();
+        helpViewer->activateWindow();
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        QMessageBox::warning(q, QStringLiteral("Help"),
+                             QStringLiteral("No application could open the help document \"%1\".")
+                                 .arg(QDir::toNativeSeparators(path)));
+}
+
+bool ModuleGenDialogPrivate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == q && event->type() == QEvent::Show) {
+        buttons->button(QDialogButtonBox::Help)->setEnabled(!q->helpFile.trimmed().isEmpty());
+        if (!shown) {
+            shown = true;
+            // A new instance shows its figures for the target device at once; an
+            // opened one got them when its configuration was loaded.
+            if (creating && device.isValid())
+                QTimer::singleShot(0, q, [this] {
+                    if (q->isVisible())
+                        q->checkParameters();
+                });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// ModuleGenDialog
+
+ModuleGenDialog::ModuleGenDialog(QWidget* parent)
+    : QDialog(parent), d(new ModuleGenDialogPrivate(this))
+{
+    d->buildUi();
+}
+
+ModuleGenDialog::~ModuleGenDialog()
+{
+    removeEventFilter(d);
+    delete d;
+}
+
+bool ModuleGenDialog::checkParameters()
+{
+    return true;
+}
+
+bool ModuleGenDialog::loadConfig(const QString&)
+{
+    return true;
+}
+
+void ModuleGenDialog::setDevice(QSettings& settings)
+{
+    const QString file = QDir::toNativeSeparators(settings.fileName());
+    const QString id = settings.value(QStringLiteral("target_device")).toString().trimmed();
+    if (id.isEmpty()) {
+        Host::warning(QStringLiteral("%1: no \"target_device\" given; the target device stays %2")
+                          .arg(file, d->labelDevice->text()));
+        return;
+    }
+    DEV::DeviceArg found = DEV::DeviceLibrary::find(id);
+    d->deviceKnown = found.isValid();
+    if (!d->deviceKnown) {
+        QString text = QStringLiteral("%1: target_device \"%2\" is not in the device catalogue")
+                           .arg(file, id);
+        const QString why = DEV::DeviceLibrary::loadError();
+        if (!why.isEmpty())
+            text += QStringLiteral(" (%1)").arg(why);
+        Host::warning(text);
+        // Keep the identifier, so that it is shown and written back unchanged.
+        found = DEV::DeviceArg(id, id, QString(), 0);
+    }
+    d->device = found;
+    d->showDevice();
+}
+
+void ModuleGenDialog::setCreating(const QString& dir, const DEV::DeviceArg& device)
+{
+    d->creating = true;
+    d->editOutputDir->setText(QDir::toNativeSeparators(dir));
+    d->device = device;
+    d->deviceKnown = true;
+    d->showDevice();
+}
+
+bool ModuleGenDialog::setOpening(const QString& dir, const QString& file)
+{
+    d->creating = false;
+    d->editOutputDir->setText(QDir::toNativeSeparators(dir));
+    const QString path = QFileInfo(file).isAbsolute() ? file : QDir(dir).filePath(file);
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        Host::warning(QStringLiteral("%1: cannot read the IP configuration file")
+                          .arg(QDir::toNativeSeparators(path)));
+    } else {
+        QSettings settings(path, QSettings::IniFormat);
+        if (settings.status() == QSettings::FormatError)
+            Host::warning(QStringLiteral("%1: not a valid INI file")
+                              .arg(QDir::toNativeSeparators(path)));
+        const QString stored = settings.value(QStringLiteral("file")).toString().trimmed();
+        d->editFileName->setText(stored.isEmpty() ? info.completeBaseName() : stored);
+        const QString module = settings.value(QStringLiteral("module")).toString().trimmed();
+        if (!module.isEmpty())
+            d->editModuleName->setText(module);
+        setDevice(settings);
+    }
+    return loadConfig(path);
+}
+
+QString ModuleGenDialog::createPath() const
+{
+    const QString dir = d->editOutputDir->text().trimmed();
+    return dir.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(dir));
+}
+
+QString ModuleGenDialog::fileName() const
+{
+    return d->editFileName->text().trimmed();
+}
+
+QString ModuleGenDialog::moduleName() const
+{
+    return d->editModuleName->text().trimmed();
+}
+
+FileType ModuleGenDialog::fileType() const
+{
+    return uiLanguageIndex() == 0 ? Verilog : VHDL;
+}
+
+DEV::DeviceArg ModuleGenDialog::device() const
+{
+    return d->device;
+}
+
+int ModuleGenDialog::uiLanguageIndex() const
+{
+    return d->comboLanguage->currentIndex();
+}
+
+void ModuleGenDialog::uiSetLanguageIndex(int index)
+{
+    // 0 is Verilog; every other value means VHDL.
+    d->comboLanguage->setCurrentIndex(index == 0 ? 0 : 1);
+}
+
+void ModuleGenDialog::uiSetLabelText(const QString& text)
+{
+    d->labelCatalogue->setText(text);
+    setWindowTitle(text.isEmpty() ? QStringLiteral("IP Core Generator") : text);
+}
+
+void ModuleGenDialog::uiSetModuleName(const QString& name)
+{
+    d->editModuleName->setText(name);
+}
+
+void ModuleGenDialog::uiSetDefaultFileName(const QString& name)
+{
+    d->editFileName->setText(name);
+}
+
+void ModuleGenDialog::uiAddTab(QWidget* page, const QString& title)
+{
+    d->tabs->addTab(page, title);
+}
+
+void ModuleGenDialog::uiSetFigurePins(const QList<Utils::PinFigure>& pins)
+{
+    d->symbol->setPins(pins);
+}
+
+QList<Utils::PinFigure> ModuleGenDialog::figurePins() const
+{
+    return d->symbol->pins();
+}
+
+QStringList ModuleGenDialog::checkFileOptions() const
+{
+    QStringList errors;
+    if (moduleName().isEmpty())
+        errors << QStringLiteral("The module name is empty.");
+
+    const QString name = fileName();
+    if (name.isEmpty()) {
+        errors << QStringLiteral("The file name is empty.");
+    } else {
+        if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+            errors << QStringLiteral("The file name \"%1\" contains a path separator; "
+                                     "choose the directory under \"Output directory\".")
+                          .arg(name);
+        if (name.contains(QLatin1String("..")))
+            errors << QStringLiteral("The file name \"%1\" contains \"..\".").arg(name);
+        if (hasControlCharacter(name))
+            errors << QStringLiteral("The file name contains a control character.");
+    }
+
+    const QString dir = createPath();
+    const QString shown = QDir::toNativeSeparators(dir);
+    const QFileInfo info(dir);
+    if (dir.isEmpty())
+        errors << QStringLiteral("The output directory is empty.");
+    else if (!info.exists())
+        errors << QStringLiteral("The output directory \"%1\" does not exist.").arg(shown);
+    else if (!info.isDir())
+        errors << QStringLiteral("The output directory \"%1\" is not a directory.").arg(shown);
+    else if (!info.isWritable())
+        errors << QStringLiteral("The output directory \"%1\" cannot be written.").arg(shown);
+    return errors;
+}
+
+void ModuleGenDialog::showErrorMsg(const QStringList& errors)
+{
+    if (errors.isEmpty())
+        return;
+    QMessageBox::warning(this, QString::fromLatin1(errorTitle),
+                         errors.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool ModuleGenDialog::checkModuleName()
+{
+    const bool verilog = fileType() == Verilog;
+    const QString name = moduleName();
+    const std::string problem = rsdp::identifierProblem(
+        name.toStdString(), verilog ? rsdp::HdlLanguage::Verilog : rsdp::HdlLanguage::Vhdl);
+    if (problem.empty())
+        return true;
+    QMessageBox::warning(this, QString::fromLatin1(errorTitle),
+                         QStringLiteral("The module name \"%1\" cannot be used in %2.\n%3")
+                             .arg(name, verilog ? QStringLiteral("Verilog")
+                                                : QStringLiteral("VHDL"),
+                                  QString::fromStdString(problem)),
+                         QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
+bool ModuleGenDialog::checkFileExisting()
+{
+    QStringList existing;
+    for (const QString& f : instanceFiles(createPath(), fileName(), fileType()))
+        if (QFileInfo::exists(f))
+            existing << QDir::toNativeSeparators(f);
+    if (existing.isEmpty())
+        return true;
+    const QString text = (existing.size() == 1
+                              ? QStringLiteral("This file already exists:\n%1\n\nOverwrite it?")
+                              : QStringLiteral("These files already exist:\n%1\n\nOverwrite them?"))
+                             .arg(existing.join(QLatin1Char('\n')));
+    return QMessageBox::question(this, QStringLiteral("Overwrite"), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+} // namespace IPCore

@@ -1,0 +1,586 @@
+#include "ipcore/modulegendialog.h"
+
+#include "dev/devicearg.h"
+#include "host/messageboxcatcher.h"
+#include "host/messages.h"
+#include "host/pluginloader.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <unistd.h>
+
+using Host::CaughtBox;
+using Host::MessageBoxCatcher;
+
+namespace {
+
+// Records what the base dialog calls of its hooks.
+class ProbeDialog : public IPCore::ModuleGenDialog
+{
+public:
+    bool loadResult = true;
+    QStringList loaded;
+    int checks = 0;
+    int accepts = 0;
+    bool overrideAccept = false;
+
+    bool checkParameters() override
+    {
+        ++checks;
+        return true;
+    }
+    bool loadConfig(const QString& file) override
+    {
+        loaded << file;
+        return loadResult;
+    }
+    void accept() override
+    {
+        ++accepts;
+        if (!overrideAccept)
+            IPCore::ModuleGenDialog::accept();
+    }
+};
+
+// Collects host messages while it lives.
+struct MessageLog {
+    QStringList texts;
+    Host::MessageSink previous;
+    MessageLog()
+    {
+        previous = Host::setMessageSink(
+            [this](Host::Severity, const QString& text) { texts << text; });
+    }
+    ~MessageLog() { Host::setMessageSink(previous); }
+};
+
+void writeFile(const QString& path, const QByteArray& content = QByteArray())
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(content);
+}
+
+DEV::DeviceArg mx40()
+{
+    return DEV::DeviceArg(QStringLiteral("MX40-CS256-C6"), QStringLiteral("MX40"),
+                          QStringLiteral("Meridian"), 40);
+}
+
+} // namespace
+
+class tst_ModuleGenDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void checkFileOptions_data();
+    void checkFileOptions();
+    void unwritableOutputDir();
+    void showErrorMsg();
+    void checkModuleName_data();
+    void checkModuleName();
+    void checkFileExisting_data();
+    void checkFileExisting();
+    void setOpening_data();
+    void setOpening();
+    void setOpeningUnknownDevice();
+    void setOpeningWithoutNames();
+    void setOpeningMissingFile();
+    void setCreating();
+    void newInstanceEstimatesWhenShown();
+    void languageIndex_data();
+    void languageIndex();
+    void coreTextsAndTabs();
+    void okAndCancel();
+    void help();
+    void outputDirChooser();
+};
+
+void tst_ModuleGenDialog::checkFileOptions_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("dir"); // "ok", "ok/", "missing", "file" or empty
+    QTest::addColumn<QStringList>("expected"); // a part of each error, in order
+
+    QTest::newRow("fine") << "m" << "f" << "ok" << QStringList();
+    QTest::newRow("trailing slash") << "m" << "f" << "ok/" << QStringList();
+    QTest::newRow("empty module") << "" << "f" << "ok" << QStringList{"module name is empty"};
+    QTest::newRow("blank module") << "  " << "f" << "ok" << QStringList{"module name is empty"};
+    QTest::newRow("empty file") << "m" << "" << "ok" << QStringList{"file name is empty"};
+    QTest::newRow("slash") << "m" << "sub/f" << "ok" << QStringList{"path separator"};
+    QTest::newRow("backslash") << "m" << "sub\\f" << "ok" << QStringList{"path separator"};
+    QTest::newRow("dot dot") << "m" << "a..b" << "ok" << QStringList{"\"..\""};
+    QTest::newRow("single dots") << "m" << "a.b.c" << "ok" << QStringList();
+    QTest::newRow("traversal") << "m" << "../f" << "ok"
+                               << QStringList{"path separator", "\"..\""};
+    QTest::newRow("tab") << "m" << "f\tx" << "ok" << QStringList{"control character"};
+    QTest::newRow("escape") << "m" << "f\x1b" << "ok" << QStringList{"control character"};
+    QTest::newRow("missing dir") << "m" << "f" << "missing" << QStringList{"does not exist"};
+    QTest::newRow("dir is a file") << "m" << "f" << "file" << QStringList{"not a directory"};
+    QTest::newRow("no dir") << "m" << "f" << "" << QStringList{"output directory is empty"};
+    QTest::newRow("all empty") << "" << "" << ""
+                               << QStringList{"module name is empty", "file name is empty",
+                                              "output directory is empty"};
+}
+
+void tst_ModuleGenDialog::checkFileOptions()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, file);
+    QFETCH(QString, dir);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    writeFile(tmp.filePath("plain"));
+    QString path;
+    if (dir == "ok")
+        path = tmp.path();
+    else if (dir == "ok/")
+        path = tmp.path() + "/";
+    else if (dir == "missing")
+        path = tmp.filePath("missing");
+    else if (dir == "file")
+        path = tmp.filePath("plain");
+
+    ProbeDialog dlg;
+    dlg.setCreating(path, mx40());
+    dlg.uiSetModuleName(module);
+    dlg.uiSetDefaultFileName(file);
+    const QStringList errors = dlg.checkFileOptions();
+    QCOMPARE(errors.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(errors.at(i).contains(expected.at(i)), qPrintable(errors.at(i)));
+    if (dir == "missing")
+        QVERIFY(errors.first().contains(QDir::toNativeSeparators(path)));
+}
+
+void tst_ModuleGenDialog::unwritableOutputDir()
+{
+    if (::geteuid() == 0)
+        QSKIP("permissions do not bind the super-user");
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath("ro");
+    QVERIFY(QDir().mkdir(dir));
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    ProbeDialog dlg;
+    dlg.setCreating(dir, mx40());
+    dlg.uiSetModuleName("m");
+    dlg.uiSetDefaultFileName("f");
+    const QStringList errors = dlg.checkFileOptions();
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().contains("cannot be written"));
+}
+
+void tst_ModuleGenDialog::showErrorMsg()
+{
+    MessageBoxCatcher catcher;
+    ProbeDialog dlg;
+    dlg.showErrorMsg({});
+    QVERIFY(catcher.boxes().isEmpty());
+
+    dlg.showErrorMsg({"first problem", "second problem"});
+    QCOMPARE(catcher.boxes().size(), 1);
+    const CaughtBox box = catcher.boxes().first();
+    QCOMPARE(box.title, QStringLiteral("Error"));
+    QVERIFY(box.text.contains("first problem"));
+    QVERIFY(box.text.contains("second problem"));
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void tst_ModuleGenDialog::checkModuleName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("plain verilog") << "rsdp_ram" << 0 << true;
+    QTest::newRow("plain vhdl") << "rsdp_ram" << 1 << true;
+    QTest::newRow("leading digit") << "1ram" << 0 << false;
+    QTest::newRow("leading digit vhdl") << "1ram" << 1 << false;
+    QTest::newRow("blank inside") << "my ram" << 0 << false;
+    QTest::newRow("empty") << "" << 0 << false;
+    QTest::newRow("verilog keyword") << "module" << 0 << false;
+    QTest::newRow("verilog keyword in vhdl") << "module" << 1 << true;
+    QTest::newRow("vhdl keyword") << "entity" << 1 << false;
+    QTest::newRow("vhdl keyword, other case") << "ENTITY" << 1 << false;
+    QTest::newRow("vhdl keyword in verilog") << "entity" << 0 << true;
+    QTest::newRow("double underscore vhdl") << "a__b" << 1 << false;
+    QTest::newRow("double underscore verilog") << "a__b" << 0 << true;
+    QTest::newRow("trailing underscore vhdl") << "ram_" << 1 << false;
+}
+
+void tst_ModuleGenDialog::checkModuleName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, language);
+    QFETCH(bool, ok);
+
+    MessageBoxCatcher catcher;
+    ProbeDialog dlg;
+    dlg.uiSetModuleName(name);
+    dlg.uiSetLanguageIndex(language);
+    QCOMPARE(dlg.checkModuleName(), ok);
+    QCOMPARE(catcher.boxes().size(), ok ? 0 : 1);
+    if (!ok) {
+        const CaughtBox box = catcher.boxes().first();
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QVERIFY(box.text.contains("\"" + name.trimmed() + "\""));
+        QVERIFY(box.text.contains(language == 0 ? "Verilog" : "VHDL"));
+        // The reason follows the first line.
+        QVERIFY(box.text.section('\n', 1).trimmed().size() > 0);
+    }
+}
+
+void tst_ModuleGenDialog::checkFileExisting_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<bool>("answerYes"); // else the box's default answer
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<bool>("asked");
+
+    QTest::newRow("nothing there") << 0 << QStringList() << false << true << false;
+    QTest::newRow("module file, default") << 0 << QStringList{"top.v"} << false << false << true;
+    QTest::newRow("module file, yes") << 0 << QStringList{"top.v"} << true << true << true;
+    QTest::newRow("second vhdl file") << 1 << QStringList{"top_tmp.vhd"} << false << false
+                                      << true;
+    QTest::newRow("config file") << 0 << QStringList{"top.ipc"} << false << false << true;
+    QTest::newRow("all three, yes") << 1 << QStringList{"top.vhd", "top_tmp.vhd", "top.ipc"}
+                                    << true << true << true;
+    QTest::newRow("other language's file") << 0 << QStringList{"top.vhd", "top_tmp.vhd"}
+                                           << false << true << false;
+    QTest::newRow("other instance") << 0 << QStringList{"other.v", "top"} << false << true
+                                    << false;
+}
+
+void tst_ModuleGenDialog::checkFileExisting()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, existing);
+    QFETCH(bool, answerYes);
+    QFETCH(bool, result);
+    QFETCH(bool, asked);
+
+    QTemporaryDir tmp;
+    for (const QString& f : existing)
+        writeFile(tmp.filePath(f));
+
+    MessageBoxCatcher catcher;
+    if (answerYes)
+        catcher.setPolicy([](const CaughtBox&) { return QMessageBox::Yes; });
+    ProbeDialog dlg;
+    dlg.setCreating(tmp.path(), mx40());
+    dlg.uiSetDefaultFileName("top");
+    dlg.uiSetLanguageIndex(language);
+    QCOMPARE(dlg.checkFileExisting(), result);
+    QCOMPARE(catcher.boxes().size(), asked ? 1 : 0);
+    if (asked) {
+        const CaughtBox box = catcher.boxes().first();
+        QCOMPARE(box.title, QStringLiteral("Overwrite"));
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.defaultButton, QMessageBox::No);
+        for (const QString& f : existing)
+            QVERIFY2(box.text.contains(QDir::toNativeSeparators(tmp.filePath(f))),
+                     qPrintable(box.text));
+    }
+}
+
+void tst_ModuleGenDialog::setOpening_data()
+{
+    QTest::addColumn<bool>("absolute");
+    QTest::addColumn<bool>("loadResult");
+    QTest::newRow("relative, loads") << false << true;
+    QTest::newRow("absolute, loads") << true << true;
+    QTest::newRow("refused") << false << false;
+}
+
+void tst_ModuleGenDialog::setOpening()
+{
+    QFETCH(bool, absolute);
+    QFETCH(bool, loadResult);
+
+    QTemporaryDir tmp;
+    const QString ipc = tmp.filePath("inst1.ipc");
+    {
+        QSettings s(ipc, QSettings::IniFormat);
+        s.setValue("target_device", "MX40-CS256-C6");
+        s.setValue("type", "RAM_SDP");
+        s.setValue("version", "3.0");
+        s.setValue("file", "inst1");
+        s.setValue("module", "my_ram");
+        s.setValue("Config/LANG", 1);
+    }
+    MessageLog log;
+    ProbeDialog dlg;
+    dlg.uiSetModuleName("default_module");
+    dlg.uiSetDefaultFileName("default_file");
+    dlg.loadResult = loadResult;
+
+    QCOMPARE(dlg.setOpening(tmp.path(), absolute ? ipc : QStringLiteral("inst1.ipc")),
+             loadResult);
+    QCOMPARE(dlg.loaded, QStringList{ipc});
+    QCOMPARE(dlg.fileName(), QStringLiteral("inst1"));
+    QCOMPARE(dlg.moduleName(), QStringLiteral("my_ram"));
+    QCOMPARE(dlg.createPath(), tmp.path());
+    QCOMPARE(dlg.device().id(), QStringLiteral("MX40-CS256-C6"));
+    QCOMPARE(dlg.device().device(), QStringLiteral("MX40"));
+    QVERIFY(dlg.findChild<QLabel*>("labelDevice")->text().contains("MX40-CS256-C6"));
+    QVERIFY2(log.texts.isEmpty(), qPrintable(log.texts.join('\n')));
+    QCOMPARE(dlg.checks, 0);
+}
+
+void tst_ModuleGenDialog::setOpeningUnknownDevice()
+{
+    QTemporaryDir tmp;
+    const QString ipc = tmp.filePath("x.ipc");
+    {
+        QSettings s(ipc, QSettings::IniFormat);
+        s.setValue("version", "3.0");
+        s.setValue("file", "x");
+        s.setValue("module", "x");
+        s.setValue("target_device", "ZZ9-NOPE");
+    }
+    MessageLog log;
+    ProbeDialog dlg;
+    QVERIFY(dlg.setOpening(tmp.path(), "x.ipc"));
+    QCOMPARE(log.texts.size(), 1);
+    QVERIFY(log.texts.first().contains("ZZ9-NOPE"));
+    QVERIFY(log.texts.first().contains(QDir::toNativeSeparators(ipc)));
+    // The identifier stays, so that it is shown and saved again.
+    QCOMPARE(dlg.device().id(), QStringLiteral("ZZ9-NOPE"));
+    QVERIFY(dlg.findChild<QLabel*>("labelDevice")->text().contains("ZZ9-NOPE"));
+}
+
+void tst_ModuleGenDialog::setOpeningWithoutNames()
+{
+    QTemporaryDir tmp;
+    const QString ipc = tmp.filePath("legacy.ipc");
+    {
+        QSettings s(ipc, QSettings::IniFormat);
+        s.setValue("version", "3.0");
+    }
+    MessageLog log;
+    ProbeDialog dlg;
+    dlg.uiSetModuleName("default_module");
+    dlg.setCreating(QString(), mx40());
+    QVERIFY(dlg.setOpening(tmp.path(), "legacy.ipc"));
+    QCOMPARE(dlg.fileName(), QStringLiteral("legacy"));
+    QCOMPARE(dlg.moduleName(), QStringLiteral("default_module"));
+    // No target_device: said so, and the device stays.
+    QCOMPARE(log.texts.size(), 1);
+    QVERIFY(log.texts.first().contains("target_device"));
+    QCOMPARE(dlg.device().id(), mx40().id());
+}
+
+void tst_ModuleGenDialog::setOpeningMissingFile()
+{
+    QTemporaryDir tmp;
+    MessageLog log;
+    ProbeDialog dlg;
+    dlg.loadResult = false;
+    QVERIFY(!dlg.setOpening(tmp.path(), "gone.ipc"));
+    QCOMPARE(dlg.loaded, QStringList{tmp.filePath("gone.ipc")});
+    QCOMPARE(log.texts.size(), 1);
+    QVERIFY(log.texts.first().contains(QDir::toNativeSeparators(tmp.filePath("gone.ipc"))));
+}
+
+void tst_ModuleGenDialog::setCreating()
+{
+    QTemporaryDir tmp;
+    ProbeDialog dlg;
+    dlg.setCreating(tmp.path() + "/sub/../", mx40());
+    QCOMPARE(dlg.createPath(), tmp.path());
+    QCOMPARE(dlg.device().id(), QStringLiteral("MX40-CS256-C6"));
+    QCOMPARE(dlg.device().device(), QStringLiteral("MX40"));
+    QVERIFY(dlg.findChild<QLabel*>("labelDevice")->text().contains("MX40-CS256-C6"));
+    QVERIFY(dlg.loaded.isEmpty());
+
+    // What the user types counts, in native or forward separators.
+    dlg.findChild<QLineEdit*>("editOutputDir")->setText(QDir::toNativeSeparators(tmp.path()) + "/");
+    QCOMPARE(dlg.createPath(), tmp.path());
+}
+
+void tst_ModuleGenDialog::newInstanceEstimatesWhenShown()
+{
+    QTemporaryDir tmp;
+    {
+        ProbeDialog created;
+        created.setCreating(tmp.path(), mx40());
+        created.show();
+        QTRY_COMPARE(created.checks, 1);
+        created.hide();
+        created.show();
+        QTest::qWait(20);
+        QCOMPARE(created.checks, 1);
+    }
+    {
+        const QString ipc = tmp.filePath("o.ipc");
+        QSettings(ipc, QSettings::IniFormat).setValue("target_device", "MX40-CS256-C6");
+        ProbeDialog opened;
+        QVERIFY(opened.setOpening(tmp.path(), "o.ipc"));
+        opened.show();
+        QTest::qWait(20);
+        QCOMPARE(opened.checks, 0);
+    }
+}
+
+void tst_ModuleGenDialog::languageIndex_data()
+{
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("type");
+    QTest::newRow("verilog") << 0 << 0 << int(IPCore::Verilog);
+    QTest::newRow("vhdl") << 1 << 1 << int(IPCore::VHDL);
+    QTest::newRow("other value") << 5 << 1 << int(IPCore::VHDL);
+    QTest::newRow("negative") << -1 << 1 << int(IPCore::VHDL);
+}
+
+void tst_ModuleGenDialog::languageIndex()
+{
+    QFETCH(int, set);
+    QFETCH(int, index);
+    QFETCH(int, type);
+
+    ProbeDialog dlg;
+    QCOMPARE(dlg.uiLanguageIndex(), 0);
+    QCOMPARE(dlg.fileType(), IPCore::Verilog);
+    dlg.uiSetLanguageIndex(set);
+    QCOMPARE(dlg.uiLanguageIndex(), index);
+    QCOMPARE(int(dlg.fileType()), type);
+
+    // The user's choice in the combo box is the same index.
+    auto* combo = dlg.findChild<QComboBox*>("comboLanguage");
+    QCOMPARE(combo->currentText(), index == 0 ? QStringLiteral("Verilog") : QStringLiteral("VHDL"));
+    combo->setCurrentIndex(1 - index);
+    QCOMPARE(dlg.uiLanguageIndex(), 1 - index);
+    QCOMPARE(dlg.fileType(), index == 0 ? IPCore::VHDL : IPCore::Verilog);
+}
+
+void tst_ModuleGenDialog::coreTextsAndTabs()
+{
+    ProbeDialog dlg;
+    dlg.uiSetLabelText("Semi-Dual-Port Block RAM");
+    dlg.uiSetModuleName("rsdp_ram");
+    dlg.uiSetDefaultFileName("rsdp_file");
+    auto* page = new QWidget;
+    dlg.uiAddTab(page, "Options");
+
+    QCOMPARE(dlg.findChild<QLabel*>("labelCatalogue")->text(),
+             QStringLiteral("Semi-Dual-Port Block RAM"));
+    QCOMPARE(dlg.moduleName(), QStringLiteral("rsdp_ram"));
+    QCOMPARE(dlg.fileName(), QStringLiteral("rsdp_file"));
+    auto* tabs = dlg.findChild<QTabWidget*>("tabWidget");
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->widget(1), page);
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Options"));
+    QVERIFY(dlg.isAncestorOf(page));
+
+    // Entries are read without surrounding blanks.
+    dlg.findChild<QLineEdit*>("editModuleName")->setText("  top  ");
+    QCOMPARE(dlg.moduleName(), QStringLiteral("top"));
+}
+
+void tst_ModuleGenDialog::okAndCancel()
+{
+    ProbeDialog dlg;
+    dlg.overrideAccept = true;
+    auto* box = dlg.findChild<QDialogButtonBox*>("buttonBox");
+    dlg.show();
+    box->button(QDialogButtonBox::Ok)->click();
+    // OK reaches the core's accept(); the core decides whether to close.
+    QCOMPARE(dlg.accepts, 1);
+    QVERIFY(dlg.isVisible());
+
+    dlg.overrideAccept = false;
+    box->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(!dlg.isVisible());
+
+    dlg.show();
+    box->button(QDialogButtonBox::Cancel)->click();
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QVERIFY(!dlg.isVisible());
+}
+
+void tst_ModuleGenDialog::help()
+{
+    QTemporaryDir tmp;
+    const QString doc = tmp.filePath("help.html");
+    writeFile(doc, "<html><body><h1>rSDP help</h1></body></html>");
+
+    MessageBoxCatcher catcher;
+    ProbeDialog dlg;
+    QPushButton* helpButton =
+        dlg.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Help);
+    dlg.show();
+    QVERIFY(!helpButton->isEnabled());  // no help document set
+    dlg.hide();
+
+    dlg.helpFile = doc;
+    dlg.show();
+    QVERIFY(helpButton->isEnabled());
+    helpButton->click();
+    auto* browser = dlg.findChild<QTextBrowser*>("helpBrowser");
+    QVERIFY(browser);
+    QVERIFY(browser->window()->isVisible());
+    QCOMPARE(browser->source(), QUrl::fromLocalFile(doc));
+    QVERIFY(browser->toPlainText().contains("rSDP help"));
+    QVERIFY(catcher.boxes().isEmpty());
+
+    // A relative name lies in the plug-in directory; a missing file is reported by path.
+    dlg.helpFile = "no_such_help.html";
+    helpButton->click();
+    QCOMPARE(catcher.boxes().size(), 1);
+    const QString expected = QDir::toNativeSeparators(
+        QDir::cleanPath(Host::PluginLoader::defaultPluginDir() + "/no_such_help.html"));
+    QVERIFY2(catcher.boxes().first().text.contains(expected),
+             qPrintable(catcher.boxes().first().text));
+}
+
+void tst_ModuleGenDialog::outputDirChooser()
+{
+    QTemporaryDir tmp;
+    const QString chosen = tmp.filePath("out");
+    QVERIFY(QDir().mkdir(chosen));
+
+    ProbeDialog dlg;
+    dlg.setCreating(tmp.path(), mx40());
+    dlg.show();
+    // Answer the chooser once it runs its own modal loop.
+    QString startDir;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!fd)
+            return;
+        poll.stop();
+        startDir = QDir(fd->directory()).absolutePath();
+        fd->selectFile(chosen);
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+    poll.start(10);
+    dlg.findChild<QToolButton*>("btnBrowseOutputDir")->click();
+    QCOMPARE(startDir, tmp.path());
+    QCOMPARE(dlg.createPath(), chosen);
+}
+
+QTEST_MAIN(tst_ModuleGenDialog)
+#include "tst_modulegendialog.moc"
