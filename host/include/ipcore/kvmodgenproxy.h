@@ -7,6 +7,16 @@
 #include <QString>
 
 // Runs the host's module generator on a mod file written by IPCore::genModFile.
+//
+// The generator reads and checks the mod file (its format is described in
+// engine/modgen/modfile.h), looks up the device of its header in the device
+// catalogue, reads the memory initialization file when there is one, and
+// writes two files into the mod file's "-path": the module
+// ("<file_name>.v" or ".vhd") and its instantiation template ("<file_name>_tmp.v"
+// or "_tmp.vhd"). Both files are replaced atomically; after any failure the
+// files that were there before are unchanged and nothing new is written.
+// Every failure is reported on the host message channel (Host::error) with
+// the file and line it concerns.
 class HOST_EXPORT KvModGenProxy : public QObject
 {
     Q_OBJECT
@@ -14,18 +24,27 @@ public:
     explicit KvModGenProxy(QObject* parent = nullptr);
     ~KvModGenProxy() override;
 
-    // Generates the module and returns when done. 0 means success; the other
-    // result codes are listed in KvModGenProxy::Result. `flag` is reserved and
-    // must be false.
-    int startModGen(QString modFile, IPCore::FileType type, bool flag);
-
+    // Result codes of startModGen.
     enum Result {
         Success = 0,
-        ModFileUnreadable = 1,   // the mod file cannot be opened or read
-        ModFileInvalid = 2,      // a line of the mod file is wrong
-        InitFileInvalid = 3,     // the memory initialization file is wrong
-        WriteFailed = 4,         // an output file could not be written
-        ReservedFlag = 5,        // the reserved flag was set
-        UnknownDevice = 6        // the header names a device the catalogue lacks
+        ModFileUnreadable = 1, // the mod file cannot be opened or read, or is too large
+        ModFileInvalid = 2,    // a line of the mod file is wrong (unknown, missing or
+                               // repeated key, bad value, broken rule, bad module
+                               // name, a header that disagrees with the catalogue)
+        InitFileInvalid = 3,   // the memory initialization file cannot be read or is wrong
+        WriteFailed = 4,       // an output file could not be written
+        ReservedFlag = 5,      // the reserved third argument was true
+        UnknownDevice = 6,     // the header names a device the catalogue lacks
+        FileTypeMismatch = 7,  // `type` disagrees with the mod file's "-file_type"
+        DoesNotFit = 8         // the estimator refuses the configuration on the device
     };
+    Q_ENUM(Result)
+
+    // Generates the module described by `modFile` and returns when done, with
+    // a Result code. `type` is the output language the caller expects
+    // (IPCore::FileType: 0 Verilog, any other value VHDL); it must agree with
+    // the mod file's "-file_type". `flag` is reserved for a future generation
+    // option and must be false; true is refused with ReservedFlag and nothing
+    // is generated.
+    int startModGen(QString modFile, IPCore::FileType type, bool flag);
 };

@@ -1,0 +1,51 @@
+#include "modgen/modulenames.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
+namespace rsdp {
+
+const char* const kPortNames[11] = {"din",  "ada", "clka", "cea",  "reseta", "oce",
+                                    "dout", "adb", "clkb", "ceb",  "resetb"};
+
+namespace {
+
+// Names that the VHDL module and its template declare or use besides the
+// ports, lower case. An entity of one of these names would hide or clash
+// with it (VHDL compares names without regard to case).
+constexpr std::array<std::string_view, 26> kVhdlUsedNames = {
+    "depth_a",    "depth_b",   "i",         "ieee",          "mem",         "mem_t",
+    "natural",    "numeric_std", "out_data", "output_register", "power_up", "ratio",
+    "read_data",  "read_port", "rising_edge", "rtl",          "std",         "std_logic",
+    "std_logic_1164", "std_logic_vector", "to_integer", "unsigned", "width_a", "width_b",
+    "work",       "write_port",
+};
+
+std::string lowerCase(const std::string& text)
+{
+    std::string out = text;
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return out;
+}
+
+} // namespace
+
+std::string moduleNameProblem(const std::string& name, HdlLanguage language)
+{
+    std::string problem = identifierProblem(name, language);
+    if (!problem.empty() || language == HdlLanguage::Verilog)
+        return problem; // Verilog keeps module names apart from all other names
+    const std::string lower = lowerCase(name);
+    for (const char* port : kPortNames)
+        if (lower == port)
+            return "\"" + name + "\" is the name of one of the module's ports";
+    for (std::string_view used : kVhdlUsedNames)
+        if (lower == used)
+            return "\"" + name + "\" is a name that the generated VHDL uses";
+    return {};
+}
+
+} // namespace rsdp

@@ -1,0 +1,208 @@
+#include "modgen/verilogwriter.h"
+
+#include "modgen/hdlliterals.h"
+
+#include <algorithm>
+
+namespace rsdp {
+
+namespace {
+
+// "[7:0]" for a bus of 8 bits; "" for a single-bit port.
+std::string range(const ModulePort& port)
+{
+    return port.bus ? "[" + std::to_string(port.width - 1) + ":0]" : "";
+}
+
+std::string padded(std::string text, std::size_t width)
+{
+    if (text.size() < width)
+        text.append(width - text.size(), ' ');
+    return text;
+}
+
+bool isPowerOfTwo(std::int64_t value) { return (value & (value - 1)) == 0; }
+
+std::string portList(const ModuleModel& model)
+{
+    const std::vector<ModulePort> ports = modulePorts(model);
+    std::size_t rangeWidth = 0;
+    for (const ModulePort& port : ports)
+        rangeWidth = std::max(rangeWidth, range(port).size());
+    std::string out = "module " + model.name + " (\n";
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        const ModulePort& port = ports[i];
+        const std::string separator = i + 1 < ports.size() ? "," : " ";
+        out += "    " + std::string(port.output ? "output" : "input ") + " wire "
+               + padded(range(port), rangeWidth) + " " + padded(port.name + separator, 8)
+               + "// " + port.role + "\n";
+    }
+    return out + ");\n";
+}
+
+struct Constant {
+    std::string declaration; // e.g. "localparam WIDTH_A = 8;"
+    std::string comment;
+};
+
+std::string constants(const std::vector<Constant>& list)
+{
+    std::size_t width = 0;
+    for (const Constant& c : list)
+        width = std::max(width, c.declaration.size());
+    std::string out;
+    for (const Constant& c : list)
+        out += "    " + padded(c.declaration, width) + " // " + c.comment + "\n";
+    return out;
+}
+
+// A reset clause and a clock-enabled load, as one clocked always block.
+std::string clockedBlock(const ModuleModel& model, const std::string& label,
+                         const std::string& target, const std::string& width,
+                         const std::string& enable, const std::string& load, bool declaresIndex)
+{
+    const bool async = model.resetMode == ResetMode::Async;
+    std::string out = "    always @(posedge clkb" + std::string(async ? " or posedge resetb" : "")
+                      + ") begin" + (label.empty() ? "" : " : " + label) + "\n";
+    if (declaresIndex)
+        out += "        integer i;\n";
+    out += "        if (resetb)\n"
+           "            " + target + " <= {" + width + "{1'b0}};\n"
+           "        else if (" + enable + ")\n" + load;
+    return out + "    end\n";
+}
+
+std::string body(const ModuleModel& model)
+{
+    const bool wideWrite = model.wide == WidePort::Write;
+    const bool wideRead = model.wide == WidePort::Read;
+    const bool guardWrite = !isPowerOfTwo(model.portA.depth);
+    // The storage takes the narrower port's shape.
+    const std::string memDepth = wideWrite ? "DEPTH_B" : "DEPTH_A";
+    const std::string memWidth = wideWrite ? "WIDTH_B" : "WIDTH_A";
+
+    std::vector<Constant> list;
+    if (!wideWrite || guardWrite)
+        list.push_back({"localparam DEPTH_A = " + std::to_string(model.portA.depth) + ";",
+                        "port A words"});
+    list.push_back({"localparam WIDTH_A = " + std::to_string(model.portA.width) + ";",
+                    "port A bits per word"});
+    if (wideWrite)
+        list.push_back({"localparam DEPTH_B = " + std::to_string(model.portB.depth) + ";",
+                        "port B words"});
+    list.push_back({"localparam WIDTH_B = " + std::to_string(model.portB.width) + ";",
+                    "port B bits per word"});
+    if (model.wide != WidePort::None) {
+        list.push_back({wideWrite ? "localparam RATIO = WIDTH_A / WIDTH_B;"
+                                  : "localparam RATIO = WIDTH_B / WIDTH_A;",
+                        wideWrite ? "storage words per port A word"
+                                  : "storage words per port B word"});
+        list.push_back({"localparam RATIO_BITS = " + std::to_string(model.ratioBits) + ";",
+                        "log2(RATIO)"});
+    }
+    if (guardWrite)
+        list.push_back({"localparam [" + std::to_string(model.portA.addressBits - 1)
+                            + ":0] LAST_A = DEPTH_A - 1;",
+                        "last port A address; writes beyond it change nothing"});
+
+    std::string out = "\n" + constants(list) + "\n";
+    out += "    // The storage: " + memDepth + " words of " + memWidth + " bits";
+    if (model.wide != WidePort::None)
+        out += std::string(";\n    // ") + (wideWrite ? "port A" : "port B")
+               + " word j is storage words j*RATIO ... j*RATIO+RATIO-1, least significant first";
+    out += ".\n";
+    out += "    reg [" + memWidth + "-1:0] mem [0:" + memDepth + "-1];\n";
+    out += "    reg [WIDTH_B-1:0] read_data = {WIDTH_B{1'b0}};\n";
+    if (model.pipeline)
+        out += "    reg [WIDTH_B-1:0] out_data = {WIDTH_B{1'b0}};\n";
+
+    out += "\n    // Power-up content: zeros";
+    out += model.init.empty() ? ".\n" : ", then the words of the initialization file.\n";
+    out += "    integer k;\n"
+           "    initial begin\n"
+           "        for (k = 0; k < " + memDepth + "; k = k + 1)\n"
+           "            mem[k] = {" + memWidth + "{1'b0}};\n";
+    const std::string addressPrefix = std::to_string(model.storage.addressBits) + "'h";
+    const std::string wordPrefix = std::to_string(model.storage.width) + "'h";
+    const int addressDigits = hexDigitsFor(model.storage.addressBits);
+    for (const StorageWord& word : model.init)
+        out += "        mem[" + addressPrefix + hexNumber(word.address, addressDigits) + "] = "
+               + wordPrefix + hexDigits(word.bits, model.storage.width) + ";\n";
+    out += "    end\n";
+
+    out += "\n    // Port A: at each rising clka edge with cea high, din is stored at ada.\n";
+    const std::string writeCondition = guardWrite ? "cea && ada <= LAST_A" : "cea";
+    if (wideWrite) {
+        out += "    always @(posedge clka) begin : write_port\n"
+               "        integer i;\n"
+               "        if (" + writeCondition + ")\n"
+               "            for (i = 0; i < RATIO; i = i + 1)\n"
+               "                mem[{ada, i[RATIO_BITS-1:0]}] <= din[i*WIDTH_B +: WIDTH_B];\n"
+               "    end\n";
+    } else {
+        out += "    always @(posedge clka) begin\n"
+               "        if (" + writeCondition + ")\n"
+               "            mem[ada] <= din;\n"
+               "    end\n";
+    }
+
+    out += "\n    // Port B: at each rising clkb edge with ceb high, the word at adb is loaded\n"
+           "    // into the read register. resetb clears it";
+    out += model.resetMode == ResetMode::Async ? " at once.\n" : " at a rising clkb edge.\n";
+    const std::string readLoad =
+        wideRead ? "            for (i = 0; i < RATIO; i = i + 1)\n"
+                   "                read_data[i*WIDTH_A +: WIDTH_A] <= mem[{adb, i[RATIO_BITS-1:0]}];\n"
+                 : "            read_data <= mem[adb];\n";
+    out += clockedBlock(model, wideRead ? "read_port" : "", "read_data", "WIDTH_B", "ceb",
+                        readLoad, wideRead);
+
+    if (model.pipeline) {
+        out += "\n    // Pipeline: the output register loads the read register when oce is high.\n";
+        out += clockedBlock(model, "", "out_data", "WIDTH_B", "oce",
+                            "            out_data <= read_data;\n", false);
+        out += "    assign dout = out_data;\n";
+    } else {
+        out += "\n    // Bypass: dout is the read register.\n"
+               "    assign dout = read_data;\n";
+    }
+
+    out += "\n    // Part of the rSDP pin-out without a function in this configuration.\n";
+    out += std::string("    wire unused_inputs = &{1'b0, reseta") + (model.pipeline ? "" : ", oce")
+           + ", 1'b0};\n";
+    return out;
+}
+
+} // namespace
+
+std::string writeVerilogModule(const ModuleModel& model)
+{
+    return commentBlock(model.description, "//") + portList(model) + body(model)
+           + "endmodule\n";
+}
+
+std::string writeVerilogTemplate(const ModuleModel& model)
+{
+    const std::vector<ModulePort> ports = modulePorts(model);
+    std::vector<std::string> lines = {
+        "Instantiation template for \"" + model.name + "\"",
+        "Generated by " + generatorSignature(),
+        "Paste the instance where the module is used; each port connects to a",
+        "signal of the same name, for example:"};
+    std::size_t rangeWidth = 0;
+    for (const ModulePort& port : ports)
+        rangeWidth = std::max(rangeWidth, range(port).size());
+    for (const ModulePort& port : ports) {
+        const std::string kind = port.output ? "wire" : "reg ";
+        lines.push_back("  " + kind + " " + padded(range(port), rangeWidth) + " " + port.name
+                        + ";");
+    }
+    std::string out = commentBlock(lines, "//");
+    out += "\n" + model.name + " " + model.name + "_inst (\n";
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        out += "    ." + padded(ports[i].name, 7) + "(" + ports[i].name + ")"
+               + (i + 1 < ports.size() ? "," : "") + "\n";
+    }
+    return out + ");\n";
+}
+
+} // namespace rsdp

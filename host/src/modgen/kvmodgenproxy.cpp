@@ -1,0 +1,220 @@
+#include "ipcore/kvmodgenproxy.h"
+
+#include "devicecatalogue.h"
+#include "filepairwriter.h"
+#include "host/messages.h"
+
+#include "estimate/estimate.h"
+#include "modgen/mifile.h"
+#include "modgen/modfile.h"
+#include "modgen/modulefiles.h"
+#include "modgen/modulemodel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A mod file is a few hundred bytes; anything far larger is not one.
+constexpr qint64 kMaxModFileSize = 1 << 20;
+
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+void reportAll(const std::vector<std::string>& errors)
+{
+    for (const std::string& error : errors)
+        Host::error(fromStd(error));
+}
+
+// The whole content of `path`, or nothing (with a message saying why).
+std::optional<QByteArray> readWhole(const QString& path, const QString& what, qint64 maxSize)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Host::error(QStringLiteral("%1: cannot read the %2: %3").arg(path, what, file.errorString()));
+        return std::nullopt;
+    }
+    if (maxSize > 0 && file.size() > maxSize) {
+        Host::error(QStringLiteral("%1: the file is too large (%2 bytes) to be a %3")
+                        .arg(path).arg(file.size()).arg(what));
+        return std::nullopt;
+    }
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Host::error(QStringLiteral("%1: cannot read the %2: %3").arg(path, what, file.errorString()));
+        return std::nullopt;
+    }
+    return content;
+}
+
+const char* languageName(rsdp::HdlLanguage language)
+{
+    return language == rsdp::HdlLanguage::Verilog ? "Verilog" : "VHDL";
+}
+
+// The generation steps after the mod file was read, one function each; each
+// returns Success or the code of the first fault, which it has reported.
+class Generation
+{
+public:
+    Generation(const QString& modPath, const rsdp::ModFile& mod) : m_modPath(modPath), m_mod(mod) {}
+
+    int checkLanguage(IPCore::FileType type) const;
+    int lookUpDevice();
+    int estimate();
+    int readInitFile();
+    int writeFiles() const;
+
+private:
+    QString at(int line) const { return QStringLiteral("%1:%2: ").arg(m_modPath).arg(line); }
+
+    QString m_modPath;
+    const rsdp::ModFile& m_mod;
+    const rsdp::Device* m_device = nullptr;
+    const rsdp::DeviceFamily* m_family = nullptr;
+    rsdp::Estimate m_estimate;
+    std::vector<rsdp::MiWord> m_initWords;
+};
+
+int Generation::checkLanguage(IPCore::FileType type) const
+{
+    const rsdp::HdlLanguage expected =
+        type == IPCore::Verilog ? rsdp::HdlLanguage::Verilog : rsdp::HdlLanguage::Vhdl;
+    if (expected == m_mod.language)
+        return KvModGenProxy::Success;
+    Host::error(at(m_mod.languageLine)
+                + QStringLiteral("-file_type is %1, but the generator was asked for %2 output")
+                      .arg(QLatin1String(rsdp::fileTypeName(m_mod.language)),
+                           QLatin1String(languageName(expected))));
+    return KvModGenProxy::FileTypeMismatch;
+}
+
+int Generation::lookUpDevice()
+{
+    const Host::DeviceCatalogue& catalogue = Host::deviceCatalogue();
+    const QString id = fromStd(m_mod.deviceId);
+    m_device = catalogue.findDevice(id);
+    if (!m_device || m_device->id != m_mod.deviceId) {
+        Host::error(at(1) + QStringLiteral("the device catalogue has no device \"%1\"%2")
+                                .arg(id, catalogue.error.isEmpty()
+                                             ? QString()
+                                             : QStringLiteral(" (%1)").arg(catalogue.error)));
+        return KvModGenProxy::UnknownDevice;
+    }
+    m_family = catalogue.findFamily(fromStd(m_device->family));
+    if (m_device->family != m_mod.family || m_device->name != m_mod.deviceName || !m_family) {
+        Host::error(at(1) + QStringLiteral("the header says family=%1 name=%2, but the device "
+                                           "catalogue lists %3 as family=%4 name=%5")
+                                .arg(fromStd(m_mod.family), fromStd(m_mod.deviceName), id,
+                                     fromStd(m_device->family), fromStd(m_device->name)));
+        return KvModGenProxy::ModFileInvalid;
+    }
+    return KvModGenProxy::Success;
+}
+
+int Generation::estimate()
+{
+    m_estimate = rsdp::estimateOnDevice(*m_device, *m_family, m_mod.memory);
+    if (m_estimate.ok)
+        return KvModGenProxy::Success;
+    Host::error(QStringLiteral("%1: the configuration cannot be built on %2: %3")
+                    .arg(m_modPath, fromStd(m_mod.deviceId), fromStd(m_estimate.error)));
+    return KvModGenProxy::DoesNotFit;
+}
+
+int Generation::readInitFile()
+{
+    if (m_mod.initFile.empty())
+        return KvModGenProxy::Success;
+    const QString given = QDir::fromNativeSeparators(fromStd(m_mod.initFile));
+    const QString path = QFileInfo(given).isAbsolute()
+                             ? given
+                             : QDir(fromStd(m_mod.path)).filePath(given);
+    if (!QFileInfo(path).isFile()) {
+        Host::error(at(m_mod.initFileLine)
+                    + QStringLiteral("the initialization file %1 does not exist").arg(path));
+        return KvModGenProxy::InitFileInvalid;
+    }
+    const std::optional<QByteArray> text =
+        readWhole(path, QStringLiteral("initialization file"), 0);
+    if (!text)
+        return KvModGenProxy::InitFileInvalid;
+    const bool portA = m_mod.initMatch == rsdp::InitMatch::PortA;
+    const rsdp::MiPort port{portA ? "port A" : "port B",
+                            portA ? m_mod.memory.depthA : m_mod.memory.depthB,
+                            portA ? m_mod.memory.widthA : m_mod.memory.widthB};
+    rsdp::MiContent content =
+        rsdp::readMiFile(std::string_view(text->constData(), std::size_t(text->size())),
+                         path.toStdString(), port);
+    if (!content.errors.empty()) {
+        reportAll(content.errors);
+        return KvModGenProxy::InitFileInvalid;
+    }
+    m_initWords = std::move(content.words);
+    return KvModGenProxy::Success;
+}
+
+int Generation::writeFiles() const
+{
+    const QString dir = fromStd(m_mod.path);
+    if (!QFileInfo(dir).isDir()) {
+        Host::error(QStringLiteral("%1: the output directory %2 (-path) does not exist")
+                        .arg(m_modPath, dir));
+        return KvModGenProxy::WriteFailed;
+    }
+    const rsdp::ModuleModel model = rsdp::buildModuleModel(m_mod, m_estimate, m_initWords);
+    const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, m_mod.language, m_mod.fileName);
+    const QString modulePath = dir + fromStd(files.moduleFileName);
+    const QString templatePath = dir + fromStd(files.templateFileName);
+    const QString problem = Host::writeFilePair(
+        modulePath, QByteArray::fromStdString(files.moduleText), templatePath,
+        QByteArray::fromStdString(files.templateText));
+    if (!problem.isEmpty()) {
+        Host::error(problem);
+        return KvModGenProxy::WriteFailed;
+    }
+    Host::info(QStringLiteral("Generated %1 and %2").arg(modulePath, templatePath));
+    return KvModGenProxy::Success;
+}
+
+} // namespace
+
+KvModGenProxy::KvModGenProxy(QObject* parent) : QObject(parent) {}
+
+KvModGenProxy::~KvModGenProxy() = default;
+
+int KvModGenProxy::startModGen(QString modFile, IPCore::FileType type, bool flag)
+{
+    if (flag) {
+        Host::error(QStringLiteral("%1: not generated: the third argument of startModGen is "
+                                   "reserved and must be false")
+                        .arg(modFile));
+        return ReservedFlag;
+    }
+    const std::optional<QByteArray> text =
+        readWhole(modFile, QStringLiteral("mod file"), kMaxModFileSize);
+    if (!text)
+        return ModFileUnreadable;
+    const rsdp::ModFileReading reading = rsdp::readModFile(
+        std::string_view(text->constData(), std::size_t(text->size())), modFile.toStdString());
+    if (!reading.errors.empty()) {
+        reportAll(reading.errors);
+        return ModFileInvalid;
+    }
+    Generation generation(modFile, reading.modFile);
+    int result = generation.checkLanguage(type);
+    if (result == Success)
+        result = generation.lookUpDevice();
+    if (result == Success)
+        result = generation.estimate();
+    if (result == Success)
+        result = generation.readInitFile();
+    if (result == Success)
+        result = generation.writeFiles();
+    return result;
+}

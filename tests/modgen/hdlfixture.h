@@ -1,0 +1,34 @@
+#pragma once
+
+#include "simconfigs.h"
+
+#include <QString>
+#include <QStringList>
+
+// Helpers for the HDL tests: mod files, the generator and the tools.
+namespace HdlFixture {
+
+// The mod file for `config`, as the host writes it, into `dir` (ending in "/").
+// `initFile` is the -init_file value, empty for none.
+QString modFileText(const SimConfig& config, bool verilog, const QString& dir,
+                    const QString& initFile);
+
+// Writes the mod file into `dir` and runs KvModGenProxy on it. Empty on
+// success, else the result code and the host messages.
+QString generate(const SimConfig& config, bool verilog, const QString& dir,
+                 const QString& initFile);
+
+struct Run {
+    bool started = false;
+    int exitCode = -1;
+    QString output; // standard output and standard error, merged
+};
+
+// Runs a tool in `workDir` and waits for it (at most `timeoutSeconds`).
+Run run(const QString& program, const QStringList& arguments, const QString& workDir,
+        int timeoutSeconds = 300);
+
+// "program args...: exit code N" and the output, for a failure message.
+QString describe(const QString& program, const QStringList& arguments, const Run& result);
+
+} // namespace HdlFixture

@@ -1,0 +1,222 @@
+// The generated files in the users' tools: Yosys infers each sample module's
+// storage as one memory, and each instantiation template, pasted into a
+// wrapper with signals of the ports' names, compiles with its module in
+// Icarus and GHDL.
+
+#include "hdlfixture.h"
+#include "refmodel.h"
+#include "simconfigs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using HdlFixture::describe;
+using HdlFixture::run;
+
+namespace {
+
+const char* const kComponentMarker =
+    "-- Component declaration, for the declarative part of an architecture:";
+const char* const kInstanceMarker = "-- Instance, for the statement part of that architecture:";
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QString range(qint64 width) { return QStringLiteral("[%1:0]").arg(width - 1); }
+
+QString vector(qint64 width)
+{
+    return QStringLiteral("std_logic_vector(%1 downto 0)").arg(width - 1);
+}
+
+} // namespace
+
+class TestModGenTools : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void yosysInfersOneMemory_data();
+    void yosysInfersOneMemory();
+    void verilogTemplateCompiles_data();
+    void verilogTemplateCompiles();
+    void vhdlTemplateCompiles_data();
+    void vhdlTemplateCompiles();
+
+private:
+    void addConfigRows();
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+void TestModGenTools::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    for (const char* tool : {IVERILOG_EXE, GHDL_EXE, YOSYS_EXE})
+        QVERIFY2(QFileInfo(QString::fromLocal8Bit(tool)).isExecutable(),
+                 qPrintable(QStringLiteral("tool not found: %1").arg(tool)));
+    int index = 0;
+    for (const SimConfig& config : simConfigs()) {
+        std::mt19937_64 random(7 + index++);
+        const InitFile init = makeInitFile(config, random);
+        QString initFile;
+        if (config.init != SimConfig::Init::None) {
+            initFile = path(QLatin1String(config.name) + QLatin1String(".mi"));
+            QVERIFY(writeFile(initFile, init.text));
+        }
+        for (bool verilog : {true, false}) {
+            const QString failure =
+                HdlFixture::generate(config, verilog, m_dir.path() + QLatin1Char('/'), initFile);
+            QVERIFY2(failure.isEmpty(), qPrintable(QLatin1String(config.name) + ": " + failure));
+        }
+    }
+}
+
+void TestModGenTools::addConfigRows()
+{
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < simConfigs().size(); ++i)
+        QTest::newRow(simConfigs()[i].name) << int(i);
+}
+
+void TestModGenTools::yosysInfersOneMemory_data()
+{
+    // A sample: each shape of storage access, both reset modes, with and
+    // without power-up content.
+    QTest::addColumn<int>("index");
+    for (const char* name : {"sdp_eq8_byp_sync", "sdp_eq8_pipe_async", "sdp_r4_1k_pipe_sync",
+                             "sdp_w8_pipe_sync", "sdp_r8_np2_pipe_async", "sdp_w2_d3_byp_sync",
+                             "sdp_r32_odd_pipe_async"}) {
+        int index = -1;
+        for (std::size_t i = 0; i < simConfigs().size(); ++i)
+            if (qstrcmp(simConfigs()[i].name, name) == 0)
+                index = int(i);
+        QTest::newRow(name) << index;
+    }
+}
+
+void TestModGenTools::yosysInfersOneMemory()
+{
+    QFETCH(int, index);
+    QVERIFY(index >= 0);
+    const SimConfig& config = simConfigs()[std::size_t(index)];
+    const QString name = QLatin1String(config.name);
+    // The storage holds the narrower port's words; the wider port reaches
+    // ratio of them at once, which Yosys keeps as one wide port.
+    const bool wideWrite = config.widthA > config.widthB;
+    const qint64 size = wideWrite ? config.depthB : config.depthA;
+    const qint64 width = wideWrite ? config.widthB : config.widthA;
+    const qint64 ratio = std::max(config.widthA, config.widthB) / width;
+    const QString script =
+        QStringLiteral("read_verilog %1.v; hierarchy -check -top %1; proc; opt; memory -nomap; "
+                       "opt; stat; "
+                       "select -assert-count 1 t:$mem_v2; "
+                       "select -assert-count 1 t:$mem_v2 r:SIZE=%2 %i r:WIDTH=%3 %i; "
+                       "select -assert-count 1 t:$mem_v2 r:%4=%5 %i r:%6=1 %i; "
+                       "select -assert-none t:$memrd t:$memwr t:$meminit t:$memrd_v2 t:$memwr_v2 "
+                       "t:$meminit_v2 t:$mem")
+            .arg(name)
+            .arg(size)
+            .arg(width)
+            .arg(wideWrite ? QLatin1String("WR_PORTS") : QLatin1String("RD_PORTS"))
+            .arg(ratio)
+            .arg(wideWrite ? QLatin1String("RD_PORTS") : QLatin1String("WR_PORTS"));
+    const QStringList arguments = {QStringLiteral("-q"), QStringLiteral("-p"), script};
+    const HdlFixture::Run yosys = run(QStringLiteral(YOSYS_EXE), arguments, m_dir.path());
+    QVERIFY2(yosys.exitCode == 0, qPrintable(describe(QStringLiteral(YOSYS_EXE), arguments, yosys)));
+}
+
+void TestModGenTools::verilogTemplateCompiles_data() { addConfigRows(); }
+
+void TestModGenTools::verilogTemplateCompiles()
+{
+    QFETCH(int, index);
+    const SimConfig& config = simConfigs()[std::size_t(index)];
+    const QString name = QLatin1String(config.name);
+    const QByteArray instance = readFile(path(name + QLatin1String("_tmp.v")));
+    QVERIFY(!instance.isEmpty());
+    const QString wrapper =
+        QStringLiteral("module wrap_%1;\n"
+                       "    reg %2 din; reg %3 ada; reg clka, cea, reseta, oce;\n"
+                       "    wire %4 dout; reg %5 adb; reg clkb, ceb, resetb;\n")
+            .arg(name, range(config.widthA), range(addressBits(config.depthA)),
+                 range(config.widthB), range(addressBits(config.depthB)))
+        + QString::fromUtf8(instance) + QStringLiteral("endmodule\n");
+    const QString file = QStringLiteral("wrap_%1.v").arg(name);
+    QVERIFY(writeFile(path(file), wrapper.toUtf8()));
+    // -Wimplicit: a port connected to a misspelt signal would create a new net.
+    const QStringList arguments = {QStringLiteral("-g2005"), QStringLiteral("-Wimplicit"),
+                                   QStringLiteral("-Wportbind"), QStringLiteral("-o"),
+                                   QStringLiteral("wrap_%1.vvp").arg(name), file,
+                                   name + QLatin1String(".v")};
+    const HdlFixture::Run built = run(QStringLiteral(IVERILOG_EXE), arguments, m_dir.path());
+    QVERIFY2(built.exitCode == 0 && !built.output.contains(QLatin1String("warning")),
+             qPrintable(describe(QStringLiteral(IVERILOG_EXE), arguments, built)));
+}
+
+void TestModGenTools::vhdlTemplateCompiles_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::newRow("VHDL-93") << QStringLiteral("93c");
+    QTest::newRow("VHDL-2008") << QStringLiteral("08");
+}
+
+// All wrappers analysed in one library, then each elaborated, which binds the
+// component to the generated entity and checks every port against it.
+void TestModGenTools::vhdlTemplateCompiles()
+{
+    QFETCH(QString, standard);
+    QStringList files;
+    for (const SimConfig& config : simConfigs()) {
+        const QString name = QLatin1String(config.name);
+        const QString text = QString::fromUtf8(readFile(path(name + QLatin1String("_tmp.vhd"))));
+        const int component = text.indexOf(QLatin1String(kComponentMarker));
+        const int instance = text.indexOf(QLatin1String(kInstanceMarker));
+        QVERIFY2(component >= 0 && instance > component, qPrintable(name));
+        const QString wrapper =
+            QStringLiteral("library ieee;\nuse ieee.std_logic_1164.all;\n\n"
+                           "entity wrap_%1 is\nend entity wrap_%1;\n\n"
+                           "architecture a of wrap_%1 is\n"
+                           "    signal din : %2;\n    signal ada : %3;\n"
+                           "    signal dout : %4;\n    signal adb : %5;\n"
+                           "    signal clka, cea, reseta, oce, clkb, ceb, resetb : std_logic;\n")
+                .arg(name, vector(config.widthA), vector(addressBits(config.depthA)),
+                     vector(config.widthB), vector(addressBits(config.depthB)))
+            + text.mid(component, instance - component) + QStringLiteral("begin\n")
+            + text.mid(instance) + QStringLiteral("end architecture a;\n");
+        const QString file = QStringLiteral("wrap_%1.vhd").arg(name);
+        QVERIFY(writeFile(path(file), wrapper.toUtf8()));
+        files << name + QLatin1String(".vhd") << file;
+    }
+    const QString work = QLatin1String("templates") + standard;
+    QVERIFY(QDir(m_dir.path()).mkpath(work));
+    const QStringList common = {QLatin1String("--std=") + standard,
+                                QLatin1String("--workdir=") + work};
+    const QStringList analyse = QStringList{QStringLiteral("-a")} + common + files;
+    const HdlFixture::Run analysed = run(QStringLiteral(GHDL_EXE), analyse, m_dir.path());
+    QVERIFY2(analysed.exitCode == 0 && analysed.output.trimmed().isEmpty(),
+             qPrintable(describe(QStringLiteral(GHDL_EXE), analyse, analysed)));
+    for (const SimConfig& config : simConfigs()) {
+        const QStringList elaborate = QStringList{QStringLiteral("-e")} + common
+                                      + QStringList{QStringLiteral("wrap_%1").arg(config.name)};
+        const HdlFixture::Run elaborated = run(QStringLiteral(GHDL_EXE), elaborate, m_dir.path());
+        QVERIFY2(elaborated.exitCode == 0 && elaborated.output.trimmed().isEmpty(),
+                 qPrintable(describe(QStringLiteral(GHDL_EXE), elaborate, elaborated)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestModGenTools)
+#include "tst_modgentools.moc"
