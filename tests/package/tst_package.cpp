@@ -50,6 +50,7 @@ private slots:
     void supportWithoutLists();
     void refusedLibraries_data();
     void refusedLibraries();
+    void readmeCarriesHelpDocument();
 };
 
 void tst_Package::verificationText()
@@ -168,7 +169,7 @@ void tst_Package::shippedCatalogue()
     QVERIFY(core->supportsDevice(DEV::DeviceLibrary::find("MX40")));
     QVERIFY(core->supportsDevice(DEV::DeviceLibrary::find("SX24")));
     QVERIFY(!core->supportsDevice(DEV::DeviceLibrary::find("EX2")));
-    QVERIFY(QFile::exists(QString(RSDP_PLUGIN_DIR) + "/rsdp_help.html"));
+    QVERIFY(QFile::exists(QString(RSDP_PLUGIN_DIR) + "/rsdp_help.md"));
 }
 
 void tst_Package::refusedCatalogue_data()
@@ -246,6 +247,27 @@ void tst_Package::refusedLibraries()
     QCOMPARE(loader.errors().size(), 1);
     QVERIFY2(loader.errors().first().contains(library) && loader.errors().first().contains(expected),
              qPrintable(loader.errors().first()));
+}
+
+// The README's user documentation is the shipped help document, word for word
+// (tools/update-readme.sh copies it).
+void tst_Package::readmeCarriesHelpDocument()
+{
+    QFile help(QString(RSDP_PLUGIN_DIR) + "/rsdp_help.md");
+    QFile readme(QString(RSDP_SOURCE_DIR) + "/README.md");
+    QVERIFY(help.open(QIODevice::ReadOnly) && readme.open(QIODevice::ReadOnly));
+    const QString helpText = QString::fromUtf8(help.readAll())
+                                 .replace(QRegularExpression(R"(\]\(([a-z_]+\.png)\))"),
+                                          "](docs/help/\\1)");
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString begin = "<!-- user documentation: from docs/help, by tools/update-readme.sh -->\n";
+    const QString end = "<!-- end of user documentation -->";
+    const int from = text.indexOf(begin);
+    const int to = text.indexOf(end);
+    QVERIFY(from >= 0 && to > from);
+    QVERIFY(helpText.contains("## Memory initialization file (.mi)"));
+    QVERIFY2(text.mid(from + begin.size(), to - from - begin.size()) == helpText,
+             "README.md is out of date: run tools/update-readme.sh");
 }
 
 QTEST_GUILESS_MAIN(tst_Package)

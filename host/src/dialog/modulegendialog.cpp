@@ -204,8 +204,8 @@ void ModuleGenDialogPrivate::showHelp()
     }
     const QString suffix = info.suffix().toLower();
     if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")
-        || suffix == QLatin1String("txt")) {
-        // HTML help is shown here, so it works without a browser.
+        || suffix == QLatin1String("md") || suffix == QLatin1String("txt")) {
+        // HTML and Markdown help is shown here, so it works without a browser.
         if (!helpViewer) {
             helpViewer = new QDialog(q);
             helpViewer->setObjectName(QStringLiteral("helpViewer"));
