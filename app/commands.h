@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-class QCommandLineParser;
+namespace Host { class PluginLoader; }
+namespace IPCore { class BaseIPCore; }
 
 namespace IPGen {
 
@@ -17,10 +18,33 @@ enum ExitCode {
 // Options shared by every command.
 struct CommonOptions {
     QString pluginDir;  // --plugins, else <appdir>/../plugins
-    QString project;    // --project
+    QString project;    // --project; empty: none
+    QString coreId;     // --core; empty: the instance's type, else the default core
 };
+
+// Opens the --project file, if one was given; false (after a host message)
+// when it cannot be opened.
+bool openProjectOption(const CommonOptions& options);
+
+// Loads the plug-ins into loader and picks the core for a command (see
+// chooseCore; ipcFile may be empty). Null, after an error message, when there
+// is none.
+IPCore::BaseIPCore* loadCore(Host::PluginLoader& loader, const CommonOptions& options,
+                             const QString& ipcFile);
 
 int runList(const CommonOptions& options);
 int runDevices(const CommonOptions& options);
+
+// The core's dialog for a new instance in dir for the device. Exit 0 when the
+// dialog closed accepted. With a screenshot file, the dialog is saved as a
+// picture and cancelled instead.
+int runCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
+              const QString& screenshot);
+// The core's dialog on an existing instance file; as runCreate.
+int runOpen(const CommonOptions& options, const QString& file, const QString& screenshot);
+
+// The main window; with a screenshot file, the window is saved as a picture
+// and closed once it is laid out.
+int runWindow(const CommonOptions& options, const QString& screenshot);
 
 } // namespace IPGen

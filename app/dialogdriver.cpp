@@ -1,0 +1,107 @@
+#include "dialogdriver.h"
+
+#include "host/messageboxcatcher.h"
+#include "ipcore/modulegendialog.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QVariant>
+
+#include <cstdio>
+
+namespace IPGen {
+
+namespace {
+
+const char drivenProperty[] = "_ipgen_driven";
+
+// Object names of the usage labels on the rSDP options page, in display order.
+const char* const kUsageLabels[] = {"labelUBsram", "labelUDff", "labelULut", "labelUMux"};
+
+} // namespace
+
+DialogDriver::DialogDriver(Action action, QObject* parent)
+    : QObject(parent), m_action(std::move(action))
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+DialogDriver::~DialogDriver()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+bool DialogDriver::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* dialog = qobject_cast<IPCore::ModuleGenDialog*>(watched);
+        if (dialog && !dialog->property(drivenProperty).toBool()) {
+            dialog->setProperty(drivenProperty, true);
+            ++m_shown;
+            connect(dialog, &QDialog::finished, this,
+                    [this](int result) { m_lastAccepted = result == QDialog::Accepted; });
+            if (!m_action)
+                return QObject::eventFilter(watched, event);
+            // Two hops through the event queue: the first runs once exec() has
+            // entered its loop, the second after whatever the dialog itself
+            // queued when it was shown (its first estimate, for instance).
+            QPointer<IPCore::ModuleGenDialog> guard(dialog);
+            QTimer::singleShot(0, this, [this, guard] {
+                QTimer::singleShot(0, this, [this, guard] {
+                    if (guard && guard->isVisible())
+                        m_action(guard);
+                });
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool confirmDialog(IPCore::ModuleGenDialog* dialog)
+{
+    QPointer<IPCore::ModuleGenDialog> guard(dialog);
+    // Through the meta-object, as the OK button's signal reaches it: accept()
+    // runs the core's whole confirmation sequence, message boxes included.
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    if (!guard)
+        return false;
+    const bool accepted = !guard->isVisible() && guard->result() == QDialog::Accepted;
+    if (guard->isVisible())
+        guard->reject();
+    return accepted;
+}
+
+void printBox(const Host::CaughtBox& box)
+{
+    QString line = QStringLiteral("%1: %2").arg(box.title, box.text);
+    // A box with a choice says which answer it got.
+    const int buttons = int(box.buttons);
+    if (buttons & (buttons - 1)) {
+        const QMetaObject& meta = QMessageBox::staticMetaObject;
+        const QMetaEnum names = meta.enumerator(meta.indexOfEnumerator("StandardButtons"));
+        const char* answer = names.valueToKey(box.answer);
+        line += QStringLiteral(" [%1]").arg(QLatin1String(answer ? answer : "closed"));
+    }
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+QStringList usageLines(const IPCore::ModuleGenDialog* dialog)
+{
+    QStringList lines;
+    for (const char* name : kUsageLabels) {
+        if (const QLabel* label = dialog->findChild<QLabel*>(QLatin1String(name)))
+            lines << QTextDocumentFragment::fromHtml(label->text()).toPlainText().trimmed();
+    }
+    return lines;
+}
+
+} // namespace IPGen

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+namespace Host { struct CaughtBox; }
+namespace IPCore { class ModuleGenDialog; }
+
+namespace IPGen {
+
+// Watches the configuration dialogs of IP cores and can drive them without a
+// user: while it lives, each IPCore::ModuleGenDialog that is shown gets the
+// action (if any) run on it once, from the dialog's own modal loop, after what
+// the show had queued; and how each one closed is recorded.
+class DialogDriver : public QObject
+{
+    Q_OBJECT
+public:
+    using Action = std::function<void(IPCore::ModuleGenDialog*)>;
+
+    explicit DialogDriver(Action action = Action(), QObject* parent = nullptr);
+    ~DialogDriver() override;
+
+    int dialogsShown() const { return m_shown; }
+    // True when the last dialog that closed closed accepted.
+    bool lastAccepted() const { return m_lastAccepted; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Action m_action;
+    int m_shown = 0;
+    bool m_lastAccepted = false;
+};
+
+// Presses OK: runs the dialog's accept() and, when the dialog is still open
+// afterwards (a check failed), rejects it so that it closes. True when it
+// closed accepted.
+bool confirmDialog(IPCore::ModuleGenDialog* dialog);
+
+// Prints a message box that a Host::MessageBoxCatcher answered to standard
+// error: "TITLE: TEXT", and the answer in brackets when it had a choice.
+void printBox(const Host::CaughtBox& box);
+
+// The resource usage lines of an rSDP dialog as its labels show them, without
+// markup; the labels the dialog lacks are left out.
+QStringList usageLines(const IPCore::ModuleGenDialog* dialog);
+
+} // namespace IPGen

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "commands.h"
+
+namespace IPGen {
+
+// Regenerates an instance without a user: runs the core's open() on the
+// file's directory and file, confirms the dialog as OK would and answers every
+// message box with its default button (the overwrite question with Yes only
+// when `force`), printing each box to standard error. On success prints the
+// usage lines and one "wrote: PATH" line per file written, and returns 0.
+int runRegenerate(const CommonOptions& options, const QString& file, bool force);
+
+// Batch runs use the offscreen platform, whose notes on what it cannot do
+// (no runtime directory, no size hints) say nothing about the work: this drops
+// exactly those and passes every other Qt message on. Call before the
+// application exists.
+void quietOffscreenNotes();
+
+} // namespace IPGen

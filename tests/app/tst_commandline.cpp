@@ -1,0 +1,184 @@
+// ipgen's command line: the commands' output, and every wrong use with its
+// message and exit status.
+#include "ipgenprocess.h"
+
+#include <QImage>
+#include <QSettings>
+#include <QtTest>
+
+class tst_CommandLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void listAndDevices();
+    void helpAndVersion();
+    void errors_data();
+    void errors();
+    void noDisplay();
+    void screenshots();
+
+private:
+    QTemporaryDir m_tmp;
+};
+
+void tst_CommandLine::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    QVERIFY(QDir(m_tmp.path()).mkpath(QStringLiteral("empty")));
+}
+
+void tst_CommandLine::listAndDevices()
+{
+    const IpgenRun list = runIpgen({QStringLiteral("list")});
+    QVERIFY2(list.exitCode == 0 && !list.crashed, describe(list));
+    QCOMPARE(list.outLines(),
+             QStringList{QStringLiteral("RAM_SDP\trSDP\t1.0\tMemory/Block RAM\tSemi-dual-port "
+                                        "block RAM: one write port, one read port, independent "
+                                        "widths")});
+
+    const IpgenRun devices = runIpgen({QStringLiteral("devices")});
+    QVERIFY2(devices.exitCode == 0, describe(devices));
+    const QStringList lines = devices.outLines();
+    QVERIFY2(lines.contains(QStringLiteral("MX40-CS256-C6\tMX40\t40\tMeridian")), describe(devices));
+    QVERIFY2(lines.contains(QStringLiteral("EX2-QN48-C5\tEX2\t0\tEmber")), describe(devices));
+    for (const QString& line : lines)
+        QCOMPARE(line.count(QLatin1Char('\t')), 3);
+}
+
+void tst_CommandLine::helpAndVersion()
+{
+    const IpgenRun help = runIpgen({QStringLiteral("--help")});
+    QVERIFY2(help.exitCode == 0, describe(help));
+    for (const char* text : {"regenerate FILE.ipc [--force]", "create --dir DIR --device ID",
+                             "open FILE.ipc", "--project <file>", "--core <id>", "--plugins <dir>"})
+        QVERIFY2(help.out.contains(QLatin1String(text)), text);
+    QVERIFY2(!help.out.contains(QLatin1String("--screenshot")), "a hidden option is listed");
+
+    const IpgenRun version = runIpgen({QStringLiteral("--version")});
+    QVERIFY2(version.exitCode == 0, describe(version));
+    QVERIFY2(QRegularExpression(QStringLiteral("^ipgen \\d+\\.\\d+\\.\\d+\\n$"))
+                 .match(version.out).hasMatch(),
+             describe(version));
+}
+
+void tst_CommandLine::errors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QString tmp = m_tmp.path();
+    // Wrong command lines: status 2.
+    QTest::newRow("unknown command") << QStringList{"frob"} << 2 << "unknown command 'frob'";
+    QTest::newRow("unknown option") << QStringList{"--frob", "list"} << 2
+                                    << "Unknown option 'frob'";
+    QTest::newRow("list with an argument") << QStringList{"list", "x"} << 2
+                                           << "'list' takes no arguments, got 'x'";
+    QTest::newRow("create without device") << QStringList{"create", "--dir", tmp} << 2
+                                           << "'create' needs --device ID";
+    QTest::newRow("open without file") << QStringList{"open"} << 2
+                                       << "'open' needs the instance file (FILE.ipc)";
+    QTest::newRow("regenerate two files") << QStringList{"regenerate", "a.ipc", "b.ipc"} << 2
+                                          << "'regenerate' takes one instance file, got 'a.ipc b.ipc'";
+    QTest::newRow("force outside regenerate") << QStringList{"open", "a.ipc", "--force"} << 2
+                                              << "--force belongs to 'regenerate' only";
+    QTest::newRow("dir outside create") << QStringList{"regenerate", "a.ipc", "--dir", tmp} << 2
+                                        << "--dir belongs to 'create' only";
+    QTest::newRow("option without value") << QStringList{"list", "--plugins"} << 2
+                                          << "Missing value after '--plugins'";
+
+    // Commands that run and fail: status 1.
+    QTest::newRow("no plug-ins") << QStringList{"--plugins", tmp + "/empty", "list"} << 1
+                                 << "no IP core found in " + tmp + "/empty";
+    QTest::newRow("missing project") << QStringList{"--project", tmp + "/none.ipproj", "devices"}
+                                     << 1 << tmp + "/none.ipproj: cannot open the project";
+    QTest::newRow("unknown device") << QStringList{"create", "--device", "MX99", "--dir", tmp} << 1
+                                    << "--device MX99: not in the device catalogue";
+    QTest::newRow("unsupported device")
+        << QStringList{"create", "--device", "EX2-QN48-C5", "--dir", tmp} << 1
+        << "rSDP does not support EX2-QN48-C5 (family Ember)";
+    QTest::newRow("create in a missing directory")
+        << QStringList{"create", "--device", "MX40-CS256-C6", "--dir", tmp + "/nowhere"} << 1
+        << "--dir " + tmp + "/nowhere: not a directory";
+    QTest::newRow("open a missing file") << QStringList{"open", tmp + "/none.ipc"} << 1
+                                         << tmp + "/none.ipc: no such file";
+    QTest::newRow("unknown core")
+        << QStringList{"create", "--core", "FIFO", "--device", "MX40-CS256-C6", "--dir", tmp}
+        << 1 << "no IP core 'FIFO' is loaded (loaded: RAM_SDP)";
+}
+
+void tst_CommandLine::errors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const IpgenRun run = runIpgen(args);
+    QVERIFY2(!run.crashed, describe(run));
+    QVERIFY2(run.exitCode == exitCode, describe(run));
+    QVERIFY2(run.err.contains(message), describe(run));
+    QVERIFY2(run.out.isEmpty(), describe(run));
+}
+
+void tst_CommandLine::noDisplay()
+{
+    // Without a display the window cannot open; ipgen says so instead of aborting.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    const IpgenRun window = runIpgen({}, QString(), env);
+    QVERIFY2(!window.crashed && window.exitCode == 1, describe(window));
+    QVERIFY2(window.err.contains(QLatin1String("ipgen: no display")), describe(window));
+
+    // Commands that need none still run.
+    const IpgenRun list = runIpgen({QStringLiteral("list")}, QString(), env);
+    QVERIFY2(list.exitCode == 0, describe(list));
+}
+
+void tst_CommandLine::screenshots()
+{
+    // The hidden --screenshot option shows the window or the core's dialog,
+    // saves it and closes it, without a user: proof that create and open run
+    // the core's dialog on the right instance.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString dir = m_tmp.path();
+    const QString ipc = copyExample(QStringLiteral("rsdp_typical"), dir);
+    QVERIFY(!ipc.isEmpty());
+
+    struct Case {
+        QStringList args;
+        QString png;
+    };
+    const QList<Case> cases = {
+        {{"--screenshot", dir + "/window.png"}, dir + "/window.png"},
+        {{"open", ipc, "--screenshot", dir + "/open.png"}, dir + "/open.png"},
+        {{"create", "--dir", dir, "--device", "SX24-QN88-I5", "--screenshot", dir + "/new.png"},
+         dir + "/new.png"},
+    };
+    for (const Case& c : cases) {
+        const IpgenRun run = runIpgen(c.args, QString(), env);
+        QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run));
+        const QImage image(c.png);
+        QVERIFY2(!image.isNull() && image.width() > 300 && image.height() > 200, qPrintable(c.png));
+    }
+    // The dialogs were cancelled: nothing was generated.
+    QCOMPARE(QDir(dir).entryList({"*.v", "*.mod"}, QDir::Files), QStringList());
+
+    // A refused instance shows no dialog, so there is no picture; its message
+    // box is answered and printed, as nobody is there to close it.
+    const QString old = QDir(dir).filePath(QStringLiteral("old.ipc"));
+    QSettings(old, QSettings::IniFormat).setValue(QStringLiteral("version"), QStringLiteral("2.0"));
+    const IpgenRun refused =
+        runIpgen({QStringLiteral("open"), old, QStringLiteral("--screenshot"), dir + "/old.png"},
+                 QString(), env);
+    QVERIFY2(refused.exitCode == 1, describe(refused));
+    QVERIFY2(refused.err.contains("Error: This version of specified IP Config file is "
+                                  "incompatible with current IP Core Generator."),
+             describe(refused));
+    QVERIFY2(refused.err.contains(dir + "/old.png: no dialog was shown"), describe(refused));
+    QVERIFY(!QFileInfo::exists(dir + "/old.png"));
+}
+
+QTEST_GUILESS_MAIN(tst_CommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,343 @@
+// ipgen regenerate: the bundled examples regenerated in both languages, and
+// every way it can fail, each with its message and exit status.
+#include "ipgenprocess.h"
+
+#include "refmodel.h"
+#include "simconfigs.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QtTest>
+
+namespace {
+
+const QStringList kUsage = {QStringLiteral("rSDP Usage: 1"), QStringLiteral("DFF Usage: 0"),
+                            QStringLiteral("LUT Usage: 0"), QStringLiteral("MUX Usage: 0")};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
+// A tool run in dir; its exit code and merged output.
+struct ToolRun {
+    int exitCode = -1;
+    QString output;
+};
+
+ToolRun runTool(const QString& program, const QStringList& args, const QString& dir)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    ToolRun run;
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        run.output = QStringLiteral("timed out\n");
+    }
+    run.output += QString::fromLocal8Bit(p.readAll());
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return run;
+}
+
+// Checks the module file generated for config in dir with the generator's test
+// bench: the reference model's vectors, Icarus Verilog for Verilog, GHDL for
+// VHDL. Empty when every cycle matched, else what went wrong.
+QString simulate(const SimConfig& config, bool verilog, const QString& dir)
+{
+    const QString name = QLatin1String(config.name);
+    std::mt19937_64 random(7);
+    int cycles = 0;
+    const QByteArray vectors = makeVectors(config, InitFile(), random, &cycles);
+    if (!writeText(QDir(dir).filePath(name + ".vec"), vectors))
+        return QStringLiteral("cannot write the vectors");
+    const QString bench = QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/");
+    const int awa = addressBits(config.depthA), awb = addressBits(config.depthB);
+    QList<QPair<QString, QStringList>> steps;
+    QString expected;
+    if (verilog) {
+        steps.append({QStringLiteral(IVERILOG_EXE),
+                      {"-g2005", "-DDUT=" + name, QStringLiteral("-Ptb_rsdp.WA=%1").arg(config.widthA),
+                       QStringLiteral("-Ptb_rsdp.WB=%1").arg(config.widthB),
+                       QStringLiteral("-Ptb_rsdp.AWA=%1").arg(awa),
+                       QStringLiteral("-Ptb_rsdp.AWB=%1").arg(awb), "-o", "sim.vvp",
+                       bench + "tb_rsdp.v", name + ".v"}});
+        steps.append({QStringLiteral(VVP_EXE), {"sim.vvp", "+vectors=" + name + ".vec"}});
+        expected = QStringLiteral("RESULT errors=0 cycles=%1").arg(cycles);
+    } else {
+        const QString ports = QStringLiteral(
+            "din => din, ada => ada, clka => clka, cea => cea, reseta => reseta, oce => oce, "
+            "dout => dout, adb => adb, clkb => clkb, ceb => ceb, resetb => resetb");
+        const QString top = QStringLiteral(
+            "library ieee;\nuse ieee.std_logic_1164.all;\n"
+            "entity tb is\nend entity tb;\n"
+            "architecture sim of tb is\n"
+            "    signal din : std_logic_vector(%1 downto 0);\n"
+            "    signal ada : std_logic_vector(%2 downto 0);\n"
+            "    signal dout : std_logic_vector(%3 downto 0);\n"
+            "    signal adb : std_logic_vector(%4 downto 0);\n"
+            "    signal clka, cea, reseta, oce, clkb, ceb, resetb : std_logic;\n"
+            "begin\n"
+            "    dut : entity work.%5 port map (%6);\n"
+            "    drv : entity work.rsdp_tb_driver\n"
+            "        generic map (NAME => \"%5\", VECTORS => \"%5.vec\",\n"
+            "                     WA => %7, WB => %8, AWA => %9, AWB => %10)\n"
+            "        port map (%6);\n"
+            "end architecture sim;\n")
+            .arg(config.widthA - 1).arg(awa - 1).arg(config.widthB - 1).arg(awb - 1)
+            .arg(name, ports)
+            .arg(config.widthA).arg(config.widthB).arg(awa).arg(awb);
+        if (!writeText(QDir(dir).filePath("tb.vhd"), top.toUtf8()))
+            return QStringLiteral("cannot write the top level");
+        steps.append({QStringLiteral(GHDL_EXE),
+                      {"-a", "--std=08", bench + "rsdp_tb_driver.vhd", name + ".vhd", "tb.vhd"}});
+        steps.append({QStringLiteral(GHDL_EXE), {"--elab-run", "--std=08", "tb"}});
+        expected = QStringLiteral("%1 RESULT errors=0 cycles=%2").arg(name).arg(cycles);
+    }
+    ToolRun run;
+    for (const auto& step : steps) {
+        run = runTool(step.first, step.second, dir);
+        if (run.exitCode != 0)
+            return QStringLiteral("%1 %2: exit %3\n%4")
+                .arg(step.first, step.second.join(' ')).arg(run.exitCode).arg(run.output);
+    }
+    if (!run.output.contains(expected))
+        return QStringLiteral("expected \"%1\", got:\n%2").arg(expected, run.output);
+    return QString();
+}
+
+// The lines of the run that start with prefix, without it.
+QStringList linesStartingWith(const IpgenRun& run, const QString& prefix)
+{
+    QStringList found;
+    for (const QString& line : run.outLines())
+        if (line.startsWith(prefix))
+            found << line.mid(prefix.size());
+    return found;
+}
+
+} // namespace
+
+class tst_Regenerate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void examples_data();
+    void examples();
+    void addsToProject();
+    void failures_data();
+    void failures();
+
+private:
+    // A fresh directory holding the typical example, edited by `edit`
+    // (key=value lines; a key in [Config] as "Config/KEY"); the .ipc path.
+    QString editedExample(const QString& name, const QMap<QString, QVariant>& edit);
+
+    QTemporaryDir m_tmp;
+    int m_dirs = 0;
+};
+
+void tst_Regenerate::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    for (const char* tool : {IVERILOG_EXE, VVP_EXE, GHDL_EXE})
+        QVERIFY2(QFileInfo(QString::fromLocal8Bit(tool)).isExecutable(),
+                 qPrintable(QStringLiteral("tool not found: %1").arg(tool)));
+}
+
+QString tst_Regenerate::editedExample(const QString& name, const QMap<QString, QVariant>& edit)
+{
+    const QString dir = QDir(m_tmp.path()).filePath(QStringLiteral("case%1").arg(++m_dirs));
+    if (!QDir().mkpath(dir))
+        return QString();
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".ipc"));
+    QByteArray text = readAll(QStringLiteral(RSDP_SOURCE_DIR "/examples/rsdp_typical/rsdp_typical.ipc"));
+    text.replace("rsdp_typical", name.toUtf8());
+    if (!writeText(path, text))
+        return QString();
+    QSettings settings(path, QSettings::IniFormat);
+    for (auto it = edit.begin(); it != edit.end(); ++it) {
+        if (it.value().isNull())
+            settings.remove(it.key());
+        else
+            settings.setValue(it.key(), it.value());
+    }
+    settings.sync();
+    return settings.status() == QSettings::NoError ? path : QString();
+}
+
+void tst_Regenerate::examples_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("Verilog") << "rsdp_typical" << "v";
+    QTest::newRow("VHDL") << "rsdp_typical_vhdl" << "vhd";
+}
+
+void tst_Regenerate::examples()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, ext);
+    QTemporaryDir dir;
+    const QString ipc = copyExample(name, dir.path());
+    QVERIFY(!ipc.isEmpty());
+    const QByteArray original = readAll(ipc);
+
+    const IpgenRun run = runIpgen({QStringLiteral("regenerate"), ipc, QStringLiteral("--force")});
+    QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run));
+
+    const QString base = QDir(dir.path()).filePath(name);
+    const QString module = base + QLatin1Char('.') + ext;
+    const QString second = base + QStringLiteral("_tmp.") + ext;
+    // The usage lines as the labels show them, then the files written, sorted.
+    QStringList expected = kUsage;
+    for (const QString& f : QStringList{base + ".ipc", base + ".mod", module, second})
+        expected << QStringLiteral("wrote: ") + f;
+    QStringList report = run.outLines();
+    report.removeAll(QStringLiteral("opened: ") + module);
+    report.removeAll(QStringLiteral("opened: ") + second);
+    QCOMPARE(report, expected);
+    QCOMPARE(linesStartingWith(run, QStringLiteral("opened: ")), (QStringList{module, second}));
+
+    // The overwrite question was asked and answered yes; nothing else was.
+    QVERIFY2(run.err.contains(QStringLiteral("Overwrite: This file already exists:\n%1").arg(ipc)),
+             describe(run));
+    QVERIFY2(run.err.contains(QLatin1String("[Yes]")), describe(run));
+    QVERIFY2(!run.err.contains(QLatin1String("error:")), describe(run));
+
+    // The bundled file is exactly what the dialog writes back.
+    QCOMPARE(readAll(ipc), original);
+    QVERIFY(QFileInfo(second).size() > 0);
+
+    // The module does what the example asks for: 1024 x 8 in, 256 x 32 out,
+    // Pipeline, synchronous reset.
+    const QByteArray moduleName = name.toLatin1();
+    const SimConfig config{moduleName.constData(), 1024, 8, 256, 32, true, false};
+    const QString failure = simulate(config, ext == QLatin1String("v"), dir.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void tst_Regenerate::addsToProject()
+{
+    QTemporaryDir dir;
+    const QString ipc = copyExample(QStringLiteral("rsdp_typical"), dir.path());
+    const QString project = QDir(dir.path()).filePath(QStringLiteral("design.ipproj"));
+    QVERIFY(writeText(project, "{\"name\": \"design\", \"files\": []}"));
+
+    const IpgenRun run = runIpgen({QStringLiteral("regenerate"), ipc, QStringLiteral("--force"),
+                                   QStringLiteral("--project"), project});
+    QVERIFY2(run.exitCode == 0, describe(run));
+    const QJsonObject root = QJsonDocument::fromJson(readAll(project)).object();
+    QCOMPARE(root.value(QStringLiteral("files")).toArray(),
+             QJsonArray{QStringLiteral("rsdp_typical.v")});
+}
+
+void tst_Regenerate::failures_data()
+{
+    QTest::addColumn<QString>("ipc");
+    QTest::addColumn<QStringList>("extraArgs");
+    QTest::addColumn<QStringList>("messages");   // on standard error, in this order
+    QTest::addColumn<QStringList>("written");    // file names, on standard output
+
+    using Map = QMap<QString, QVariant>;
+    const QString missing = QDir(m_tmp.path()).filePath(QStringLiteral("none.ipc"));
+    QTest::newRow("missing file") << missing << QStringList{QStringLiteral("--force")}
+                                  << QStringList{missing + ": no such file"} << QStringList();
+
+    const QString v2 = editedExample(QStringLiteral("old"), Map{{"version", "2.0"}});
+    QTest::newRow("wrong version")
+        << v2 << QStringList{QStringLiteral("--force")}
+        << QStringList{"Error: This version of specified IP Config file is incompatible with "
+                       "current IP Core Generator.",
+                       "error: " + v2 + ": not regenerated: the IP core RAM_SDP refused the "
+                                        "instance file"}
+        << QStringList();
+
+    const QString product = editedExample(QStringLiteral("uneven"), Map{{"Config/DEPTH_A", 1000}});
+    const QString productError = QStringLiteral(
+        "Error: The product (Address Depth * Data Width) of the port A and port B must be equal.");
+    // Once when the instance is opened, once more on OK.
+    QTest::newRow("parameter error")
+        << product << QStringList{QStringLiteral("--force")}
+        << QStringList{productError, productError,
+                       "error: " + product + ": not regenerated: the dialog did not accept the "
+                                             "configuration (see the messages above)"}
+        << QStringList();
+
+    const QString exists = editedExample(QStringLiteral("kept"), Map());
+    QTest::newRow("existing file without --force")
+        << exists << QStringList()
+        << QStringList{"Overwrite: This file already exists:\n" + exists + "\n\nOverwrite it? [No]",
+                       "error: " + exists + ": not regenerated: the instance's files exist; "
+                                            "--force overwrites them"}
+        << QStringList();
+
+    const QString badInit = editedExample(
+        QStringLiteral("badinit"),
+        Map{{"Config/MEM_FILE", "badinit.mi"}, {"Config/DIMENSION_MATCH", 65}});
+    writeText(QFileInfo(badInit).absolutePath() + "/badinit.mi", "0101\n01x1\n");
+    // The configuration file and the mod file are written before the generator runs.
+    QTest::newRow("generator failure")
+        << badInit << QStringList{QStringLiteral("--force")}
+        << QStringList{"error: " + QFileInfo(badInit).absolutePath() + "/badinit.mi:2: ",
+                       "error: " + badInit + ": not regenerated: the dialog did not accept"}
+        << QStringList{"badinit.ipc", "badinit.mod"};
+
+    const QString foreign = editedExample(QStringLiteral("fifo"), Map{{"type", "FIFO"}});
+    QTest::newRow("instance of an unknown core")
+        << foreign << QStringList{QStringLiteral("--force")}
+        << QStringList{"error: " + foreign + ": type 'FIFO' names no loaded IP core (loaded: RAM_SDP)"}
+        << QStringList();
+
+    const QString other = editedExample(QStringLiteral("other"), Map());
+    QTest::newRow("instance of another core than --core")
+        << other << QStringList{QStringLiteral("--core"), QStringLiteral("FIFO")}
+        << QStringList{"error: no IP core 'FIFO' is loaded (loaded: RAM_SDP)"} << QStringList();
+}
+
+void tst_Regenerate::failures()
+{
+    QFETCH(QString, ipc);
+    QFETCH(QStringList, extraArgs);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, written);
+    QVERIFY(!ipc.isEmpty());
+    const QByteArray before = readAll(ipc);
+
+    const IpgenRun run = runIpgen(QStringList{QStringLiteral("regenerate"), ipc} + extraArgs);
+    QVERIFY2(!run.crashed && run.exitCode == 1, describe(run));
+    int from = 0;
+    for (const QString& m : messages) {
+        const int at = run.err.indexOf(m, from);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing, or out of order: %1\n%2")
+                                         .arg(m, QString::fromLocal8Bit(describe(run)))));
+        from = at + m.size();
+    }
+    QVERIFY2(linesStartingWith(run, QStringLiteral("rSDP Usage")).isEmpty(), describe(run));
+
+    QStringList names;
+    for (const QString& f : linesStartingWith(run, QStringLiteral("wrote: ")))
+        names << QFileInfo(f).fileName();
+    QCOMPARE(names, written);
+    // No module file appears on any failure, and a refused file stays as it was.
+    const QString base = QFileInfo(ipc).absolutePath() + QLatin1Char('/')
+                         + QFileInfo(ipc).completeBaseName();
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral(".v")));
+    if (written.isEmpty())
+        QCOMPARE(readAll(ipc), before);
+}
+
+QTEST_GUILESS_MAIN(tst_Regenerate)
+#include "tst_regenerate.moc"
