@@ -2,6 +2,7 @@
 #include "messagelog.h"
 
 #include "core/projectmanager.h"
+#include "host/modgenhook.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,8 @@ private slots:
     void stopsAfterConfigFile_data();
     void stopsAfterConfigFile();
     void unwritableConfigFileStops();
+    void generatorSuccessWithoutModule();
+    void generatorSuccessWithoutTemplate();
     void translatedReadModeKeepsLines();
 };
 
@@ -403,6 +406,62 @@ void tst_Outputs::unwritableConfigFileStops()
              qPrintable(boxes.join('\n')));
     QVERIFY(!QFile::exists(out.filePath("rsdp_ram.mod")));
     QVERIFY(!QFile::exists(out.filePath("rsdp_ram.v")));
+}
+
+// A generator that reports success but leaves no module file: the translated
+// warning, nothing opened or added, the dialog stays open with its .ipc file.
+void tst_Outputs::generatorSuccessWithoutModule()
+{
+    QTemporaryDir root;
+    QVERIFY(Core::ProjectManager::createProject(root.filePath("p.ipproj")));
+    QString seenModFile;
+    bool seenFlag = true;
+    Host::setModGenHook([&](const QString& modFile, IPCore::FileType, bool flag, int& result) {
+        seenModFile = modFile;
+        seenFlag = flag;
+        result = 0;
+        return true;
+    });
+    DialogFixture f;
+    f.dialog->setCreating(root.path(), mx40());
+    f.dialog->accept();
+    Host::setModGenHook(nullptr);
+    QCOMPARE(seenModFile, root.filePath("rsdp_ram.mod"));
+    QCOMPARE(seenFlag, false);
+    QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(f.boxTexts(), QStringList{"Warning: Generation failed!"});
+    QCOMPARE(f.catcher.boxes().first().defaultButton, QMessageBox::Ok);
+    QVERIFY(f.editors.isEmpty());
+    QVERIFY(Core::ProjectManager::currentProject()->files().isEmpty());
+    QVERIFY(QFile::exists(root.filePath("rsdp_ram.ipc")));
+}
+
+// Only the module file is checked: with the template missing both editors are
+// still asked for and the module joins the project.
+void tst_Outputs::generatorSuccessWithoutTemplate()
+{
+    QTemporaryDir root;
+    QVERIFY(Core::ProjectManager::createProject(root.filePath("p.ipproj")));
+    IPCore::FileType seenType = IPCore::Verilog;
+    Host::setModGenHook([&](const QString&, IPCore::FileType type, bool, int& result) {
+        seenType = type;
+        QFile module(root.filePath("rsdp_ram.vhd"));
+        module.open(QIODevice::WriteOnly);
+        module.write("-- module\n");
+        result = 0;
+        return true;
+    });
+    DialogFixture f;
+    f.dialog->setCreating(root.path(), mx40());
+    f.dialog->uiSetLanguageIndex(1);
+    MessageLog log;
+    f.dialog->accept();
+    Host::setModGenHook(nullptr);
+    QCOMPARE(seenType, IPCore::VHDL);
+    QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(f.editors, QStringList{root.filePath("rsdp_ram.vhd")});
+    QVERIFY2(log.joined().contains(root.filePath("rsdp_ram_tmp.vhd")), qPrintable(log.joined()));
+    QCOMPARE(Core::ProjectManager::currentProject()->files(), QStringList{root.filePath("rsdp_ram.vhd")});
 }
 
 void tst_Outputs::translatedReadModeKeepsLines()

@@ -1,5 +1,7 @@
 #include "ipcore/kvmodgenproxy.h"
 
+#include "host/modgenhook.h"
+
 #include "devicecatalogue.h"
 #include "filepairwriter.h"
 #include "host/messages.h"
@@ -188,8 +190,28 @@ KvModGenProxy::KvModGenProxy(QObject* parent) : QObject(parent) {}
 
 KvModGenProxy::~KvModGenProxy() = default;
 
+namespace {
+
+Host::ModGenHook& modGenHook()
+{
+    static Host::ModGenHook hook;
+    return hook;
+}
+
+} // namespace
+
+void Host::setModGenHook(ModGenHook hook)
+{
+    modGenHook() = std::move(hook);
+}
+
 int KvModGenProxy::startModGen(QString modFile, IPCore::FileType type, bool flag)
 {
+    if (modGenHook()) {
+        int hooked = Success;
+        if (modGenHook()(modFile, type, flag, hooked))
+            return hooked;
+    }
     if (flag) {
         Host::error(QStringLiteral("%1: not generated: the third argument of startModGen is "
                                    "reserved and must be false")
