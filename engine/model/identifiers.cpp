@@ -92,7 +92,21 @@ bool contains(const std::array<std::string_view, N>& table, std::string_view wor
     return std::binary_search(table.begin(), table.end(), word);
 }
 
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+// The name in double quotes for a message, a control byte (NUL, line break,
+// ...) shown as "\xHH" so that the message stays one readable line.
+std::string quoted(const std::string& name)
+{
+    static const char* const digits = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            out += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+        else
+            out += c;
+    }
+    return out + "\"";
+}
 
 // Verilog lets tools limit identifiers to 1024 characters.
 constexpr std::size_t kMaxVerilogLength = 1024;

@@ -33,6 +33,17 @@ int digitValue(char c, int radix)
     return value < radix ? value : -1;
 }
 
+// A character of a bad word as a message shows it: itself when it is
+// printable ASCII, else "\xHH", so that no control byte or NUL reaches it.
+std::string shownCharacter(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f)
+        return std::string(1, c);
+    static const char* const digits = "0123456789ABCDEF";
+    return std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+}
+
 std::string hexAddress(std::uint64_t address)
 {
     static const char* const digits = "0123456789abcdef";
@@ -146,17 +157,24 @@ void MiReader::readAddress(std::string_view entry, int line)
     const std::string_view digits = entry.substr(1);
     std::uint64_t address = 0;
     bool valid = !digits.empty();
+    bool tooLarge = false; // more than 64 bits: beyond any depth
     for (char c : digits) {
         const int value = digitValue(c, 16);
-        if (value < 0 || address > (UINT64_MAX >> 4)) {
+        if (value < 0) {
             valid = false;
             break;
         }
+        tooLarge = tooLarge || address > (UINT64_MAX >> 4);
         address = address * 16 + std::uint64_t(value);
     }
     if (!valid) {
         fail(line, "the address " + quotedForMessage(entry)
                        + " must be \"@\" followed by hexadecimal digits");
+        return;
+    }
+    if (tooLarge) {
+        fail(line, "the address " + quotedForMessage(entry) + " is at or beyond the depth of "
+                       + m_port.name + ", " + std::to_string(m_port.depth));
         return;
     }
     if (address >= std::uint64_t(m_port.depth)) {
@@ -183,7 +201,7 @@ void MiReader::readWord(std::string_view entry, int line)
         const int value = digitValue(c, m_radix);
         if (value < 0) {
             const std::string what = c == '_' ? std::string("\"_\" is allowed only between digits")
-                                              : "'" + std::string(1, c) + "' is not a "
+                                              : "'" + shownCharacter(c) + "' is not a "
                                                     + radixName + " digit";
             fail(line, "bad word " + quotedForMessage(entry) + ": " + what);
             return;

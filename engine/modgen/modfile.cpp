@@ -32,6 +32,16 @@ constexpr std::array<const char*, kKeyCount> kKeyNames = {
 
 const char* keyName(Key key) { return kKeyNames[std::size_t(key)]; }
 
+// A NUL or another control byte cannot stand in a file name that the
+// generator writes or reads.
+bool hasControlByte(std::string_view text)
+{
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
 std::string allKeyNames()
 {
     std::string list;
@@ -237,12 +247,13 @@ void Reader::readValue(Key key, std::string_view value, int line)
         break;
     case Key::FileName:
         if (require(!value.empty() && value.find_first_of("/\\") == std::string_view::npos
-                        && value != "." && value != "..",
-                    "must be a file name without a directory"))
+                        && value != "." && value != ".." && !hasControlByte(value),
+                    "must be a file name without a directory or control character"))
             m_mod.fileName = std::string(value);
         break;
     case Key::Path:
-        if (require(!value.empty() && value.back() == '/', "must be a directory ending with \"/\""))
+        if (require(!value.empty() && value.back() == '/' && !hasControlByte(value),
+                    "must be a directory ending with \"/\", without control characters"))
             m_mod.path = std::string(value);
         break;
     case Key::Type:
@@ -270,7 +281,8 @@ void Reader::readValue(Key key, std::string_view value, int line)
         choose(kResetModes, key, value, line, m_mod.resetMode);
         break;
     case Key::InitFile:
-        if (require(!value.empty(), "must name a file"))
+        if (require(!value.empty() && !hasControlByte(value),
+                    "must name a file, without control characters"))
             m_mod.initFile = std::string(value);
         break;
     case Key::InitMatch:

@@ -53,15 +53,26 @@ QMap<QString, QVariant> processIPInfoSpec(const QString& path)
 
 bool checkCommonInfo(const QMap<QString, QVariant>& info)
 {
-    const char* const required[] = {"ipcore.id", "ipcore.name", "ipcore.category"};
-    for (const char* key : required) {
-        const QVariant v = info.value(QLatin1String(key));
-        const bool empty = v.type() == QVariant::List || v.type() == QVariant::StringList
-                               ? v.toStringList().join(QString()).trimmed().isEmpty()
-                               : v.toString().trimmed().isEmpty();
+    // Each key is checked as the core reads it: the identifier and the name
+    // as texts (a list there would read as empty), the category as a list of
+    // texts (a single text is a list of one).
+    struct Required {
+        const char* key;
+        bool list;
+    };
+    const Required required[] = {
+        {"ipcore.id", false}, {"ipcore.name", false}, {"ipcore.category", true}};
+    for (const Required& r : required) {
+        const QLatin1String key(r.key);
+        const QVariant v = info.value(key);
+        if (!r.list && (v.type() == QVariant::List || v.type() == QVariant::StringList)) {
+            Host::error(QStringLiteral("IP catalogue: \"%1\" must be a text, not a list").arg(key));
+            return false;
+        }
+        const bool empty = r.list ? v.toStringList().join(QString()).trimmed().isEmpty()
+                                  : v.toString().trimmed().isEmpty();
         if (empty) {
-            Host::error(QStringLiteral("IP catalogue: \"%1\" is missing or empty")
-                            .arg(QLatin1String(key)));
+            Host::error(QStringLiteral("IP catalogue: \"%1\" is missing or empty").arg(key));
             return false;
         }
     }

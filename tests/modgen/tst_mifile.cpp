@@ -108,7 +108,8 @@ void TestMiFile::reportsFaults_data()
         "boot.mi:1: the address @10 (16) is at or beyond the depth of port A, 16");
     row("address not hex", "@1x\n", "boot.mi:1: the address \"@1x\" must be \"@\" followed by hexadecimal digits");
     row("address empty", "@\n", "boot.mi:1: the address \"@\" must be \"@\" followed by hexadecimal");
-    row("address overflow", "@123456789abcdef01\n", "boot.mi:1: the address \"@123456789abcdef01\" must be");
+    row("address overflow", "@123456789abcdef01\n",
+        "boot.mi:1: the address \"@123456789abcdef01\" is at or beyond the depth of port A, 16");
     row("words run past the depth", "@e\n1\n1\n1\n",
         "boot.mi:4: this word would be at address @10 (16), at or beyond the depth of port A, 16");
     row("depth differs", "#depth=8\n", "boot.mi:1: #depth=8 differs from the depth of port A, 16");

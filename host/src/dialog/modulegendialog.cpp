@@ -446,16 +446,25 @@ void ModuleGenDialog::showErrorMsg(const QStringList& errors)
 bool ModuleGenDialog::checkModuleName()
 {
     const bool verilog = fileType() == Verilog;
+    const QString language = verilog ? QStringLiteral("Verilog") : QStringLiteral("VHDL");
     const QString name = moduleName();
+    // A control character (a NUL above all) would garble the message that
+    // quotes the name, so such a name is refused without quoting it.
+    if (hasControlCharacter(name)) {
+        QMessageBox::warning(this, QString::fromLatin1(errorTitle),
+                             QStringLiteral("The module name contains a control character; "
+                                            "it cannot be used in %1.")
+                                 .arg(language),
+                             QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
     const std::string problem = rsdp::identifierProblem(
         name.toStdString(), verilog ? rsdp::HdlLanguage::Verilog : rsdp::HdlLanguage::Vhdl);
     if (problem.empty())
         return true;
     QMessageBox::warning(this, QString::fromLatin1(errorTitle),
                          QStringLiteral("The module name \"%1\" cannot be used in %2.\n%3")
-                             .arg(name, verilog ? QStringLiteral("Verilog")
-                                                : QStringLiteral("VHDL"),
-                                  QString::fromStdString(problem)),
+                             .arg(name, language, QString::fromStdString(problem)),
                          QMessageBox::Ok, QMessageBox::Ok);
     return false;
 }

@@ -1,0 +1,356 @@
+#include "badcases.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kInstance = QStringLiteral("{dir}/inst.ipc");
+const QStringList kRegenerate = {QStringLiteral("regenerate"), QStringLiteral("--force"), kInstance};
+
+const char kIncompatible[] =
+    "Error: This version of specified IP Config file is incompatible with current IP Core "
+    "Generator.";
+const char kRefused[] = "{dir}/inst.ipc: not regenerated: the IP core RAM_SDP refused the "
+                        "instance file";
+const char kNotAccepted[] = "{dir}/inst.ipc: not regenerated: the dialog did not accept";
+const char kProducts[] =
+    "Error: The product (Address Depth * Data Width) of the port A and port B must be equal.";
+
+// Every byte value, a few times over: no text format reads it.
+QByteArray binaryJunk()
+{
+    QByteArray junk;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 255; b >= 0; --b)
+            junk.append(char(b));
+    return junk;
+}
+
+QByteArray shippedCatalogue()
+{
+    QFile f(QStringLiteral(RSDP_SOURCE_DIR "/package/rsdp.ipspec"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A row that regenerates "inst.ipc" with these edits.
+BadCase instance(const QString& name, const QStringList& edits, const QStringList& messages)
+{
+    BadCase c;
+    c.name = name;
+    c.files.insert(QStringLiteral("inst.ipc"), instanceText(edits));
+    c.args = kRegenerate;
+    c.messages = messages;
+    return c;
+}
+
+// A row whose instance names the memory file m.mi, matched to port A
+// (1024 x 8) or port B (256 x 32); the generator refuses the file.
+BadCase memoryFile(const QString& name, const QByteArray& content, const QString& message,
+                   char port = 'A')
+{
+    BadCase c = instance(name,
+                         {QStringLiteral("Config/MEM_FILE=m.mi"),
+                          QStringLiteral("Config/DIMENSION_MATCH=%1").arg(port == 'A' ? 65 : 66)},
+                         {QStringLiteral("{dir}/m.mi:") + message, kNotAccepted});
+    c.files.insert(QStringLiteral("m.mi"), content);
+    c.reach = Reach::Generator;
+    return c;
+}
+
+// A row whose plug-in directory holds the plug-in and this catalogue (none
+// when `catalogue` is null).
+BadCase catalogue(const QString& name, const QByteArray& text, const QString& message)
+{
+    BadCase c;
+    c.name = name;
+    c.files.insert(QStringLiteral("inst.ipc"), instanceText());
+    if (!text.isNull())
+        c.files.insert(QStringLiteral("plugins/rsdp.ipspec"), text);
+    c.plugins = true;
+    c.args = QStringList{QStringLiteral("regenerate"), QStringLiteral("--force"),
+                         QStringLiteral("--plugins"), QStringLiteral("{dir}/plugins"), kInstance};
+    c.messages = QStringList{message, QStringLiteral("no IP core found in {dir}/plugins")};
+    return c;
+}
+
+BadCase usage(const QString& name, const QStringList& args, const QString& message)
+{
+    BadCase c;
+    c.name = name;
+    c.files.insert(QStringLiteral("inst.ipc"), instanceText());
+    c.args = args;
+    c.messages = QStringList{message, QStringLiteral("Try 'ipgen --help'.")};
+    c.exitCode = 2;
+    return c;
+}
+
+} // namespace
+
+QByteArray instanceText(const QStringList& edits)
+{
+    QMap<QString, QString> general{{"file", "inst"},
+                                   {"module", "inst"},
+                                   {"target_device", "MX40-CS256-C6"},
+                                   {"type", "RAM_SDP"},
+                                   {"version", "3.0"}};
+    QMap<QString, QString> options{{"DEPTH_A", "1024"}, {"DEPTH_B", "256"}, {"LANG", "0"},
+                                   {"READ", "1"},       {"RESET_MODE", "true"},
+                                   {"WIDTH_A", "8"},    {"WIDTH_B", "32"}};
+    for (QString edit : edits) {
+        const bool remove = edit.startsWith(QLatin1Char('-'));
+        if (remove)
+            edit.remove(0, 1);
+        QMap<QString, QString>* map = &general;
+        if (edit.startsWith(QLatin1String("Config/"))) {
+            map = &options;
+            edit.remove(0, 7);
+        }
+        const int equals = edit.indexOf(QLatin1Char('='));
+        if (remove)
+            map->remove(edit);
+        else
+            map->insert(edit.left(equals), edit.mid(equals + 1));
+    }
+    QByteArray text = "[General]\n";
+    for (auto it = general.begin(); it != general.end(); ++it)
+        text += (it.key() + QLatin1Char('=') + it.value() + QLatin1Char('\n')).toUtf8();
+    text += "\n[Config]\n";
+    for (auto it = options.begin(); it != options.end(); ++it)
+        text += (it.key() + QLatin1Char('=') + it.value() + QLatin1Char('\n')).toUtf8();
+    return text;
+}
+
+std::vector<BadCase> commandLineCases()
+{
+    std::vector<BadCase> rows;
+    rows.push_back(usage("unknown command", {"frob"}, "ipgen: unknown command 'frob'"));
+    rows.push_back(usage("regenerate without a file", {"regenerate"},
+                         "ipgen: 'regenerate' needs the instance file (FILE.ipc)"));
+    rows.push_back(usage("two instance files", {"regenerate", kInstance, kInstance},
+                         "ipgen: 'regenerate' takes one instance file, got"));
+    rows.push_back(usage("unknown option", {"regenerate", kInstance, "--bogus"},
+                         "ipgen: Unknown option 'bogus'."));
+    rows.push_back(usage("option without its value", {"regenerate", kInstance, "--plugins"},
+                         "ipgen: Missing value after '--plugins'."));
+    rows.push_back(usage("option of another command", {"list", "--force"},
+                         "ipgen: --force belongs to 'regenerate' only"));
+
+    BadCase c = instance("missing instance file", {}, {"{dir}/none.ipc: no such file"});
+    c.args = QStringList{"regenerate", "--force", "{dir}/none.ipc"};
+    rows.push_back(c);
+
+    c = instance("directory as instance file", {}, {"{dir}/sub: not a readable file"});
+    c.files.insert("sub/keep", "kept");
+    c.args = QStringList{"regenerate", "--force", "{dir}/sub"};
+    rows.push_back(c);
+
+    c = instance("line break in the instance path", {},
+                 {"Error: The file name contains a control character.",
+                  "{dir}/in\nst.ipc: not regenerated"});
+    c.files.clear();
+    c.files.insert("in\nst.ipc", instanceText({"-file"})); // the file name comes from the path
+    c.args = QStringList{"regenerate", "--force", "{dir}/in\nst.ipc"};
+    rows.push_back(c);
+
+    c = instance("missing plug-in directory", {},
+                 {"{dir}/nowhere: the plug-in directory does not exist"});
+    c.args = QStringList{"regenerate", "--force", "--plugins", "{dir}/nowhere", kInstance};
+    rows.push_back(c);
+
+    c = instance("project in a missing directory", {},
+                 {"{dir}/missing/design.ipproj: cannot open the project"});
+    c.args = QStringList{"regenerate", "--force", "--project", "{dir}/missing/design.ipproj",
+                         kInstance};
+    rows.push_back(c);
+
+    c = instance("core that is not loaded", {}, {"no IP core 'FIFO' is loaded (loaded: RAM_SDP)"});
+    c.args = QStringList{"regenerate", "--force", "--core", "FIFO", kInstance};
+    rows.push_back(c);
+
+    c = instance("unknown device for create", {}, {"--device NOPE: not in the device catalogue"});
+    c.args = QStringList{"create", "--dir", "{dir}", "--device", "NOPE"};
+    rows.push_back(c);
+
+    c = instance("missing output directory for create", {}, {"--dir {dir}/missing: not a directory"});
+    c.args = QStringList{"create", "--dir", "{dir}/missing", "--device", "MX40-CS256-C6"};
+    rows.push_back(c);
+    return rows;
+}
+
+std::vector<BadCase> instanceFileCases()
+{
+    std::vector<BadCase> rows;
+    BadCase c = instance("empty instance file", {}, {kIncompatible, kRefused});
+    c.files.insert("inst.ipc", QByteArray());
+    rows.push_back(c);
+    c = instance("truncated instance file", {}, {kIncompatible, kRefused});
+    c.files.insert("inst.ipc", instanceText().left(60));
+    rows.push_back(c);
+    c = instance("binary junk as instance file", {}, {kIncompatible, kRefused});
+    c.files.insert("inst.ipc", binaryJunk());
+    rows.push_back(c);
+    rows.push_back(instance("other format version", {"version=2.0"}, {kIncompatible, kRefused}));
+    rows.push_back(instance("format version with more", {"version=3.0.1"}, {kIncompatible, kRefused}));
+
+    // Values that are not whole numbers in the spin boxes' range read as 0 and
+    // are raised to the minimum, which then breaks the product rule.
+    rows.push_back(instance("depth not a number", {"Config/DEPTH_A=abc"}, {kProducts, kNotAccepted}));
+    rows.push_back(instance("depth beyond int", {"Config/DEPTH_A=99999999999"},
+                            {kProducts, kNotAccepted}));
+    rows.push_back(instance("negative depth and width", {"Config/DEPTH_A=-1024", "Config/WIDTH_A=-8"},
+                            {kProducts, kNotAccepted}));
+    rows.push_back(instance("products differ", {"Config/DEPTH_A=1000"}, {kProducts, kNotAccepted}));
+    rows.push_back(instance("width ratio not a power of two",
+                            {"Config/DEPTH_A=768", "Config/WIDTH_A=4", "Config/WIDTH_B=12"},
+                            {"Error: The ratio of two ports' Data Width must be a power of 2.",
+                             kNotAccepted}));
+    rows.push_back(instance("width ratio beyond 32",
+                            {"Config/DEPTH_A=8192", "Config/WIDTH_A=1", "Config/DEPTH_B=128",
+                             "Config/WIDTH_B=64"},
+                            {"Error: The ratio of two ports' Data Width cannot be greater than 32.",
+                             kNotAccepted}));
+    rows.push_back(instance("largest depths and widths",
+                            {"Config/DEPTH_A=2147483647", "Config/DEPTH_B=2147483647",
+                             "Config/WIDTH_A=32", "Config/WIDTH_B=32"},
+                            {"Error: The memory needs 4194304 rSDP blocks; MX40 has 40.",
+                             kNotAccepted}));
+
+    rows.push_back(instance("unknown device", {"target_device=NOPE"},
+                            {"{dir}/inst.ipc: target_device \"NOPE\" is not in the device catalogue",
+                             "Error: Unknown device \"NOPE\"", kNotAccepted}));
+    rows.push_back(instance("no device", {"-target_device"},
+                            {"{dir}/inst.ipc: no \"target_device\" given", kNotAccepted}));
+    rows.push_back(instance("unknown core type", {"type=FIFO"},
+                            {"{dir}/inst.ipc: type 'FIFO' names no loaded IP core"}));
+
+    rows.push_back(instance("file name with ..", {"file=../inst"},
+                            {"The file name \"../inst\" contains \"..\".", kNotAccepted}));
+    rows.push_back(instance("file name with a separator", {"file=sub/inst"},
+                            {"Error: The file name \"sub/inst\" contains a path separator",
+                             kNotAccepted}));
+    rows.push_back(instance("file name with a line break", {"file=\"in\\nst\""},
+                            {"Error: The file name contains a control character.", kNotAccepted}));
+    rows.push_back(instance("module name a Verilog reserved word", {"module=module"},
+                            {"Error: The module name \"module\" cannot be used in Verilog.",
+                             "\"module\" is a reserved word of Verilog", kNotAccepted}));
+    rows.push_back(instance("module name a VHDL reserved word", {"module=entity", "Config/LANG=1"},
+                            {"Error: The module name \"entity\" cannot be used in VHDL.",
+                             "\"entity\" is a reserved word of VHDL", kNotAccepted}));
+    rows.push_back(instance("module name with a quote", {"module=\"in\\\"st\""},
+                            {"Error: The module name \"in\"st\" cannot be used in Verilog.",
+                             kNotAccepted}));
+    rows.push_back(instance("module name with a line break", {"module=\"in\\nst\""},
+                            {"Error: The module name contains a control character; it cannot be "
+                             "used in Verilog.",
+                             kNotAccepted}));
+    rows.push_back(instance("module name with a NUL", {"module=\"in\\x0st\""},
+                            {"Error: The module name contains a control character; it cannot be "
+                             "used in Verilog.",
+                             kNotAccepted}));
+
+    c = instance("unwritable output directory", {},
+                 {"Error: The output directory \"{dir}\" cannot be written.", kNotAccepted});
+    c.asOtherUser = true;
+    c.readOnlyDir = ".";
+    rows.push_back(c);
+
+    c = instance("module file blocked by a directory", {},
+                 {"{dir}/inst.v: cannot write the file", kNotAccepted});
+    c.files.insert("inst.v/keep", "kept");
+    c.reach = Reach::Generator;
+    rows.push_back(c);
+
+    c = instance("memory file path with a line break",
+                 {"Config/MEM_FILE=m\\nx.mi", "Config/DIMENSION_MATCH=65"},
+                 {"mod file: line 13 holds a line break or NUL character: -init_file m\\nx.mi",
+                  kNotAccepted});
+    c.reach = Reach::Generator;
+    rows.push_back(c);
+    c = instance("missing memory file", {"Config/MEM_FILE=none.mi", "Config/DIMENSION_MATCH=65"},
+                 {"{dir}/inst.mod:13: the initialization file {dir}/none.mi does not exist",
+                  kNotAccepted});
+    c.reach = Reach::Generator;
+    rows.push_back(c);
+    c = instance("memory file outside, through ..",
+                 {"Config/MEM_FILE=../none.mi", "Config/DIMENSION_MATCH=65"},
+                 {"{dir}/inst.mod:13: the initialization file {dir}/../none.mi does not exist",
+                  kNotAccepted});
+    c.reach = Reach::Generator;
+    rows.push_back(c);
+    c = instance("memory file a directory", {"Config/MEM_FILE=m.mi", "Config/DIMENSION_MATCH=65"},
+                 {"{dir}/inst.mod:13: the initialization file {dir}/m.mi", kNotAccepted});
+    c.files.insert("m.mi/keep", "kept");
+    c.reach = Reach::Generator;
+    rows.push_back(c);
+    return rows;
+}
+
+std::vector<BadCase> memoryFileCases()
+{
+    std::vector<BadCase> rows;
+    rows.push_back(memoryFile("bad binary digit", "0101\n01x1\n",
+                              "2: bad word \"01x1\": 'x' is not a binary digit"));
+    rows.push_back(memoryFile("bad hexadecimal digit", "#format=hex\n3a\n1g\n",
+                              "3: bad word \"1g\": 'g' is not a hexadecimal digit"));
+    rows.push_back(memoryFile("binary junk", QByteArray("01\n\x00\x01\xff\n", 7),
+                              "2: bad word \"\\x00\\x01\\xFF\": '\\x00' is not a binary digit"));
+    rows.push_back(memoryFile("misplaced underscore", "_1\n",
+                              "1: bad word \"_1\": \"_\" is allowed only between digits"));
+    rows.push_back(memoryFile("negative word", "-1\n", "1: bad word \"-1\": '-' is not a binary digit"));
+    rows.push_back(memoryFile("more words than the depth", QByteArray("1\n").repeated(1025),
+                              "1025: this word would be at address @400 (1024), at or beyond the "
+                              "depth of port A, 1024"));
+    rows.push_back(memoryFile("word wider than the port", "111111111\n",
+                              "1: the word \"111111111\" needs 9 bits; port A words are 8 bits wide"));
+    rows.push_back(memoryFile("depth differs", "#depth=512\n",
+                              "1: #depth=512 differs from the depth of port A, 1024"));
+    rows.push_back(memoryFile("width differs from port B", "#width=8\n",
+                              "1: #width=8 differs from the width of port B, 32", 'B'));
+    rows.push_back(memoryFile("huge depth directive", "#depth=99999999999999999999\n",
+                              "1: #depth must be a whole decimal number, got \"99999999999999999999\""));
+    rows.push_back(memoryFile("negative width directive", "#width=-8\n",
+                              "1: #width must be a whole decimal number, got \"-8\""));
+    rows.push_back(memoryFile("unknown format", "#format=oct\n",
+                              "1: #format must be \"bin\" or \"hex\", got \"oct\""));
+    rows.push_back(memoryFile("address beyond the depth", "@400\n1\n",
+                              "1: the address @400 (1024) is at or beyond the depth of port A, 1024"));
+    rows.push_back(memoryFile("address beyond 64 bits", "@ffffffffffffffffffff\n1\n",
+                              "1: the address \"@ffffffffffffffffffff\" is at or beyond the depth "
+                              "of port A, 1024"));
+    rows.push_back(memoryFile("address not hexadecimal", "@12g\n",
+                              "1: the address \"@12g\" must be \"@\" followed by hexadecimal digits"));
+    rows.push_back(memoryFile("address given twice", "@3\n1\n@3\n0\n",
+                              "4: the address @3 was already given a word on line 2"));
+    rows.push_back(memoryFile("directive after data", "1\n#format=hex\n",
+                              "2: \"#format=hex\" comes after the first data word (line 1)"));
+    return rows;
+}
+
+std::vector<BadCase> catalogueCases()
+{
+    std::vector<BadCase> rows;
+    const QString file = QStringLiteral("{dir}/plugins/rsdp.ipspec");
+    rows.push_back(catalogue("no catalogue beside the plug-in", QByteArray(),
+                             file + ": cannot read the catalogue"));
+    rows.push_back(catalogue("catalogue a directory", QByteArray(), file + ": cannot read the catalogue"));
+    rows.back().files.insert("plugins/rsdp.ipspec/keep", "kept");
+    rows.push_back(catalogue("truncated catalogue", shippedCatalogue().left(100), file + ": offset"));
+    rows.push_back(catalogue("binary junk as catalogue", binaryJunk(), file + ": offset"));
+    rows.push_back(catalogue("catalogue not an object", "[1, 2]",
+                             file + ": offset 0: the catalogue must be a JSON object"));
+    rows.push_back(catalogue("catalogue without identifier",
+                             "{\"ipcore\": {\"name\": \"rSDP\", \"category\": [\"Memory\"]}}",
+                             "IP catalogue: \"ipcore.id\" is missing or empty"));
+    rows.push_back(catalogue("identifier a list",
+                             "{\"ipcore\": {\"id\": [\"RAM_SDP\"], \"name\": \"rSDP\", "
+                             "\"category\": [\"Memory\"]}}",
+                             "IP catalogue: \"ipcore.id\" must be a text, not a list"));
+    rows.push_back(catalogue("name a list",
+                             "{\"ipcore\": {\"id\": \"RAM_SDP\", \"name\": [\"rSDP\"], "
+                             "\"category\": [\"Memory\"]}}",
+                             "IP catalogue: \"ipcore.name\" must be a text, not a list"));
+    rows.push_back(catalogue("empty category",
+                             "{\"ipcore\": {\"id\": \"RAM_SDP\", \"name\": \"rSDP\", \"category\": []}}",
+                             "IP catalogue: \"ipcore.category\" is missing or empty"));
+    return rows;
+}

@@ -1,0 +1,15 @@
+#RSDP-MOD 1.0 device=MX40-CS256-C6 family=Meridian name=MX40
+-mod_name module
+-file_name ..
+-path x
+-type FIFO
+-file_type verilog
+-depth_0 99999999999
+-depth_1 -5
+-width_0 0x10
+-width_1 3
+-read_mode Bypass
+-reset_mode
+-init_match port_C
+-revision true
+-revision true

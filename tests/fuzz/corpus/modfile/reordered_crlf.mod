@@ -1,0 +1,13 @@
+#RSDP-MOD 1.0 device=MX10-QN88-C6 family=Meridian name=MX10
+-revision true
+-reset_mode sync
+-read_mode pipeline
+-width_1 1
+-width_0 32
+-depth_1 65536
+-depth_0 2048
+-file_type verilog
+-type RAM_SDP
+-path ./
+-file_name r
+-mod_name r

@@ -1,0 +1,13 @@
+#RSDP-MOD 1.0 device=MX40-CS256-C6 family=Meridian name=MX40
+-mod_name rsdp_typical
+-file_name rsdp_typical
+-path /tmp/rg/
+-type RAM_SDP
+-file_type verilog
+-depth_0 1024
+-depth_1 256
+-width_0 8
+-width_1 32
+-read_mode pipeline
+-reset_mode sync
+-revision true

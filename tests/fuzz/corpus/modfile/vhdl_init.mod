@@ -1,0 +1,15 @@
+#RSDP-MOD 1.0 device=SX24-QN88-I5 family=Solstice name=SX24
+-mod_name boot_rom
+-file_name boot rom
+-path /home/me/my design/ip/
+-type RAM_SDP
+-file_type vhdl
+-depth_0 256
+-depth_1 1024
+-width_0 36
+-width_1 9
+-read_mode bypass
+-reset_mode async
+-init_file ../init/boot.mi
+-init_match port_B
+-revision true
