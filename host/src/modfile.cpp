@@ -32,11 +32,13 @@ QString genModFile(const QString& fileName, const QString& dir, const QStringLis
                         .arg(fileName));
         return QString();
     }
+    const QString path = QDir::cleanPath(dir) + QLatin1Char('/') + fileName + QLatin1String(".mod");
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r'))
             || line.contains(QChar(0))) {
-            Host::error(QStringLiteral("mod file: line %1 holds a line break or NUL character: %2")
+            Host::error(QStringLiteral("%1: line %2 holds a line break or NUL character: %3")
+                            .arg(path)
                             .arg(i + 1)
                             .arg(QString(line).replace(QLatin1Char('\n'), QLatin1String("\\n"))
                                      .replace(QLatin1Char('\r'), QLatin1String("\\r"))
@@ -45,10 +47,10 @@ QString genModFile(const QString& fileName, const QString& dir, const QStringLis
         }
     }
     if (!QFileInfo(dir).isDir()) {
-        Host::error(QStringLiteral("mod file: the directory \"%1\" does not exist").arg(dir));
+        Host::error(QStringLiteral("%1: cannot write the mod file: the directory \"%2\" does not exist")
+                        .arg(path, dir));
         return QString();
     }
-    const QString path = QDir::cleanPath(dir) + QLatin1Char('/') + fileName + QLatin1String(".mod");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         Host::error(QStringLiteral("mod file: cannot write %1: %2").arg(path, file.errorString()));

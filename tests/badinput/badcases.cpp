@@ -262,7 +262,7 @@ std::vector<BadCase> instanceFileCases()
 
     c = instance("memory file path with a line break",
                  {"Config/MEM_FILE=m\\nx.mi", "Config/DIMENSION_MATCH=65"},
-                 {"mod file: line 13 holds a line break or NUL character: -init_file m\\nx.mi",
+                 {"{dir}/inst.mod: line 13 holds a line break or NUL character: -init_file m\\nx.mi",
                   kNotAccepted});
     c.reach = Reach::Generator;
     rows.push_back(c);
