@@ -3,6 +3,8 @@
 // configurations, never words or blocks, so the ratio stays within 1.1 and
 // every estimate takes well under a microsecond; the program fails otherwise.
 
+#include "blockmodels.h"
+
 #include "estimate/estimate.h"
 
 #include <algorithm>
@@ -19,26 +21,7 @@ constexpr int kRounds = 40;
 
 volatile std::int64_t g_sink; // keeps the calls from being optimised away
 
-rsdp::BlockModel meridian()
-{
-    rsdp::BlockModel b;
-    b.addressBits = 14;
-    b.widths = {1, 2, 4, 8, 16, 32};
-    b.writeWidths = b.widths;
-    b.readWidths = b.widths;
-    b.outputRegister = true;
-    return b;
-}
 
-rsdp::BlockModel solstice()
-{
-    rsdp::BlockModel b;
-    b.addressBits = 13;
-    b.widths = {1, 2, 4, 9, 18, 36};
-    b.writeWidths = b.widths;
-    b.readWidths = {1, 2, 4, 9, 18};
-    return b;
-}
 
 rsdp::SdpConfig square(std::int64_t depth)
 {
@@ -99,7 +82,7 @@ bool measure(const char* family, const rsdp::BlockModel& block)
 
 int main()
 {
-    const bool meridianOk = measure("Meridian", meridian());
-    const bool solsticeOk = measure("Solstice", solstice());
+    const bool meridianOk = measure("Meridian", TestModels::meridian());
+    const bool solsticeOk = measure("Solstice", TestModels::solstice());
     return meridianOk && solsticeOk ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 // The engine's configuration rules and tiling model. Expected figures are
-// worked out by hand from the formulas in docs/estimate.md, on block models
-// equal to the two families of the shipped catalogue (kept here so that a
-// catalogue edit does not move these figures).
+// worked out by hand from the formulas in docs/help/estimate.md, on block
+// models equal to the two families of the shipped catalogue (kept apart from
+// it, so that a catalogue edit does not move these figures).
+
+#include "blockmodels.h"
 
 #include "estimate/estimate.h"
 
@@ -15,29 +17,8 @@ using rsdp::SdpConfig;
 
 namespace {
 
-// 16 Kbit, 1 to 32 bits on both ports, output register in the block.
-BlockModel meridian()
-{
-    BlockModel b;
-    b.addressBits = 14;
-    b.widths = {1, 2, 4, 8, 16, 32};
-    b.writeWidths = b.widths;
-    b.readWidths = b.widths;
-    b.outputRegister = true;
-    return b;
-}
-
-// 9 Kbit with parity widths; the read port stops at 18; no output register.
-BlockModel solstice()
-{
-    BlockModel b;
-    b.addressBits = 13;
-    b.widths = {1, 2, 4, 9, 18, 36};
-    b.writeWidths = b.widths;
-    b.readWidths = {1, 2, 4, 9, 18};
-    b.outputRegister = false;
-    return b;
-}
+using TestModels::meridian;
+using TestModels::solstice;
 
 BlockModel modelOf(const QString& family) { return family == "Meridian" ? meridian() : solstice(); }
 

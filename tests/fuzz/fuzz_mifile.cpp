@@ -17,15 +17,6 @@
 
 namespace {
 
-// A message holds no control byte (line break, NUL, ...) of the input.
-bool printable(const std::string& message)
-{
-    for (unsigned char c : message)
-        if (c < 0x20 || c == 0x7f)
-            return false;
-    return true;
-}
-
 const std::string kSource = "fuzz.mi";
 
 // The widest port tried: every word of the module text takes up to width/4

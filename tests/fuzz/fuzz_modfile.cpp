@@ -1,6 +1,7 @@
 // Mod files: readModFile on any bytes. A file that passes is turned into the
 // module and template texts, as the generator would write them.
 
+#include "blockmodels.h"
 #include "fuzzcheck.h"
 
 #include "estimate/estimate.h"
@@ -16,28 +17,8 @@
 
 namespace {
 
-// A message holds no control byte (line break, NUL, ...) of the input.
-bool printable(const std::string& message)
-{
-    for (unsigned char c : message)
-        if (c < 0x20 || c == 0x7f)
-            return false;
-    return true;
-}
-
 const std::string kSource = "fuzz.mod";
 
-// A block model like the Meridian family's, for the estimate in the header.
-rsdp::BlockModel blockModel()
-{
-    rsdp::BlockModel b;
-    b.addressBits = 14;
-    b.widths = {1, 2, 4, 8, 16, 32};
-    b.writeWidths = b.widths;
-    b.readWidths = b.widths;
-    b.outputRegister = true;
-    return b;
-}
 
 // Every message names the file and stays on one printable line.
 void checkMessages(const std::vector<std::string>& errors)
@@ -68,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(mod.languageLine >= 2);
     FUZZ_CHECK(mod.initFile.empty() == (mod.initFileLine == 0));
 
-    const rsdp::Estimate estimate = rsdp::estimateSdp(blockModel(), mod.memory);
+    const rsdp::Estimate estimate = rsdp::estimateSdp(TestModels::meridian(), mod.memory);
     const rsdp::ModuleModel model = rsdp::buildModuleModel(mod, estimate, {});
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, mod.language, mod.fileName);
     FUZZ_CHECK(files.moduleText.find(mod.moduleName) != std::string::npos);

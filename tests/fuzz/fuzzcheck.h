@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #define FUZZ_CHECK(condition)                                                            \
     do {                                                                                 \
@@ -14,3 +15,12 @@
             std::abort();                                                                \
         }                                                                                \
     } while (false)
+
+// A message holds no control byte (line break, NUL, ...) of the input.
+inline bool printable(const std::string& message)
+{
+    for (unsigned char c : message)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
