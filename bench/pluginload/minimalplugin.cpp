@@ -2,7 +2,7 @@
 // rSDP plug-in, a package and one core with fixed texts, no catalogue file.
 // The baseline of bench_pluginload.
 
-#include "host/pluginverification.h"
+#include "host/pluginexport.h"
 #include "ipcore/baseipcore.h"
 #include "ipcore/ippackage.h"
 
@@ -34,18 +34,6 @@ public:
     QList<IPCore::BaseIPCore*> createCores() override { return {new MinimalCore}; }
 };
 
-extern "C" Q_DECL_EXPORT const char* qt_plugin_query_verification_data()
-{
-    static const QByteArray text = Host::thisBuildVerificationText();
-    return text.constData();
-}
-
-extern "C" Q_DECL_EXPORT QObject* qt_plugin_instance()
-{
-    static QPointer<QObject> instance;
-    if (!instance)
-        instance = new MinimalPackage;
-    return instance;
-}
+IPGEN_EXPORT_PLUGIN(MinimalPackage)
 
 #include "minimalplugin.moc"
