@@ -6,8 +6,6 @@
 #include "ipcore/baseipcore.h"
 #include "ipcore/ippackage.h"
 
-#include <QPointer>
-
 namespace {
 
 class MinimalCore : public IPCore::BaseIPCore
