@@ -304,9 +304,10 @@ void TestModGenProxy::refusesFaultyModFile()
 void TestModGenProxy::refusesFaultyInitFile_data()
 {
     QTest::addColumn<QString>("match");
-    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<QByteArray>("content"); // null: no file; "/": a directory
     QTest::addColumn<QString>("message");    // after "<init file>" (or the mod file)
     QTest::newRow("missing") << "port_A" << QByteArray() << "does not exist";
+    QTest::newRow("a directory") << "port_A" << QByteArray("/") << "is a directory";
     QTest::newRow("bad digit") << "port_A" << QByteArray("1\n// x\n102\n") << ":3: bad word \"102\"";
     QTest::newRow("too wide for port B")
         << "port_B" << QByteArray("#format=hex\n1ffffffff\n") << ":2: the word \"1ffffffff\" needs 33 bits";
@@ -322,7 +323,9 @@ void TestModGenProxy::refusesFaultyInitFile()
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     const QString mi = outDir() + QLatin1String("boot.mi");
-    if (!content.isNull())
+    if (content == "/")
+        QVERIFY(QDir().mkpath(mi));
+    else if (!content.isNull())
         QVERIFY(writeFile(mi, content));
     QStringList lines = goodLines(outDir());
     lines.insert(kRevisionIndex, QStringLiteral("-init_file boot.mi"));

@@ -137,9 +137,12 @@ int Generation::readInitFile()
     const QString path = QFileInfo(given).isAbsolute()
                              ? given
                              : QDir(fromStd(m_mod.path)).filePath(given);
-    if (!QFileInfo(path).isFile()) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
         Host::error(at(m_mod.initFileLine)
-                    + QStringLiteral("the initialization file %1 does not exist").arg(path));
+                    + (info.isDir() ? QStringLiteral("the initialization file %1 is a directory")
+                                    : QStringLiteral("the initialization file %1 does not exist"))
+                          .arg(path));
         return KvModGenProxy::InitFileInvalid;
     }
     const std::optional<QByteArray> text =
