@@ -52,7 +52,6 @@ std::vector<std::string> benchDescription(const TestbenchModel& model,
                                    + " initialization words of "
                                    + (model.initMatch == InitMatch::PortA ? "port A" : "port B")
                              : std::string("no initialization file")),
-        "",
         "Random writes, reads, enables and resets on one clock for both ports, after",
         "a sweep of reads over the power-up content; every cycle, dout is compared",
         "with the bench's own model of the RAM. Prints \"PASS\", or the first",
