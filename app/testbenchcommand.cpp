@@ -207,6 +207,11 @@ QString writeWhole(const QString& path, const std::string& text)
         file.cancelWriting();
         return QStringLiteral("%1: cannot write the test bench: %2").arg(path, reason);
     }
+    if (file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("%1: cannot write the test bench: %2").arg(path, reason);
+    }
     if (!file.commit())
         return QStringLiteral("%1: cannot write the test bench: %2").arg(path, file.errorString());
     return QString();
@@ -303,7 +308,9 @@ int runTestbench(const QString& file, const TestbenchOptions& options)
         return ExitFailure;
     }
     Host::recordWrittenFile(benchPath);
-    std::printf("wrote: %s\n", QDir::toNativeSeparators(benchPath).toLocal8Bit().constData());
+    const QStringList written = Host::writtenFiles();
+    for (const QString& path : written)
+        std::printf("wrote: %s\n", QDir::toNativeSeparators(path).toLocal8Bit().constData());
     std::fflush(stdout);
     return ExitOk;
 }
