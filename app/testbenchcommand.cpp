@@ -49,7 +49,9 @@ std::optional<qint64> wholeNumber(const QString& text, qint64 min, qint64 max)
 class InstanceReader
 {
 public:
-    explicit InstanceReader(const QString& path) : m_path(path), m_settings(path, QSettings::IniFormat)
+    // `shown` names the file in messages.
+    InstanceReader(const QString& path, const QString& shown)
+        : m_path(shown), m_settings(path, QSettings::IniFormat)
     {
         m_settings.setIniCodec("UTF-8");
     }
@@ -58,9 +60,11 @@ public:
     QString error() const { return m_error; }
 
 private:
+    // Records the fault of `key` (empty: of the whole file).
     bool fail(const QString& key, const QString& reason)
     {
-        m_error = QStringLiteral("%1: %2: %3").arg(m_path, key, reason);
+        m_error = key.isEmpty() ? QStringLiteral("%1: %2").arg(m_path, reason)
+                                : QStringLiteral("%1: %2: %3").arg(m_path, key, reason);
         return false;
     }
     QString text(const QString& key) const { return m_settings.value(key).toString(); }
@@ -98,8 +102,7 @@ bool InstanceReader::choice(const QString& key, const QStringList& allowed, int&
 bool InstanceReader::read(rsdp::TestbenchModel& model, QString& initFile)
 {
     if (m_settings.status() != QSettings::NoError)
-        return fail(QStringLiteral("file"), QStringLiteral("not an IP configuration file (INI "
-                                                           "format)"));
+        return fail(QString(), QStringLiteral("not an IP configuration file (INI format)"));
     if (text(QStringLiteral("version")) != QLatin1String(kFormatVersion))
         return fail(QStringLiteral("version"),
                     QStringLiteral("expected %1, got \"%2\"")
@@ -274,7 +277,7 @@ int runTestbench(const QString& file, const TestbenchOptions& options)
     model.cycles = options.cycles;
     model.seed = options.seed;
     QString initFile;
-    InstanceReader reader(shown);
+    InstanceReader reader(file, shown);
     if (!reader.read(model, initFile)) {
         Host::error(reader.error());
         return ExitFailure;

@@ -29,6 +29,11 @@
 
 namespace rsdp {
 
+constexpr std::int64_t kDefaultTestbenchCycles = 5000;
+constexpr std::int64_t kMaxTestbenchCycles = 1000000000;
+constexpr std::int64_t kDefaultTestbenchSeed = 1;
+constexpr std::int64_t kMaxTestbenchSeed = 2147483647;
+
 // What the bench needs to know about the instance.
 struct TestbenchModel {
     std::string moduleName;       // the module (entity) under test
@@ -39,14 +44,9 @@ struct TestbenchModel {
     bool hasInit = false;         // the instance has an initialization file
     InitMatch initMatch = InitMatch::PortA;  // the port whose words initWords are
     std::vector<MiWord> initWords;           // the file's words, ascending addresses
-    std::int64_t cycles = 5000;   // clock cycles to run, 1 .. kMaxTestbenchCycles
-    std::int64_t seed = 1;        // seed of the stimulus, 0 .. kMaxTestbenchSeed
+    std::int64_t cycles = kDefaultTestbenchCycles; // clock cycles, 1 .. kMaxTestbenchCycles
+    std::int64_t seed = kDefaultTestbenchSeed;     // stimulus seed, 0 .. kMaxTestbenchSeed
 };
-
-constexpr std::int64_t kDefaultTestbenchCycles = 5000;
-constexpr std::int64_t kMaxTestbenchCycles = 1000000000;
-constexpr std::int64_t kDefaultTestbenchSeed = 1;
-constexpr std::int64_t kMaxTestbenchSeed = 2147483647;
 
 // "<fileName>_tb.v" or "<fileName>_tb.vhd".
 std::string testbenchFileName(const std::string& fileName, HdlLanguage language);

@@ -195,9 +195,14 @@ QString tst_Testbench::generated(const SimConfig& config, bool verilog)
         qWarning("regenerate failed: %s", describe(regenerate).constData());
         return QString();
     }
-    const IpgenRun bench = runIpgen({QStringLiteral("testbench"), ipc});
     const QString benchPath = QDir(dir).filePath(QLatin1String(config.name)
                                                  + (verilog ? "_tb.v" : "_tb.vhd"));
+    // The bench is an extra output: generating the instance does not write it.
+    if (QFileInfo::exists(benchPath) || regenerate.out.contains(QLatin1String("_tb."))) {
+        qWarning("regenerate wrote a test bench: %s", describe(regenerate).constData());
+        return QString();
+    }
+    const IpgenRun bench = runIpgen({QStringLiteral("testbench"), ipc});
     // Nothing but the bench is written, and it says so.
     if (bench.exitCode != 0 || bench.crashed
         || bench.outLines() != QStringList{QStringLiteral("wrote: ") + benchPath}
