@@ -7,6 +7,7 @@
 
 #include "estimate/estimate.h"
 #include "modgen/mifile.h"
+#include "modgen/modfile.h"
 #include "modgen/modulenames.h"
 #include "testbench/testbench.h"
 
@@ -198,6 +199,62 @@ std::optional<std::vector<rsdp::MiWord>> readInitWords(const QString& path,
     return std::move(content.words);
 }
 
+// Empty when the mod file beside the module, from which the module was
+// generated, asks for the module that `model` describes (or when there is no
+// mod file); otherwise why the module is not that of the instance file.
+QString moduleMismatch(const QString& modPath, const QString& shownIpc,
+                       const rsdp::TestbenchModel& model)
+{
+    QFile file(modPath);
+    if (!file.exists())
+        return QString();
+    // A mod file is a few hundred bytes; anything far larger is not one.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (1 << 20))
+        return QStringLiteral("%1: cannot read the mod file of the module: %2")
+            .arg(modPath, file.size() > (1 << 20) ? QStringLiteral("too large")
+                                                  : file.errorString());
+    const QByteArray text = file.readAll();
+    const rsdp::ModFileReading reading = rsdp::readModFile(
+        std::string_view(text.constData(), std::size_t(text.size())), modPath.toStdString());
+    if (!reading.errors.empty())
+        return QString::fromStdString(reading.errors.front());
+    const rsdp::ModFile& mod = reading.modFile;
+    struct Field {
+        const char* name;
+        std::string inMod;
+        std::string inIpc;
+    };
+    const auto n = [](std::int64_t v) { return std::to_string(v); };
+    const auto match = [](const rsdp::TestbenchModel& m) {
+        return !m.hasInit ? std::string("none")
+                          : m.initMatch == rsdp::InitMatch::PortA ? "port_A" : "port_B";
+    };
+    rsdp::TestbenchModel fromMod;
+    fromMod.hasInit = !mod.initFile.empty();
+    fromMod.initMatch = mod.initMatch;
+    const Field fields[] = {
+        {"-mod_name", mod.moduleName, model.moduleName},
+        {"-file_type", rsdp::fileTypeName(mod.language), rsdp::fileTypeName(model.language)},
+        {"-depth_0", n(mod.memory.depthA), n(model.memory.depthA)},
+        {"-depth_1", n(mod.memory.depthB), n(model.memory.depthB)},
+        {"-width_0", n(mod.memory.widthA), n(model.memory.widthA)},
+        {"-width_1", n(mod.memory.widthB), n(model.memory.widthB)},
+        {"-read_mode", mod.memory.pipeline ? "pipeline" : "bypass",
+         model.memory.pipeline ? "pipeline" : "bypass"},
+        {"-reset_mode", mod.resetMode == rsdp::ResetMode::Sync ? "sync" : "async",
+         model.resetMode == rsdp::ResetMode::Sync ? "sync" : "async"},
+        {"-init_match", match(fromMod), match(model)},
+    };
+    for (const Field& f : fields) {
+        if (f.inMod != f.inIpc)
+            return QStringLiteral("%1: the module was generated with %2 %3, but %4 asks for "
+                                  "%5; generate it again (ipgen regenerate %4 --force)")
+                .arg(modPath, QLatin1String(f.name), QString::fromStdString(f.inMod), shownIpc,
+                     QString::fromStdString(f.inIpc));
+    }
+    return QString();
+}
+
 // Writes `text` to `path` whole, or not at all; the reason when it failed.
 QString writeWhole(const QString& path, const std::string& text)
 {
@@ -291,6 +348,11 @@ int runTestbench(const QString& file, const TestbenchOptions& options)
         Host::error(QStringLiteral("%1: the module %2 does not exist; generate it first "
                                    "(ipgen regenerate %1)")
                         .arg(shown, QDir::toNativeSeparators(modulePath)));
+        return ExitFailure;
+    }
+    const QString mismatch = moduleMismatch(dir.filePath(fileName + ".mod"), shown, model);
+    if (!mismatch.isEmpty()) {
+        Host::error(mismatch);
         return ExitFailure;
     }
     if (model.hasInit) {

@@ -334,7 +334,10 @@ void tst_Testbench::options()
 
 void tst_Testbench::refused_data()
 {
-    QTest::addColumn<QString>("setup");   // what to do to a good Verilog instance "inst"
+    // What to do to a good Verilog instance "inst", steps separated by ";":
+    // "rm FILE", "mkdir DIR", "spoil FILE" (a line of text in place of its content),
+    // or "KEY=VALUE" in the .ipc (no value: no key).
+    QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("args"); // after "testbench"; "IPC" is the instance file
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");  // on standard error; "IPC" and "DIR" replaced
@@ -370,9 +373,16 @@ void tst_Testbench::refused_data()
                                   << "IPC: [Config]: The product (Address Depth * Data Width)";
     QTest::newRow("no module") << "rm inst.v" << QStringList{"IPC"} << 1
                                << "IPC: the module DIR/inst.v does not exist; generate it first";
-    QTest::newRow("no init file") << "Config/MEM_FILE=gone.mi" << QStringList{"IPC"} << 1
+    QTest::newRow("module of another configuration")
+        << "Config/READ=1" << QStringList{"IPC"} << 1
+        << "DIR/inst.mod: the module was generated with -read_mode bypass, but IPC asks for "
+           "pipeline; generate it again (ipgen regenerate IPC --force)";
+    QTest::newRow("mod file spoilt") << "spoil inst.mod" << QStringList{"IPC"} << 1
+                                     << "DIR/inst.mod:1: ";
+    // Without the mod file, nothing says which configuration the module has.
+    QTest::newRow("no init file") << "rm inst.mod;Config/MEM_FILE=gone.mi" << QStringList{"IPC"} << 1
                                   << "DIR/gone.mi: the initialization file does not exist";
-    QTest::newRow("bad init file") << "Config/MEM_FILE=bad.mi" << QStringList{"IPC"} << 1
+    QTest::newRow("bad init file") << "rm inst.mod;Config/MEM_FILE=bad.mi" << QStringList{"IPC"} << 1
                                    << "DIR/bad.mi:2: ";
     QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC"} << 1
                                              << "DIR/inst_tb.v: cannot write the test bench: ";
@@ -391,20 +401,24 @@ void tst_Testbench::refused()
     const QString bench = QDir(dir).filePath(QStringLiteral("inst_tb.v"));
     QVERIFY(QFile::remove(bench));
     QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("bad.mi")), "0101\n01x1\n"));
-    if (setup.startsWith(QLatin1String("rm "))) {
-        QVERIFY(QFile::remove(QDir(dir).filePath(setup.mid(3))));
-    } else if (setup.startsWith(QLatin1String("mkdir "))) {
-        QVERIFY(QDir(dir).mkdir(setup.mid(6)));
-    } else if (!setup.isEmpty()) {
-        QSettings settings(ipc, QSettings::IniFormat);
-        const QString key = setup.section(QLatin1Char('='), 0, 0);
-        const QString value = setup.section(QLatin1Char('='), 1);
-        if (value.isEmpty())
-            settings.remove(key);
-        else
-            settings.setValue(key, value);
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
+    for (const QString& step : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (step.startsWith(QLatin1String("rm "))) {
+            QVERIFY(QFile::remove(QDir(dir).filePath(step.mid(3))));
+        } else if (step.startsWith(QLatin1String("spoil "))) {
+            QVERIFY(writeText(QDir(dir).filePath(step.mid(6)), "not a mod file\n"));
+        } else if (step.startsWith(QLatin1String("mkdir "))) {
+            QVERIFY(QDir(dir).mkdir(step.mid(6)));
+        } else {
+            QSettings settings(ipc, QSettings::IniFormat);
+            const QString key = step.section(QLatin1Char('='), 0, 0);
+            const QString value = step.section(QLatin1Char('='), 1);
+            if (value.isEmpty())
+                settings.remove(key);
+            else
+                settings.setValue(key, value);
+            settings.sync();
+            QCOMPARE(settings.status(), QSettings::NoError);
+        }
     }
     for (QString& a : args)
         a.replace(QLatin1String("IPC"), ipc).replace(QLatin1String("DIR"), dir);
