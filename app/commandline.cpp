@@ -73,11 +73,12 @@ void setUp(QCommandLineParser& parser)
     screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(screenshot);
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("list, devices, create, open, regenerate or testbench; "
-                                                "none opens the window."),
+                                 QStringLiteral("list, devices, create, open, regenerate or "
+                                                "testbench; none opens the window."),
                                  QStringLiteral("[command]"));
     parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("The instance file of open, regenerate and testbench."),
+                                 QStringLiteral("The instance file of open, regenerate and "
+                                                "testbench."),
                                  QStringLiteral("[FILE.ipc]"));
 }
 

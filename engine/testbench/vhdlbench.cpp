@@ -221,7 +221,8 @@ begin
                 end if;
                 -- A read of a word written at the same edge is undefined: no such write.
                 a := to_integer(v_ada);
-                if v_cea = '1' and v_ceb = '1' and a < DEPTH_A and a * PER_A <= b * PER_B + PER_B - 1
+                if v_cea = '1' and v_ceb = '1' and a < DEPTH_A
+                    and a * PER_A <= b * PER_B + PER_B - 1
                     and b * PER_B <= a * PER_A + PER_A - 1 then
                     v_cea := '0';
                 end if;
@@ -250,14 +251,16 @@ begin
                 end if;
                 if v_ceb = '1' then
                     for k in 0 to PER_B - 1 loop
-                        model_read((k + 1) * NARROW - 1 downto k * NARROW) := model_mem(b * PER_B + k);
+                        model_read((k + 1) * NARROW - 1 downto k * NARROW) :=
+                            model_mem(b * PER_B + k);
                     end loop;
                     tag_read := b;
                 end if;
             end if;
             if v_cea = '1' and to_integer(v_ada) < DEPTH_A then
                 for k in 0 to PER_A - 1 loop
-                    model_mem(to_integer(v_ada) * PER_A + k) := v_din((k + 1) * NARROW - 1 downto k * NARROW);
+                    model_mem(to_integer(v_ada) * PER_A + k) :=
+                        v_din((k + 1) * NARROW - 1 downto k * NARROW);
                 end loop;
             end if;
             wait until falling_edge(clk);

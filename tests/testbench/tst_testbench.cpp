@@ -59,6 +59,12 @@ bool found(const char* tool)
 
 enum class Sim { Icarus, Ghdl08, Ghdl93 };
 
+// The simulators a bench of the language runs in.
+QList<Sim> simulators(bool verilog)
+{
+    return verilog ? QList<Sim>{Sim::Icarus} : QList<Sim>{Sim::Ghdl08, Sim::Ghdl93};
+}
+
 // Compiles the module and the bench in dir and runs the bench; the result of
 // the run (or of the failed compile step).
 ToolRun simulate(Sim sim, const QString& name, const QString& dir)
@@ -238,7 +244,7 @@ void tst_Testbench::passes()
     const QString dir = generated(config, verilog);
     QVERIFY(!dir.isEmpty());
     const QString name = QLatin1String(config.name);
-    const QList<Sim> sims = verilog ? QList<Sim>{Sim::Icarus} : QList<Sim>{Sim::Ghdl08, Sim::Ghdl93};
+    const QList<Sim> sims = simulators(verilog);
     for (Sim sim : sims) {
         const ToolRun run = simulate(sim, name, dir);
         QVERIFY2(run.exitCode == 0, describeRun(run));
@@ -299,7 +305,7 @@ void tst_Testbench::detectsFaults()
 
     const QRegularExpression mismatch(QStringLiteral(
         "^FAIL: cycle \\d+, address (\\d+|-), expected [0-9a-f]+, got [0-9a-fx]+$"));
-    const QList<Sim> sims = verilog ? QList<Sim>{Sim::Icarus} : QList<Sim>{Sim::Ghdl08, Sim::Ghdl93};
+    const QList<Sim> sims = simulators(verilog);
     for (Sim sim : sims) {
         const ToolRun run = simulate(sim, name, dir);
         QVERIFY2(run.exitCode > 0, describeRun(run));
@@ -380,9 +386,11 @@ void tst_Testbench::refused_data()
     QTest::newRow("mod file spoilt") << "spoil inst.mod" << QStringList{"IPC"} << 1
                                      << "DIR/inst.mod:1: ";
     // Without the mod file, nothing says which configuration the module has.
-    QTest::newRow("no init file") << "rm inst.mod;Config/MEM_FILE=gone.mi" << QStringList{"IPC"} << 1
+    QTest::newRow("no init file")
+        << "rm inst.mod;Config/MEM_FILE=gone.mi" << QStringList{"IPC"} << 1
                                   << "DIR/gone.mi: the initialization file does not exist";
-    QTest::newRow("bad init file") << "rm inst.mod;Config/MEM_FILE=bad.mi" << QStringList{"IPC"} << 1
+    QTest::newRow("bad init file")
+        << "rm inst.mod;Config/MEM_FILE=bad.mi" << QStringList{"IPC"} << 1
                                    << "DIR/bad.mi:2: ";
     QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC"} << 1
                                              << "DIR/inst_tb.v: cannot write the test bench: ";
