@@ -22,7 +22,10 @@ const char kDescription[] =
     "  regenerate FILE.ipc [--force]\n"
     "                             regenerates an instance without a display, as if OK\n"
     "                             were pressed in its dialog; message boxes are answered\n"
-    "                             with their default button and printed to standard error";
+    "                             with their default button and printed to standard error\n"
+    "  testbench FILE.ipc [--cycles N] [--seed S]\n"
+    "                             writes the instance's self-checking test bench beside\n"
+    "                             its module";
 
 struct CommandName {
     const char* name;
@@ -32,7 +35,7 @@ struct CommandName {
 const CommandName kCommandNames[] = {
     {"list", Command::List},         {"devices", Command::Devices},
     {"create", Command::Create},     {"open", Command::Open},
-    {"regenerate", Command::Regenerate},
+    {"regenerate", Command::Regenerate}, {"testbench", Command::Testbench},
 };
 
 void setUp(QCommandLineParser& parser)
@@ -62,6 +65,7 @@ void setUp(QCommandLineParser& parser)
                       QStringLiteral("id")});
     parser.addOption({QStringLiteral("force"),
                       QStringLiteral("regenerate: overwrite the instance's existing files.")});
+    addTestbenchOptions(parser);
     QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                   QStringLiteral("Save a picture of the window or dialog to "
                                                  "<file> (PNG) and close it."),
@@ -69,11 +73,12 @@ void setUp(QCommandLineParser& parser)
     screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(screenshot);
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("list, devices, create, open or regenerate; "
-                                                "none opens the window."),
+                                 QStringLiteral("list, devices, create, open, regenerate or "
+                                                "testbench; none opens the window."),
                                  QStringLiteral("[command]"));
     parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("The instance file of open and regenerate."),
+                                 QStringLiteral("The instance file of open, regenerate and "
+                                                "testbench."),
                                  QStringLiteral("[FILE.ipc]"));
 }
 
@@ -96,6 +101,8 @@ QString misplacedOption(const QCommandLineParser& parser, Command command)
         {"dir", Command::Create},
         {"device", Command::Create},
         {"force", Command::Regenerate},
+        {"cycles", Command::Testbench},
+        {"seed", Command::Testbench},
     };
     for (const Owner& o : owners)
         if (parser.isSet(QLatin1String(o.option)) && command != o.command)
@@ -103,7 +110,7 @@ QString misplacedOption(const QCommandLineParser& parser, Command command)
                 .arg(QLatin1String(o.option), nameOf(o.command));
     if (parser.isSet(QStringLiteral("screenshot"))
         && (command == Command::List || command == Command::Devices
-            || command == Command::Regenerate))
+            || command == Command::Regenerate || command == Command::Testbench))
         return QStringLiteral("--screenshot applies to the window, 'create' and 'open'");
     return QString();
 }
@@ -169,6 +176,7 @@ Invocation parseCommandLine(const QStringList& arguments)
         break;
     case Command::Open:
     case Command::Regenerate:
+    case Command::Testbench:
         if (args.size() != 1) {
             inv.error = args.isEmpty()
                             ? QStringLiteral("'%1' needs the instance file (FILE.ipc)").arg(command)
@@ -180,6 +188,8 @@ Invocation parseCommandLine(const QStringList& arguments)
         break;
     }
     inv.error = misplacedOption(parser, inv.command);
+    if (inv.error.isEmpty() && inv.command == Command::Testbench)
+        inv.error = readTestbenchOptions(parser, inv.testbench);
     return inv;
 }
 
@@ -194,7 +204,8 @@ bool needsWidgets(const Invocation& invocation)
 {
     if (invocation.showHelp || invocation.showVersion)
         return false;
-    return invocation.command != Command::List && invocation.command != Command::Devices;
+    return invocation.command != Command::List && invocation.command != Command::Devices
+           && invocation.command != Command::Testbench;
 }
 
 } // namespace IPGen

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testbenchcommand.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,8 @@ enum class Command {
     Devices,     // the device catalogue
     Create,      // the core's dialog for a new instance
     Open,        // the core's dialog on an existing instance
-    Regenerate   // an instance regenerated without a user
+    Regenerate,  // an instance regenerated without a user
+    Testbench    // an instance's self-checking test bench
 };
 
 // What the command line asks for, once parsed.
@@ -25,6 +28,7 @@ struct Invocation {
     QString device;      // --device (create)
     QString file;        // the instance file (open, regenerate)
     bool force = false;  // --force (regenerate)
+    TestbenchOptions testbench; // --cycles, --seed (testbench)
     QString screenshot;  // --screenshot: grab the window or dialog into this PNG and close it
 
     bool showHelp = false;

@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "commands.h"
 #include "regenerate.h"
+#include "testbenchcommand.h"
 
 #include "host/pluginloader.h"
 
@@ -97,6 +98,8 @@ int main(int argc, char** argv)
         return runOpen(options, inv.file, inv.screenshot);
     case Command::Regenerate:
         return runRegenerate(options, inv.file, inv.force);
+    case Command::Testbench:
+        return runTestbench(inv.file, inv.testbench);
     }
     return ExitUsage;
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class QCommandLineParser;
+
+namespace IPGen {
+
+// ipgen testbench FILE.ipc [--cycles N] [--seed S]: writes the instance's
+// self-checking test bench, "<file>_tb.v" or "<file>_tb.vhd", beside its
+// module. The bench is an extra output: the dialog never writes it and it is
+// not added to a project.
+
+// The bench's options: --cycles N, --seed S.
+struct TestbenchOptions {
+    qint64 cycles = 5000; // clock cycles the bench runs
+    qint64 seed = 1;      // seed of its random stimulus
+};
+
+// Declares --cycles and --seed.
+void addTestbenchOptions(QCommandLineParser& parser);
+
+// The options as given (defaults for those not given); empty when they are
+// good, otherwise the reason, for a wrong command line.
+QString readTestbenchOptions(const QCommandLineParser& parser, TestbenchOptions& options);
+
+// Reads the instance file and its initialization file and writes the bench.
+// Exit 0 when it was written, 1 (after an error naming the file) otherwise.
+int runTestbench(const QString& file, const TestbenchOptions& options);
+
+} // namespace IPGen

@@ -1,0 +1,446 @@
+// ipgen testbench through the real binary: for a table of instances, the bench
+// written beside the generated module passes in Icarus Verilog and in GHDL
+// (VHDL-2008 and VHDL-93); against a module with a deliberate fault it prints
+// the mismatch and ends with a non-zero status; and every wrong command line
+// and bad instance is refused with its reason and no bench written.
+#include "ipgenprocess.h"
+
+#include "refmodel.h"
+#include "simconfigs.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <random>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size()
+           && f.flush();
+}
+
+// A tool run in dir: its exit code (-1 when it crashed or hung) and output.
+struct ToolRun {
+    int exitCode = -1;
+    QString out; // standard output
+    QString all; // both channels, for messages
+};
+
+ToolRun runTool(const QString& program, const QStringList& args, const QString& dir)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(program, args);
+    ToolRun run;
+    if (!p.waitForFinished(600000)) {
+        p.kill();
+        p.waitForFinished();
+        run.all = QStringLiteral("timed out\n");
+    }
+    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    run.all += run.out + QString::fromLocal8Bit(p.readAllStandardError());
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return run;
+}
+
+bool found(const char* tool)
+{
+    return QFileInfo(QString::fromLocal8Bit(tool)).isExecutable();
+}
+
+enum class Sim { Icarus, Ghdl08, Ghdl93 };
+
+// The simulators a bench of the language runs in.
+QList<Sim> simulators(bool verilog)
+{
+    return verilog ? QList<Sim>{Sim::Icarus} : QList<Sim>{Sim::Ghdl08, Sim::Ghdl93};
+}
+
+// Compiles the module and the bench in dir and runs the bench; the result of
+// the run (or of the failed compile step).
+ToolRun simulate(Sim sim, const QString& name, const QString& dir)
+{
+    QList<QPair<QString, QStringList>> steps;
+    if (sim == Sim::Icarus) {
+        steps.append({QStringLiteral(IVERILOG_EXE),
+                      {"-g2005", "-o", name + "_tb.vvp", name + ".v", name + "_tb.v"}});
+        steps.append({QStringLiteral(VVP_EXE), {"-n", name + "_tb.vvp"}});
+    } else {
+        const QString std = sim == Sim::Ghdl08 ? QStringLiteral("--std=08")
+                                               : QStringLiteral("--std=93");
+        steps.append({QStringLiteral(GHDL_EXE), {"-a", std, name + ".vhd", name + "_tb.vhd"}});
+        steps.append({QStringLiteral(GHDL_EXE), {"--elab-run", std, name + "_tb"}});
+    }
+    ToolRun run;
+    for (int i = 0; i < steps.size(); ++i) {
+        run = runTool(steps[i].first, steps[i].second, dir);
+        if (run.exitCode != 0 && i + 1 < steps.size()) {
+            run.all = steps[i].first + ' ' + steps[i].second.join(' ') + ": " + run.all;
+            run.exitCode = -2; // compile step failed
+            return run;
+        }
+    }
+    return run;
+}
+
+QByteArray describeRun(const ToolRun& run)
+{
+    return QStringLiteral("exit %1\n%2").arg(run.exitCode).arg(run.all).toLocal8Bit();
+}
+
+// The instance file of config in the given language, and its initialization
+// file when it has one.
+bool writeInstance(const SimConfig& config, bool verilog, const QString& dir)
+{
+    const QByteArray name(config.name);
+    QByteArray ipc = "[General]\nfile=" + name + "\nmodule=" + name
+                     + "\ntarget_device=MX40-CS256-C6\ntype=RAM_SDP\nversion=3.0\n\n[Config]\n";
+    ipc += "DEPTH_A=" + QByteArray::number(config.depthA) + "\n";
+    ipc += "DEPTH_B=" + QByteArray::number(config.depthB) + "\n";
+    ipc += QByteArray("LANG=") + (verilog ? "0" : "1") + "\n";
+    ipc += QByteArray("READ=") + (config.pipeline ? "1" : "0") + "\n";
+    ipc += QByteArray("RESET_MODE=") + (config.async ? "false" : "true") + "\n";
+    ipc += "WIDTH_A=" + QByteArray::number(config.widthA) + "\n";
+    ipc += "WIDTH_B=" + QByteArray::number(config.widthB) + "\n";
+    if (config.init != SimConfig::Init::None) {
+        std::mt19937_64 random(11);
+        const InitFile init = makeInitFile(config, random);
+        if (!writeText(QDir(dir).filePath(QString::fromLatin1(name + ".mi")), init.text))
+            return false;
+        ipc += "MEM_FILE=" + name + ".mi\n";
+        ipc += QByteArray("DIMENSION_MATCH=")
+               + (config.init == SimConfig::Init::PortA ? "65" : "66") + "\n";
+    }
+    return writeText(QDir(dir).filePath(QString::fromLatin1(name + ".ipc")), ipc);
+}
+
+// A deliberate fault: text of the generated module and what replaces it.
+struct Fault {
+    const char* verilogText;
+    const char* verilogFault;
+    const char* vhdlText;
+    const char* vhdlFault;
+};
+
+const Fault kReversedWords = {
+    "read_data[i*WIDTH_A +: WIDTH_A] <=", "read_data[(RATIO-1-i)*WIDTH_A +: WIDTH_A] <=",
+    "read_data((i + 1) * WIDTH_A - 1 downto i * WIDTH_A) <=",
+    "read_data((RATIO - i) * WIDTH_A - 1 downto (RATIO - 1 - i) * WIDTH_A) <="};
+const Fault kWrittenWordsReversed = {
+    "<= din[i*WIDTH_B +: WIDTH_B];", "<= din[(RATIO-1-i)*WIDTH_B +: WIDTH_B];",
+    "din((i + 1) * WIDTH_B - 1 downto i * WIDTH_B);",
+    "din((RATIO - i) * WIDTH_B - 1 downto (RATIO - 1 - i) * WIDTH_B);"};
+const Fault kInitIgnored = {"\n        mem[", "\n        if (0) mem[",
+                            "signal mem : mem_t := POWER_UP;",
+                            "signal mem : mem_t := (others => (others => '0'));"};
+const Fault kShortLatency = {"assign dout = out_data;", "assign dout = read_data;",
+                             "dout <= out_data;", "dout <= read_data;"};
+const Fault kOceIgnored = {"else if (oce)", "else if (1'b1)", "oce = '1' then", "true then"};
+const Fault kResetNotAtOnce = {"always @(posedge clkb or posedge resetb)", "always @(posedge clkb)",
+                               "if resetb = '1' then\n            read_data",
+                               "if resetb = '1' and rising_edge(clkb) then\n            read_data"};
+const Fault kReadEnableIgnored = {"else if (ceb)", "else if (1'b1)", "elsif ceb = '1'",
+                                  "elsif true"};
+const Fault kWriteEnableIgnored = {"if (cea", "if (1'b1", "if cea = '1'", "if true"};
+
+} // namespace
+
+Q_DECLARE_METATYPE(SimConfig)
+Q_DECLARE_METATYPE(Fault)
+
+class tst_Testbench : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void passes_data();
+    void passes();
+    void detectsFaults_data();
+    void detectsFaults();
+    void options();
+    void refused_data();
+    void refused();
+
+private:
+    // A fresh directory with the instance generated for config; empty on failure
+    // (after a failed check).
+    QString generated(const SimConfig& config, bool verilog);
+    bool haveSimulator(bool verilog) const
+    {
+        return verilog ? found(IVERILOG_EXE) && found(VVP_EXE) : found(GHDL_EXE);
+    }
+
+    QTemporaryDir m_tmp;
+    int m_dirs = 0;
+};
+
+void tst_Testbench::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+}
+
+QString tst_Testbench::generated(const SimConfig& config, bool verilog)
+{
+    const QString dir = QDir(m_tmp.path()).filePath(QStringLiteral("case%1").arg(++m_dirs));
+    if (!QDir().mkpath(dir) || !writeInstance(config, verilog, dir)) {
+        qWarning("cannot write the instance in %s", qPrintable(dir));
+        return QString();
+    }
+    const QString ipc = QDir(dir).filePath(QLatin1String(config.name) + QStringLiteral(".ipc"));
+    const IpgenRun regenerate = runIpgen({QStringLiteral("regenerate"), ipc, "--force"});
+    if (regenerate.exitCode != 0 || regenerate.crashed) {
+        qWarning("regenerate failed: %s", describe(regenerate).constData());
+        return QString();
+    }
+    const QString benchPath = QDir(dir).filePath(QLatin1String(config.name)
+                                                 + (verilog ? "_tb.v" : "_tb.vhd"));
+    // The bench is an extra output: generating the instance does not write it.
+    if (QFileInfo::exists(benchPath) || regenerate.out.contains(QLatin1String("_tb."))) {
+        qWarning("regenerate wrote a test bench: %s", describe(regenerate).constData());
+        return QString();
+    }
+    const IpgenRun bench = runIpgen({QStringLiteral("testbench"), ipc});
+    // Nothing but the bench is written, and it says so.
+    if (bench.exitCode != 0 || bench.crashed
+        || bench.outLines() != QStringList{QStringLiteral("wrote: ") + benchPath}
+        || !bench.err.isEmpty() || !QFileInfo(benchPath).isFile()) {
+        qWarning("testbench failed: %s", describe(bench).constData());
+        return QString();
+    }
+    return dir;
+}
+
+void tst_Testbench::passes_data()
+{
+    QTest::addColumn<SimConfig>("config");
+    QTest::addColumn<bool>("verilog");
+    std::vector<SimConfig> table = simConfigs();
+    // 2^14 words with an initialization file of as many words.
+    table.push_back({"tb_big_r4_pipe_async", 16384, 16, 4096, 64, true, true,
+                     SimConfig::Init::PortA, true, false});
+    table.push_back({"tb_big_w4_byp_sync", 4096, 64, 16384, 16, false, false,
+                     SimConfig::Init::PortB, false, true});
+    for (const SimConfig& config : table) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 Verilog").arg(config.name))) << config << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1 VHDL").arg(config.name))) << config << false;
+    }
+}
+
+void tst_Testbench::passes()
+{
+    QFETCH(SimConfig, config);
+    QFETCH(bool, verilog);
+    if (!haveSimulator(verilog))
+        QSKIP(verilog ? "Icarus Verilog (iverilog, vvp) not found" : "GHDL not found");
+    const QString dir = generated(config, verilog);
+    QVERIFY(!dir.isEmpty());
+    const QString name = QLatin1String(config.name);
+    const QList<Sim> sims = simulators(verilog);
+    for (Sim sim : sims) {
+        const ToolRun run = simulate(sim, name, dir);
+        QVERIFY2(run.exitCode == 0, describeRun(run));
+        QVERIFY2(run.out == QLatin1String("PASS\n"), describeRun(run));
+    }
+}
+
+void tst_Testbench::detectsFaults_data()
+{
+    QTest::addColumn<SimConfig>("config");
+    QTest::addColumn<bool>("verilog");
+    QTest::addColumn<Fault>("fault");
+    using I = SimConfig::Init;
+    const SimConfig wideRead{"tb_fault_r4", 64, 8, 16, 32, true, false, I::PortA, true, false};
+    const SimConfig wideWrite{"tb_fault_w4", 16, 32, 64, 8, false, true};
+    const SimConfig pipeAsync{"tb_fault_async", 32, 8, 32, 8, true, true};
+    const SimConfig bypass{"tb_fault_bypass", 48, 5, 48, 5, false, false};
+    const SimConfig bypassAsync{"tb_fault_byp_async", 32, 8, 32, 8, false, true};
+    const struct {
+        const char* name;
+        SimConfig config;
+        Fault fault;
+    } rows[] = {
+        {"port B words reversed", wideRead, kReversedWords},
+        {"port A words reversed", wideWrite, kWrittenWordsReversed},
+        {"initialization file ignored", wideRead, kInitIgnored},
+        {"pipeline latency one short", pipeAsync, kShortLatency},
+        {"oce ignored", pipeAsync, kOceIgnored},
+        {"async reset waits for the clock", bypassAsync, kResetNotAtOnce},
+        {"ceb ignored", bypass, kReadEnableIgnored},
+        {"cea ignored", bypass, kWriteEnableIgnored},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, Verilog").arg(row.name)))
+            << row.config << true << row.fault;
+        QTest::newRow(qPrintable(QStringLiteral("%1, VHDL").arg(row.name)))
+            << row.config << false << row.fault;
+    }
+}
+
+void tst_Testbench::detectsFaults()
+{
+    QFETCH(SimConfig, config);
+    QFETCH(bool, verilog);
+    QFETCH(Fault, fault);
+    if (!haveSimulator(verilog))
+        QSKIP(verilog ? "Icarus Verilog (iverilog, vvp) not found" : "GHDL not found");
+    const QString dir = generated(config, verilog);
+    QVERIFY(!dir.isEmpty());
+    const QString name = QLatin1String(config.name);
+    const QString module = QDir(dir).filePath(name + (verilog ? ".v" : ".vhd"));
+    QByteArray text = readAll(module);
+    const QByteArray from = verilog ? fault.verilogText : fault.vhdlText;
+    const QByteArray to = verilog ? fault.verilogFault : fault.vhdlFault;
+    QVERIFY2(text.contains(from), "the generated module does not hold the text to patch: " + from);
+    text.replace(from, to);
+    QVERIFY(writeText(module, text));
+
+    const QRegularExpression mismatch(QStringLiteral(
+        "^FAIL: cycle \\d+, address (\\d+|-), expected [0-9a-f]+, got [0-9a-fx]+$"));
+    const QList<Sim> sims = simulators(verilog);
+    for (Sim sim : sims) {
+        const ToolRun run = simulate(sim, name, dir);
+        QVERIFY2(run.exitCode > 0, describeRun(run));
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty() && mismatch.match(lines.first()).hasMatch(), describeRun(run));
+        QVERIFY2(lines.filter(QStringLiteral("FAIL")).size() == 1, describeRun(run));
+        QVERIFY2(!lines.contains(QStringLiteral("PASS")), describeRun(run));
+        if (sim == Sim::Icarus)
+            QCOMPARE(lines.size(), 1);
+    }
+}
+
+void tst_Testbench::options()
+{
+    // --cycles and --seed reach the bench as the defaults of its parameters;
+    // without them, the defaults are 5000 cycles and seed 1.
+    const SimConfig config{"tb_options", 32, 8, 32, 8, true, false};
+    const QString dir = generated(config, true);
+    QVERIFY(!dir.isEmpty());
+    const QString ipc = QDir(dir).filePath(QStringLiteral("tb_options.ipc"));
+    const QString bench = QDir(dir).filePath(QStringLiteral("tb_options_tb.v"));
+    const IpgenRun run = runIpgen({"testbench", ipc, "--cycles", "321", "--seed", "2147483647"});
+    QVERIFY2(run.exitCode == 0, describe(run));
+    const QByteArray text = readAll(bench);
+    QVERIFY(text.contains("parameter CYCLES = 321;"));
+    QVERIFY(text.contains("parameter SEED = 2147483647;"));
+    const IpgenRun again = runIpgen({"testbench", ipc, "--seed", "5"});
+    QVERIFY2(again.exitCode == 0, describe(again));
+    QVERIFY(readAll(bench).contains("parameter SEED = 5;"));
+    QVERIFY(readAll(bench).contains("parameter CYCLES = 5000;"));
+}
+
+void tst_Testbench::refused_data()
+{
+    // What to do to a good Verilog instance "inst", steps separated by ";":
+    // "rm FILE", "mkdir DIR", "spoil FILE" (a line of text in place of its content),
+    // or "KEY=VALUE" in the .ipc (no value: no key).
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("args"); // after "testbench"; "IPC" is the instance file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");  // on standard error; "IPC" and "DIR" replaced
+
+    const QString rule = QStringLiteral("--cycles: expected a whole number from 1 to 1000000000");
+    QTest::newRow("no file") << "" << QStringList() << 2
+                             << "'testbench' needs the instance file (FILE.ipc)";
+    QTest::newRow("two files") << "" << QStringList{"IPC", "IPC"} << 2
+                               << "'testbench' takes one instance file";
+    QTest::newRow("cycles 0") << "" << QStringList{"IPC", "--cycles", "0"} << 2
+                              << rule + ", got '0'";
+    QTest::newRow("cycles not a number") << "" << QStringList{"IPC", "--cycles", "1e3"} << 2
+                                         << rule + ", got '1e3'";
+    QTest::newRow("seed negative")
+        << "" << QStringList{"IPC", "--seed", "-1"} << 2
+        << "--seed: expected a whole number from 0 to 2147483647, got '-1'";
+    QTest::newRow("option of another command") << "" << QStringList{"IPC", "--force"} << 2
+                                               << "--force belongs to 'regenerate' only";
+    QTest::newRow("no such file") << "" << QStringList{"DIR/none.ipc"} << 1
+                                  << "DIR/none.ipc: no such file";
+    QTest::newRow("wrong version") << "version=2.0" << QStringList{"IPC"} << 1
+                                   << "IPC: version: expected 3.0, got \"2.0\"";
+    QTest::newRow("another core") << "type=FIFO" << QStringList{"IPC"} << 1
+                                  << "IPC: type: expected RAM_SDP (an rSDP instance), got \"FIFO\"";
+    QTest::newRow("bad depth") << "Config/DEPTH_A=12x" << QStringList{"IPC"} << 1
+                               << "IPC: Config/DEPTH_A: expected a whole number from 1 to "
+                                  "2147483647, got \"12x\"";
+    QTest::newRow("missing width") << "Config/WIDTH_B=" << QStringList{"IPC"} << 1
+                                   << "IPC: Config/WIDTH_B: missing";
+    QTest::newRow("bad language") << "Config/LANG=2" << QStringList{"IPC"} << 1
+                                  << "IPC: Config/LANG: expected 0 or 1, got \"2\"";
+    QTest::newRow("uneven ports") << "Config/DEPTH_A=20" << QStringList{"IPC"} << 1
+                                  << "IPC: [Config]: The product (Address Depth * Data Width)";
+    QTest::newRow("no module") << "rm inst.v" << QStringList{"IPC"} << 1
+                               << "IPC: the module DIR/inst.v does not exist; generate it first";
+    QTest::newRow("module of another configuration")
+        << "Config/READ=1" << QStringList{"IPC"} << 1
+        << "DIR/inst.mod: the module was generated with -read_mode bypass, but IPC asks for "
+           "pipeline; generate it again (ipgen regenerate IPC --force)";
+    QTest::newRow("mod file spoilt") << "spoil inst.mod" << QStringList{"IPC"} << 1
+                                     << "DIR/inst.mod:1: ";
+    // Without the mod file, nothing says which configuration the module has.
+    QTest::newRow("no init file")
+        << "rm inst.mod;Config/MEM_FILE=gone.mi" << QStringList{"IPC"} << 1
+                                  << "DIR/gone.mi: the initialization file does not exist";
+    QTest::newRow("bad init file")
+        << "rm inst.mod;Config/MEM_FILE=bad.mi" << QStringList{"IPC"} << 1
+                                   << "DIR/bad.mi:2: ";
+    QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC"} << 1
+                                             << "DIR/inst_tb.v: cannot write the test bench: ";
+}
+
+void tst_Testbench::refused()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const SimConfig config{"inst", 16, 8, 16, 8, false, false};
+    const QString dir = generated(config, true);
+    QVERIFY(!dir.isEmpty());
+    const QString ipc = QDir(dir).filePath(QStringLiteral("inst.ipc"));
+    const QString bench = QDir(dir).filePath(QStringLiteral("inst_tb.v"));
+    QVERIFY(QFile::remove(bench));
+    QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("bad.mi")), "0101\n01x1\n"));
+    for (const QString& step : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (step.startsWith(QLatin1String("rm "))) {
+            QVERIFY(QFile::remove(QDir(dir).filePath(step.mid(3))));
+        } else if (step.startsWith(QLatin1String("spoil "))) {
+            QVERIFY(writeText(QDir(dir).filePath(step.mid(6)), "not a mod file\n"));
+        } else if (step.startsWith(QLatin1String("mkdir "))) {
+            QVERIFY(QDir(dir).mkdir(step.mid(6)));
+        } else {
+            QSettings settings(ipc, QSettings::IniFormat);
+            const QString key = step.section(QLatin1Char('='), 0, 0);
+            const QString value = step.section(QLatin1Char('='), 1);
+            if (value.isEmpty())
+                settings.remove(key);
+            else
+                settings.setValue(key, value);
+            settings.sync();
+            QCOMPARE(settings.status(), QSettings::NoError);
+        }
+    }
+    for (QString& a : args)
+        a.replace(QLatin1String("IPC"), ipc).replace(QLatin1String("DIR"), dir);
+    message.replace(QLatin1String("IPC"), ipc).replace(QLatin1String("DIR"), dir);
+
+    const IpgenRun run = runIpgen(QStringList{QStringLiteral("testbench")} + args);
+    QVERIFY2(!run.crashed && run.exitCode == exitCode, describe(run));
+    QVERIFY2(run.err.contains(message), describe(run));
+    QVERIFY2(!run.out.contains(QLatin1String("wrote:")), describe(run));
+    QVERIFY(!QFileInfo(bench).isFile());
+    // No temporary file is left behind either.
+    const QStringList left = QDir(dir).entryList({QStringLiteral("inst_tb*")}, QDir::Files);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+}
+
+QTEST_GUILESS_MAIN(tst_Testbench)
+#include "tst_testbench.moc"
