@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -58,14 +59,19 @@ QString reason(int error)
 }
 
 // ipgen with a limit on the size of the files it writes.
+// ipgen with a limit on the size of the files it writes, or with a standard
+// output of our choosing.
 class LimitedProcess : public QProcess
 {
 public:
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    int standardOutput = -1; // a descriptor to put in place of the pipe
 
 protected:
     void setupChildProcess() override
     {
+        if (standardOutput >= 0)
+            ::dup2(standardOutput, STDOUT_FILENO);
         if (fileSizeLimit == RLIM_INFINITY)
             return;
         const struct rlimit limit = {fileSizeLimit, fileSizeLimit};
@@ -131,10 +137,13 @@ private slots:
     void fileSizeLimit();
     void fullFileSystem_data();
     void fullFileSystem();
+    void standardOutputFails_data();
+    void standardOutputFails();
 
 private:
     IpgenRun regenerate(const Instance& instance, const QString& dir, const Injection& fault,
-                        rlim_t fileSizeLimit = RLIM_INFINITY) const;
+                        rlim_t fileSizeLimit = RLIM_INFINITY, int standardOutput = -1,
+                        const QStringList& options = {}) const;
     void putBack(const Instance& instance, const QString& dir) const;
     // The checks after a run that may have failed with `error`; `failedPath`
     // is the file of the call that failed, if known.
@@ -149,7 +158,8 @@ private:
 };
 
 IpgenRun tst_WriteFaults::regenerate(const Instance& instance, const QString& dir,
-                                     const Injection& fault, rlim_t fileSizeLimit) const
+                                     const Injection& fault, rlim_t fileSizeLimit,
+                                     int standardOutput, const QStringList& options) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
@@ -165,9 +175,11 @@ IpgenRun tst_WriteFaults::regenerate(const Instance& instance, const QString& di
     }
     LimitedProcess p;
     p.fileSizeLimit = fileSizeLimit;
+    p.standardOutput = standardOutput;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(IPGEN_EXE), {QStringLiteral("regenerate"), QStringLiteral("--force"),
-                                        QDir(dir).filePath(instance.ipc)});
+    p.start(QStringLiteral(IPGEN_EXE), options + QStringList{QStringLiteral("regenerate"),
+                                                             QStringLiteral("--force"),
+                                                             QDir(dir).filePath(instance.ipc)});
     IpgenRun run;
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -325,6 +337,15 @@ void tst_WriteFaults::everyCallFails_data()
                                                 && c.path.startsWith(QDir(dir).filePath(output));
                                      }),
                          qPrintable(QStringLiteral("no %1 of %2").arg(kind, output)));
+        // One sync for each file written, the instance file's included.
+        for (const QString& output : in.outputs)
+            QCOMPARE(std::count_if(calls.begin(), calls.end(),
+                                   [&](const Call& c) {
+                                       return (c.name == QLatin1String("fdatasync")
+                                               || c.name == QLatin1String("fsync"))
+                                              && c.path.startsWith(QDir(dir).filePath(output));
+                                   }),
+                     qsizetype(1));
         for (int i = 0; i < calls.size(); ++i)
             QTest::addRow("%s, call %d: %s %s", qPrintable(name), i + 1,
                           qPrintable(calls.at(i).name),
@@ -445,6 +466,41 @@ void tst_WriteFaults::fullFileSystem()
     if (freeBytes < 0)
         QVERIFY2(run.exitCode == 0, describe(run).constData());
     checkOutcome(in, dir, run, ENOSPC, QString());
+}
+
+void tst_WriteFaults::standardOutputFails_data()
+{
+    QTest::addColumn<bool>("brokenPipe");
+    QTest::newRow("reader gone (ipgen ... | head -1)") << true;
+    QTest::newRow("device full") << false;
+}
+
+// Standard output that cannot be written stops nothing: the instance is
+// regenerated and the project updated, and no signal kills the run.
+void tst_WriteFaults::standardOutputFails()
+{
+    QFETCH(bool, brokenPipe);
+    const Instance& in = m_instances[QStringLiteral("rsdp_typical.ipc")];
+    const QString dir = m_work.filePath(QStringLiteral("stdout"));
+    QVERIFY(QDir().mkpath(dir));
+    putBack(in, dir);
+    const QString project = m_work.filePath(QStringLiteral("stdout.rsdpproj"));
+    QVERIFY(writeFile(project, "{\"name\": \"p\", \"files\": []}\n"));
+    int ends[2] = {-1, -1};
+    if (brokenPipe) {
+        QVERIFY(::pipe(ends) == 0);
+        ::close(ends[0]); // no reader
+    } else {
+        ends[1] = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (ends[1] < 0)
+            QSKIP("this system has no /dev/full");
+    }
+    const IpgenRun run =
+        regenerate(in, dir, Injection(), RLIM_INFINITY, ends[1], {"--project", project});
+    ::close(ends[1]);
+    QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run).constData());
+    checkOutcome(in, dir, run, 0, QString());
+    QVERIFY2(readFile(project).contains("rsdp_typical.v"), readFile(project).constData());
 }
 
 QTEST_GUILESS_MAIN(tst_WriteFaults)

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,7 @@ private slots:
     void notRegularFiles();
     void longNames_data();
     void longNames();
+    void injectorSeesUnnamedFiles();
 };
 
 void tst_AtomicWrite::writesAllAndRecordsThem()
@@ -334,6 +336,26 @@ void tst_AtomicWrite::longNames()
     QVERIFY2(problem.contains(pathLength ? "the path is too long" : "the file name is too long"),
              qPrintable(problem));
     QCOMPARE(entries(base), QStringList());
+}
+
+// The fault injector finds a file opened with O_TMPFILE by its directory.
+void tst_AtomicWrite::injectorSeesUnnamedFiles()
+{
+    QTemporaryDir dir;
+    const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0)
+        QSKIP(qPrintable("no O_TMPFILE here: " + reason(errno)));
+    ssize_t written = 0;
+    int error = 0;
+    {
+        const Fault fault("write", 1, "EIO", dir.path());
+        written = ::write(fd, "x", 1);
+        error = errno;
+    }
+    QCOMPARE(written, ssize_t(-1));
+    QCOMPARE(error, EIO);
+    QCOMPARE(::write(fd, "x", 1), ssize_t(1));
+    ::close(fd);
 }
 
 QTEST_GUILESS_MAIN(tst_AtomicWrite)
