@@ -190,17 +190,69 @@ QString writeTemporary(Pending& file, const QByteArray& content)
     return failure(file.shown, reason(error));
 }
 
-// Keeps the old file under a second name while the others are replaced.
+// Copies the old file to `file.hold`, mode and group included: for file
+// systems without hard links.
+int copyOld(Pending& file)
+{
+    const int in = ::open(file.target.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    int out = -1;
+    for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
+        file.hold = beside(file.target);
+        out = ::open(file.hold.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    int error = out < 0 ? errno : 0;
+    if (!error && ::fchown(out, uid_t(-1), file.group) != 0 && errno != EPERM)
+        error = errno;
+    if (!error && ::fchmod(out, file.mode) != 0)
+        error = errno;
+    char buffer[1 << 16];
+    while (!error) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
+            break;
+        for (ssize_t done = 0; !error && done < n;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                error = w < 0 ? errno : EIO;
+            else
+                done += w;
+        }
+    }
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0 && !error)
+        error = errno;
+    if (error && out >= 0)
+        ::unlink(file.hold.constData());
+    return error;
+}
+
+// Keeps the old file under a second name while the others are replaced: a
+// hard link, or a copy where the file system has no hard links.
 QString holdOld(Pending& file)
 {
+    int error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         file.hold = beside(file.target);
         if (::link(file.target.constData(), file.hold.constData()) == 0)
             return {};
-        if (errno != EEXIST)
+        error = errno;
+        if (error != EEXIST)
             break;
     }
-    const int error = errno;
+    if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK)
+        error = copyOld(file);
+    if (!error)
+        return {};
     file.hold.clear();
     return failure(file.shown,
                    QStringLiteral("cannot keep the old file while replacing it: %1")

@@ -38,7 +38,8 @@ constexpr int kTemporarySuffixLength = 7;
 // Writes all `files` or none: all are written to temporary files before any
 // target is replaced, and should replacing one fail, the files replaced before
 // it get their old content back (held under a hard link until all are in
-// place), or are removed if they did not exist. The old content is never read.
+// place; copied where the file system has no hard links), or are removed if
+// they did not exist.
 //
 // Returns an empty text on success, else a message naming the file and the reason.
 QString writeFilesAtomically(const QVector<FileToWrite>& files);

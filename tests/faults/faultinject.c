@@ -14,8 +14,8 @@
  *                     (deleted)" or "<path> (deleted)". Unset: every file.
  *   RSDP_FAULT_ERRNO  the error to give: a name (ENOSPC, EIO, EFBIG, ...) or
  *                     a number. Unset: no call fails, calls are only counted.
- *   RSDP_FAULT_NTH    fail only the Nth counted call (from 1); unset or 0:
- *                     every counted call.
+ *   RSDP_FAULT_NTH    fail only the Nth counted call (from 1), or those of a
+ *                     comma-separated list ("1,3"); unset or 0: every one.
  *   RSDP_FAULT_LOG    a file to which each counted call appends a line
  *                     "<n> <call> <path>", with " FAILED <errno>" when it was
  *                     made to fail.
@@ -46,7 +46,7 @@ static struct {
     int selected[C_COUNT];
     char pattern[2048];
     int error;
-    long nth;
+    long nth[16]; /* ends at the first 0 */
     char log[2048];
     long counted;
 } config;
@@ -101,7 +101,13 @@ static void refresh(void)
     }
     snprintf(config.pattern, sizeof config.pattern, "%s", envOr("RSDP_FAULT_PATH"));
     config.error = parseErrno(envOr("RSDP_FAULT_ERRNO"));
-    config.nth = atol(envOr("RSDP_FAULT_NTH"));
+    const char* nth = envOr("RSDP_FAULT_NTH");
+    memset(config.nth, 0, sizeof config.nth);
+    for (int i = 0; i < 15 && *nth; ++i) {
+        char* end = NULL;
+        config.nth[i] = strtol(nth, &end, 10);
+        nth = *end == ',' ? end + 1 : "";
+    }
     snprintf(config.log, sizeof config.log, "%s", envOr("RSDP_FAULT_LOG"));
     config.counted = 0;
 }
@@ -159,7 +165,10 @@ static int decide(enum Call call, const char* path, const char* otherPath)
         && (!config.pattern[0] || fnmatch(config.pattern, path, 0) == 0
             || (otherPath && fnmatch(config.pattern, otherPath, 0) == 0))) {
         const long n = ++config.counted;
-        if (config.error && (config.nth <= 0 || config.nth == n))
+        int chosen = config.nth[0] <= 0;
+        for (int i = 0; !chosen && config.nth[i] > 0; ++i)
+            chosen = config.nth[i] == n;
+        if (config.error && chosen)
             error = config.error;
         if (config.log[0])
             appendLog(n, call, path, error);

@@ -61,9 +61,13 @@ QString reason(int error)
 // `error` while it lives.
 struct Fault {
     Fault(const QString& calls, int nth, const QByteArray& error, const QString& dir)
+        : Fault(calls, QByteArray::number(nth), error, dir)
+    {
+    }
+    Fault(const QString& calls, const QByteArray& nth, const QByteArray& error, const QString& dir)
     {
         qputenv("RSDP_FAULT_CALLS", calls.toLatin1());
-        qputenv("RSDP_FAULT_NTH", QByteArray::number(nth));
+        qputenv("RSDP_FAULT_NTH", nth);
         qputenv("RSDP_FAULT_ERRNO", error);
         qputenv("RSDP_FAULT_PATH", QFile::encodeName(dir) + "/*");
     }
@@ -86,6 +90,7 @@ private slots:
     void failedStepChangesNothing_data();
     void failedStepChangesNothing();
     void restoresWithoutReadingTheOldFile();
+    void restoresWithoutHardLinks();
     void keepsTheMode_data();
     void keepsTheMode();
     void readOnlyFile();
@@ -136,7 +141,7 @@ void tst_AtomicWrite::failedStepChangesNothing_data()
     QTest::newRow("write of the third, EIO") << "write" << 3 << QByteArray("EIO") << EIO << "c.mem";
     QTest::newRow("sync of the second") << "fdatasync" << 2 << QByteArray("EIO") << EIO << "a_tmp.v";
     QTest::newRow("close of the third") << "close" << 3 << QByteArray("EDQUOT") << EDQUOT << "c.mem";
-    QTest::newRow("hold link of the first") << "link" << 1 << QByteArray("EMLINK") << EMLINK << "a.v";
+    QTest::newRow("hold link of the first") << "link" << 1 << QByteArray("EIO") << EIO << "a.v";
     QTest::newRow("rename of the first") << "rename" << 1 << QByteArray("EACCES") << EACCES << "a.v";
     QTest::newRow("rename of the second")
         << "rename" << 2 << QByteArray("ENOSPC") << ENOSPC << "a_tmp.v";
@@ -192,6 +197,36 @@ void tst_AtomicWrite::restoresWithoutReadingTheOldFile()
     QVERIFY(::chmod(QFile::encodeName(first).constData(), 0600) == 0);
     QCOMPARE(readFile(first), QByteArray("old a"));
     QCOMPARE(readFile(second), QByteArray("old b"));
+}
+
+// Where the file system refuses hard links, the old file is copied aside.
+void tst_AtomicWrite::restoresWithoutHardLinks()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("a.v"), second = dir.filePath("a_tmp.v");
+    QVERIFY(writeFile(first, "old a"));
+    QVERIFY(writeFile(second, "old b"));
+    QVERIFY(::chmod(QFile::encodeName(first).constData(), 0640) == 0);
+    QString problem;
+    {
+        const Fault fault("link", 1, "EPERM", dir.path());
+        QCOMPARE(Host::writeFilePair(first, "new a", second, "new b"), QString());
+    }
+    QCOMPARE(readFile(first) + readFile(second), QByteArray("new anew b"));
+    QCOMPARE(entries(dir.path()), (QStringList{"a.v", "a_tmp.v"}));
+    const ino_t firstInode = inodeOf(first);
+    {
+        // The link is refused (call 1), the first rename succeeds (2), the
+        // second fails (3): the copy is put back (4).
+        const Fault fault("link,rename", "1,3", "EPERM", dir.path());
+        problem = Host::writeFilePair(first, "newer a", second, "newer b");
+    }
+    QVERIFY2(problem.startsWith(second + ": cannot write the file: " + reason(EPERM)),
+             qPrintable(problem));
+    QCOMPARE(readFile(first) + readFile(second), QByteArray("new anew b"));
+    QVERIFY(inodeOf(first) != firstInode); // the copy
+    QCOMPARE(modeOf(first), mode_t(0640));
+    QCOMPARE(entries(dir.path()), (QStringList{"a.v", "a_tmp.v"}));
 }
 
 void tst_AtomicWrite::keepsTheMode_data()
