@@ -10,6 +10,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -33,6 +34,12 @@ bool haveDisplay()
 int main(int argc, char** argv)
 {
     using namespace IPGen;
+
+    // A file that grows past the size limit (ulimit -f) or a reader that went
+    // away (ipgen ... | head -1) makes write() fail with EFBIG or EPIPE, which
+    // the writers report, instead of killing the process midway.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 
     // The kind of application follows from the command, so the command line
     // is read once before the application exists...

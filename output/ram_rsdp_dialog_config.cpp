@@ -63,6 +63,7 @@ bool Ram_Rsdp_Dialog::saveConfig()
 bool Ram_Rsdp_Dialog::loadConfig(const QString& file)
 {
     QSettings settings(file, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
     if (settings.value(QStringLiteral("version")).toString() != QLatin1String(kFormatVersion)) {
         QMessageBox::warning(this, QStringLiteral("Error"),
                              QStringLiteral("This version of specified IP Config file is "

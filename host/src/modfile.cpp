@@ -1,11 +1,11 @@
 #include "ipcore/ipcorefunctions.h"
 
+#include "atomicwrite.h"
 #include "dev/devicearg.h"
 #include "host/messages.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 // Mod file: the generator's input. Line 1 is the header of modfileHeader():
 //   #RSDP-MOD 1.0 device=<id> family=<family> name=<device name>
@@ -51,17 +51,14 @@ QString genModFile(const QString& fileName, const QString& dir, const QStringLis
                         .arg(path, dir));
         return QString();
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Host::error(QStringLiteral("mod file: cannot write %1: %2").arg(path, file.errorString()));
-        return QString();
-    }
+    QByteArray text;
     for (const QString& line : lines) {
-        file.write(line.toUtf8());
-        file.write("\n", 1);
+        text += line.toUtf8();
+        text += '\n';
     }
-    if (!file.commit()) {
-        Host::error(QStringLiteral("mod file: cannot write %1: %2").arg(path, file.errorString()));
+    const QString problem = Host::writeFileAtomically(path, text);
+    if (!problem.isEmpty()) {
+        Host::error(QStringLiteral("mod file: %1").arg(problem));
         return QString();
     }
     return path;

@@ -1,5 +1,6 @@
 #include "core/projectmanager.h"
 
+#include "atomicwrite.h"
 #include "host/messages.h"
 #include "ipcore/ipcorefunctions.h"
 
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -47,10 +47,10 @@ bool IProject::save(const QStringList& files)
     QJsonObject root;
     root.insert(QStringLiteral("name"), m_name);
     root.insert(QStringLiteral("files"), list);
-    QSaveFile out(m_filePath);
-    if (!out.open(QIODevice::WriteOnly)
-        || out.write(QJsonDocument(root).toJson()) < 0 || !out.commit()) {
-        Host::error(QStringLiteral("%1: cannot write the project file: %2").arg(m_filePath, out.errorString()));
+    const QString problem =
+        Host::writeFileAtomically(m_filePath, QJsonDocument(root).toJson());
+    if (!problem.isEmpty()) {
+        Host::error(QStringLiteral("project file: %1").arg(problem));
         return false;
     }
     return true;

@@ -1,14 +1,21 @@
 #include "messagelog.h"
 
+#include "core/projectmanager.h"
 #include "dev/devicearg.h"
+#include "host/writtenfiles.h"
 #include "ipcore/ipcorefunctions.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 class tst_HostFiles : public QObject
@@ -22,6 +29,13 @@ private slots:
     void headerAndFileType();
     void ipConfigLayoutAndTypes();
     void ipConfigFailureKeepsOldFile();
+    void ipConfigTextAsQSettingsWritesIt_data();
+    void ipConfigTextAsQSettingsWritesIt();
+    void ipConfigExamplesUnchanged();
+    void ipConfigUtf8_data();
+    void ipConfigUtf8();
+    void writersReportFailures_data();
+    void writersReportFailures();
     void underDir_data();
     void underDir();
 };
@@ -128,6 +142,201 @@ void tst_HostFiles::ipConfigFailureKeepsOldFile()
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(log.joined().contains(path));
     QCOMPARE(readAll(path), before);
+}
+
+using Values = QMap<QString, QVariant>;
+
+// What QSettings itself writes for the same values, read as UTF-8.
+static QByteArray qsettingsText(const QString& path, const Values& header, const Values& options)
+{
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        for (auto it = header.begin(); it != header.end(); ++it)
+            settings.setValue(it.key(), it.value());
+        settings.beginGroup("Config");
+        for (auto it = options.begin(); it != options.end(); ++it)
+            settings.setValue(it.key(), it.value());
+        settings.endGroup();
+    }
+    return readAll(path);
+}
+
+void tst_HostFiles::ipConfigTextAsQSettingsWritesIt_data()
+{
+    QTest::addColumn<Values>("header");
+    QTest::addColumn<Values>("options");
+    const Values header{{"file", "ram"}, {"module", "ram"}, {"target_device", "MX40-CS256-C6"},
+                        {"type", "RAM_SDP"}, {"version", "3.0"}};
+    QTest::newRow("typical") << header
+                             << Values{{"DEPTH_A", 1024}, {"LANG", 0}, {"RESET_MODE", true},
+                                       {"READ", 1}, {"DIMENSION_MATCH", 65},
+                                       {"MEM_FILE", "init/ram.mi"}};
+    QTest::newRow("no options") << header << Values();
+    QTest::newRow("no header") << Values() << Values{{"DEPTH_A", 2}};
+    QTest::newRow("numbers and truth")
+        << header << Values{{"A", -1024}, {"B", 2147483647u}, {"C", qint64(1) << 40},
+                            {"D", 1.5}, {"E", false}, {"F", 0.1}};
+    QTest::newRow("blanks at the ends") << header
+                                        << Values{{"MEM_FILE", " a b "}, {"X", "tail "}};
+    QTest::newRow("separators") << header
+                                << Values{{"A", "a,b"}, {"B", "a;b"}, {"C", "a=b"}, {"D", ""}};
+    QTest::newRow("quotes and backslashes") << header
+                                            << Values{{"A", "say \"hi\""}, {"B", "C:\\dir\\f.mi"}};
+    QTest::newRow("control characters")
+        << header << Values{{"A", "a\tb\nc\rd"}, {"B", QString("x\x01" "b2")},
+                            {"C", QString("\x1f") + "F"}, {"D", "\a\b\f\v"}};
+    QTest::newRow("at signs") << header << Values{{"A", "@ByteArray(x)"}, {"B", "@x"}, {"C", "a@"}};
+    QTest::newRow("a NUL") << header << Values{{"A", QString("a") + QChar(0) + "1"}};
+    QTest::newRow("non-ASCII text")
+        << header << Values{{"MEM_FILE", QString::fromUtf8("Donn\xc3\xa9" "es/\xc3\xbc.mi")},
+                            {"N", QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac")},
+                            {"DEL", QString(QChar(0x7f))}};
+    QTest::newRow("keys to escape") << header << Values{{"a key", 1}, {QString::fromUtf8("k\xc3\xa9"), 2},
+                                                        {"x.y-z_1", 3}};
+}
+
+// Byte for byte what QSettings writes (with a UTF-8 codec), so that a file
+// that holds nothing but ASCII is as it always was.
+void tst_HostFiles::ipConfigTextAsQSettingsWritesIt()
+{
+    QFETCH(Values, header);
+    QFETCH(Values, options);
+    QTemporaryDir dir;
+    QVERIFY(IPCore::writeIPConfig(dir.filePath("ram.ipc"), header, options));
+    QCOMPARE(readAll(dir.filePath("ram.ipc")),
+             qsettingsText(dir.filePath("qsettings.ipc"), header, options));
+}
+
+// The bundled examples, read and written again, come out byte for byte.
+void tst_HostFiles::ipConfigExamplesUnchanged()
+{
+    QDirIterator it(RSDP_SOURCE_DIR "/examples", {"*.ipc"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QTemporaryDir dir;
+    int examples = 0;
+    while (it.hasNext()) {
+        const QString example = it.next();
+        QSettings settings(example, QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        Values header, options;
+        for (const QString& key : settings.childKeys())
+            header.insert(key, settings.value(key));
+        settings.beginGroup("Config");
+        for (const QString& key : settings.childKeys())
+            options.insert(key, settings.value(key));
+        const QString copy = dir.filePath(QFileInfo(example).fileName());
+        QVERIFY(IPCore::writeIPConfig(copy, header, options));
+        QCOMPARE(readAll(copy), readAll(example));
+        ++examples;
+    }
+    QVERIFY(examples >= 2);
+}
+
+void tst_HostFiles::ipConfigUtf8_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QString>("memFile");
+    QTest::newRow("accented") << QByteArray() << QString::fromUtf8("Donn\xc3\xa9" "es/m\xc3\xa9moire.mi");
+    QTest::newRow("beyond the BMP") << QByteArray() << QString::fromUtf8("a\xf0\x9f\x98\x80" "b.mi");
+    QTest::newRow("after a byte-order mark") << QByteArray("\xef\xbb\xbf")
+                                             << QString::fromUtf8("Donn\xc3\xa9" "es/a.mi");
+}
+
+// The file holds the text as UTF-8, and reads back as UTF-8, with or without
+// a byte-order mark (which QSettings skips).
+void tst_HostFiles::ipConfigUtf8()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QString, memFile);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ram.ipc");
+    QVERIFY(IPCore::writeIPConfig(path, {{"version", "3.0"}}, {{"MEM_FILE", memFile}}));
+    const QByteArray text = readAll(path);
+    QCOMPARE(text, "[General]\nversion=3.0\n\n[Config]\nMEM_FILE=" + memFile.toUtf8() + "\n");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(prefix + text) > 0);
+    file.close();
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    QCOMPARE(settings.value("version").toString(), QString("3.0"));
+    QCOMPARE(settings.value("Config/MEM_FILE").toString(), memFile);
+    QCOMPARE(settings.allKeys().size(), 2);
+}
+
+// Each writer, with a chosen call failing: it says so with the file and the
+// reason, leaves the old file (and its mode) as it was, and records nothing;
+// without the fault it records what it wrote.
+void tst_HostFiles::writersReportFailures_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<int>("errnoValue");
+    for (const char* writer : {"mod file", "IP configuration", "project file"}) {
+        QTest::addRow("%s, disk full", writer) << writer << "write" << QByteArray("ENOSPC") << ENOSPC;
+        QTest::addRow("%s, sync fails", writer) << writer << "fdatasync" << QByteArray("EIO") << EIO;
+        QTest::addRow("%s, too large", writer) << writer << "write" << QByteArray("EFBIG") << EFBIG;
+        QTest::addRow("%s, rename refused", writer)
+            << writer << "rename" << QByteArray("EACCES") << EACCES;
+    }
+}
+
+void tst_HostFiles::writersReportFailures()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, call);
+    QFETCH(QByteArray, error);
+    QFETCH(int, errnoValue);
+    QTemporaryDir dir;
+    const QString name = writer == "mod file" ? "ram.mod" : writer == "project file" ? "p.rsdpproj"
+                                                                                     : "ram.ipc";
+    const QString path = dir.filePath(name);
+    const auto write = [&] {
+        if (writer == "mod file")
+            return !IPCore::genModFile("ram", dir.path(), {"#hdr", "-x 1"}).isEmpty();
+        if (writer == "project file")
+            return Core::ProjectManager::currentProject()->addFiles({dir.filePath("a.v")});
+        return IPCore::writeIPConfig(path, {{"version", "3.0"}}, {{"DEPTH_A", 8}});
+    };
+    const QByteArray old = "old content\n";
+    if (writer == "project file") {
+        QVERIFY(Core::ProjectManager::createProject(path));
+        QVERIFY(Core::ProjectManager::currentProject());
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    }
+    const QByteArray before = readAll(path);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0660) == 0);
+    Host::clearWrittenFiles();
+    MessageLog log;
+    bool written = true;
+    {
+        qputenv("RSDP_FAULT_CALLS", call.toLatin1());
+        qputenv("RSDP_FAULT_ERRNO", error);
+        qputenv("RSDP_FAULT_PATH", QFile::encodeName(dir.path()) + "/*");
+        written = write();
+        for (const char* variable : {"RSDP_FAULT_CALLS", "RSDP_FAULT_ERRNO", "RSDP_FAULT_PATH"})
+            qunsetenv(variable);
+    }
+    QVERIFY(!written);
+    QVERIFY2(log.joined().contains(path + ": cannot write the file: "
+                                   + QString::fromLocal8Bit(std::strerror(errnoValue))),
+             qPrintable(log.joined()));
+    QCOMPARE(readAll(path), before);
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0660));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    QCOMPARE(Host::writtenFiles(), QStringList());
+
+    QVERIFY(write());
+    QVERIFY(readAll(path) != before);
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0660));
+    QCOMPARE(Host::writtenFiles(), QStringList{path});
+    Core::ProjectManager::closeProject();
 }
 
 void tst_HostFiles::underDir_data()

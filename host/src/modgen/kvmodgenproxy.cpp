@@ -176,9 +176,11 @@ int Generation::writeFiles() const
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, m_mod.language, m_mod.fileName);
     const QString modulePath = dir + fromStd(files.moduleFileName);
     const QString templatePath = dir + fromStd(files.templateFileName);
+    // The texts are handed over without a copy; `files` outlives the write.
     const QString problem = Host::writeFilePair(
-        modulePath, QByteArray::fromStdString(files.moduleText), templatePath,
-        QByteArray::fromStdString(files.templateText));
+        modulePath, QByteArray::fromRawData(files.moduleText.data(), int(files.moduleText.size())),
+        templatePath,
+        QByteArray::fromRawData(files.templateText.data(), int(files.templateText.size())));
     if (!problem.isEmpty()) {
         Host::error(problem);
         return KvModGenProxy::WriteFailed;

@@ -1,0 +1,397 @@
+// Files written whole or not at all: every failing step leaves every file as
+// it was, named with the system's reason; modes, links and long names.
+// The fault injector is linked in: the RSDP_FAULT_* variables make a chosen
+// call fail.
+
+#include "atomicwrite.h"
+#include "host/writtenfiles.h"
+#include "modgen/filepairwriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Makes the `nth` of the calls `calls` on files under `dir` fail with
+// `error` while it lives.
+struct Fault {
+    Fault(const QString& calls, int nth, const QByteArray& error, const QString& dir)
+        : Fault(calls, QByteArray::number(nth), error, dir)
+    {
+    }
+    Fault(const QString& calls, const QByteArray& nth, const QByteArray& error, const QString& dir)
+    {
+        qputenv("RSDP_FAULT_CALLS", calls.toLatin1());
+        qputenv("RSDP_FAULT_NTH", nth);
+        qputenv("RSDP_FAULT_ERRNO", error);
+        qputenv("RSDP_FAULT_PATH", QFile::encodeName(dir) + "/*");
+    }
+    ~Fault()
+    {
+        for (const char* name : {"RSDP_FAULT_CALLS", "RSDP_FAULT_NTH", "RSDP_FAULT_ERRNO",
+                                 "RSDP_FAULT_PATH"})
+            qunsetenv(name);
+    }
+};
+
+} // namespace
+
+class tst_AtomicWrite : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Host::clearWrittenFiles(); }
+    void writesAllAndRecordsThem();
+    void failedStepChangesNothing_data();
+    void failedStepChangesNothing();
+    void restoresWithoutReadingTheOldFile();
+    void restoresWithoutHardLinks();
+    void keepsTheMode_data();
+    void keepsTheMode();
+    void readOnlyFile();
+    void symbolicLinks();
+    void notRegularFiles();
+    void longNames_data();
+    void longNames();
+    void injectorSeesUnnamedFiles();
+};
+
+void tst_AtomicWrite::writesAllAndRecordsThem()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("a.v"), "old a"));
+    QVERIFY(writeFile(dir.filePath("c.mem"), "old c"));
+    const QString problem = Host::writeFilesAtomically(
+        {{dir.filePath("a.v"), "new a"}, {dir.filePath("a_tmp.v"), "new b"},
+         {dir.filePath("c.mem"), QByteArray()}});
+    QCOMPARE(problem, QString());
+    QCOMPARE(readFile(dir.filePath("a.v")), QByteArray("new a"));
+    QCOMPARE(readFile(dir.filePath("a_tmp.v")), QByteArray("new b"));
+    QCOMPARE(readFile(dir.filePath("c.mem")), QByteArray());
+    QCOMPARE(entries(dir.path()), (QStringList{"a.v", "a_tmp.v", "c.mem"}));
+    QCOMPARE(Host::writtenFiles(),
+             (QStringList{dir.filePath("a.v"), dir.filePath("a_tmp.v"), dir.filePath("c.mem")}));
+    // The pair writer is the same for two files.
+    QCOMPARE(Host::writeFilePair(dir.filePath("a.v"), "pair a", dir.filePath("a_tmp.v"), "pair b"),
+             QString());
+    QCOMPARE(readFile(dir.filePath("a.v")) + readFile(dir.filePath("a_tmp.v")),
+             QByteArray("pair apair b"));
+}
+
+// Three files, the first and third existing, the second new; the chosen call
+// fails. Calls count per file in order: each file's temporary is written,
+// synced and closed in turn, then hard links hold the old first file, then
+// the three renames.
+void tst_AtomicWrite::failedStepChangesNothing_data()
+{
+    QTest::addColumn<QString>("calls");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<int>("errnoValue");
+    QTest::addColumn<QString>("failing"); // the file the message names
+
+    QTest::newRow("write of the first") << "write" << 1 << QByteArray("ENOSPC") << ENOSPC << "a.v";
+    QTest::newRow("write of the second, too large")
+        << "write" << 2 << QByteArray("EFBIG") << EFBIG << "a_tmp.v";
+    QTest::newRow("write of the third, EIO") << "write" << 3 << QByteArray("EIO") << EIO << "c.mem";
+    QTest::newRow("sync of the second") << "fdatasync" << 2 << QByteArray("EIO") << EIO << "a_tmp.v";
+    QTest::newRow("close of the third") << "close" << 3 << QByteArray("EDQUOT") << EDQUOT << "c.mem";
+    QTest::newRow("hold link of the first") << "link" << 1 << QByteArray("EIO") << EIO << "a.v";
+    QTest::newRow("rename of the first") << "rename" << 1 << QByteArray("EACCES") << EACCES << "a.v";
+    QTest::newRow("rename of the second")
+        << "rename" << 2 << QByteArray("ENOSPC") << ENOSPC << "a_tmp.v";
+    QTest::newRow("rename of the last") << "rename" << 3 << QByteArray("EIO") << EIO << "c.mem";
+}
+
+void tst_AtomicWrite::failedStepChangesNothing()
+{
+    QFETCH(QString, calls);
+    QFETCH(int, nth);
+    QFETCH(QByteArray, error);
+    QFETCH(int, errnoValue);
+    QFETCH(QString, failing);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("a.v"), "old a"));
+    QVERIFY(writeFile(dir.filePath("c.mem"), "old c"));
+    const ino_t firstInode = inodeOf(dir.filePath("a.v"));
+    QString problem;
+    {
+        const Fault fault(calls, nth, error, dir.path());
+        problem = Host::writeFilesAtomically({{dir.filePath("a.v"), "new a"},
+                                              {dir.filePath("a_tmp.v"), "new b"},
+                                              {dir.filePath("c.mem"), "new c"}});
+    }
+    QVERIFY2(problem.startsWith(dir.filePath(failing) + QLatin1String(": cannot write the file")),
+             qPrintable(problem));
+    QVERIFY2(problem.contains(reason(errnoValue)), qPrintable(problem));
+    QCOMPARE(readFile(dir.filePath("a.v")), QByteArray("old a"));
+    QCOMPARE(inodeOf(dir.filePath("a.v")), firstInode); // the old file itself, put back
+    QCOMPARE(readFile(dir.filePath("a_tmp.v")), QByteArray("<missing>"));
+    QCOMPARE(readFile(dir.filePath("c.mem")), QByteArray("old c"));
+    QCOMPARE(entries(dir.path()), (QStringList{"a.v", "c.mem"})); // no temporaries left
+    QCOMPARE(Host::writtenFiles(), QStringList());
+}
+
+void tst_AtomicWrite::restoresWithoutReadingTheOldFile()
+{
+    if (geteuid() == 0)
+        QSKIP("root reads a file of mode 0200");
+    QTemporaryDir dir;
+    const QString first = dir.filePath("a.v"), second = dir.filePath("a_tmp.v");
+    QVERIFY(writeFile(first, "old a"));
+    QVERIFY(writeFile(second, "old b"));
+    QVERIFY(::chmod(QFile::encodeName(first).constData(), 0200) == 0); // write-only
+    QString problem;
+    {
+        const Fault fault("rename", 2, "ENOSPC", dir.path());
+        problem = Host::writeFilePair(first, "new a", second, "new b");
+    }
+    QVERIFY2(problem.startsWith(second + ": cannot write the file: " + reason(ENOSPC)),
+             qPrintable(problem));
+    QCOMPARE(modeOf(first), mode_t(0200));
+    QVERIFY(::chmod(QFile::encodeName(first).constData(), 0600) == 0);
+    QCOMPARE(readFile(first), QByteArray("old a"));
+    QCOMPARE(readFile(second), QByteArray("old b"));
+}
+
+// Where the file system refuses hard links, the old file is copied aside.
+void tst_AtomicWrite::restoresWithoutHardLinks()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("a.v"), second = dir.filePath("a_tmp.v");
+    QVERIFY(writeFile(first, "old a"));
+    QVERIFY(writeFile(second, "old b"));
+    QVERIFY(::chmod(QFile::encodeName(first).constData(), 0640) == 0);
+    QString problem;
+    {
+        const Fault fault("link", 1, "EPERM", dir.path());
+        QCOMPARE(Host::writeFilePair(first, "new a", second, "new b"), QString());
+    }
+    QCOMPARE(readFile(first) + readFile(second), QByteArray("new anew b"));
+    QCOMPARE(entries(dir.path()), (QStringList{"a.v", "a_tmp.v"}));
+    const ino_t firstInode = inodeOf(first);
+    {
+        // The link is refused (call 1), the first rename succeeds (2), the
+        // second fails (3): the copy is put back (4).
+        const Fault fault("link,rename", "1,3", "EPERM", dir.path());
+        problem = Host::writeFilePair(first, "newer a", second, "newer b");
+    }
+    QVERIFY2(problem.startsWith(second + ": cannot write the file: " + reason(EPERM)),
+             qPrintable(problem));
+    QCOMPARE(readFile(first) + readFile(second), QByteArray("new anew b"));
+    QVERIFY(inodeOf(first) != firstInode); // the copy
+    QCOMPARE(modeOf(first), mode_t(0640));
+    QCOMPARE(entries(dir.path()), (QStringList{"a.v", "a_tmp.v"}));
+}
+
+void tst_AtomicWrite::keepsTheMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("group-shared") << 0660;
+    QTest::newRow("private") << 0600;
+    QTest::newRow("group-readable, set-group-ID") << 02640;
+    QTest::newRow("executable") << 0755;
+}
+
+void tst_AtomicWrite::keepsTheMode()
+{
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ram.ipc");
+    QVERIFY(writeFile(path, "old"));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    QCOMPARE(Host::writeFileAtomically(path, "new"), QString());
+    QCOMPARE(readFile(path), QByteArray("new"));
+    QCOMPARE(modeOf(path), mode_t(mode));
+    // A new file gets the mode that the umask leaves of 0666.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QCOMPARE(Host::writeFileAtomically(dir.filePath("new.ipc"), "x"), QString());
+    QCOMPARE(modeOf(dir.filePath("new.ipc")), mode_t(0666 & ~mask));
+}
+
+// A file that its owner made read-only is not replaced; root may replace it,
+// as root may write it, and then it stays read-only.
+void tst_AtomicWrite::readOnlyFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ram.ipc");
+    QVERIFY(writeFile(path, "old"));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+    const QString problem = Host::writeFileAtomically(path, "new");
+    QCOMPARE(modeOf(path), mode_t(0444));
+    if (geteuid() == 0) {
+        QCOMPARE(problem, QString());
+        QCOMPARE(readFile(path), QByteArray("new"));
+        return;
+    }
+    QCOMPARE(problem, path + ": cannot write the file: " + reason(EACCES)
+                          + " (the file's mode is 0444)");
+    QCOMPARE(readFile(path), QByteArray("old"));
+    QCOMPARE(entries(dir.path()), QStringList{"ram.ipc"});
+}
+
+void tst_AtomicWrite::symbolicLinks()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("shared"));
+    const QString target = dir.filePath("shared/ram.v");
+    QVERIFY(writeFile(target, "old"));
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
+    QVERIFY(QFile::link("shared/ram.v", dir.filePath("ram.v")));
+    QVERIFY(QFile::link("ram.v", dir.filePath("chain.v")));
+
+    // Written through: the file the link points to is replaced, the link stays.
+    QCOMPARE(Host::writeFilePair(dir.filePath("ram.v"), "new", dir.filePath("ram_tmp.v"), "t"),
+             QString());
+    QVERIFY(QFileInfo(dir.filePath("ram.v")).isSymLink());
+    QCOMPARE(readFile(target), QByteArray("new"));
+    QCOMPARE(modeOf(target), mode_t(0640));
+    QCOMPARE(Host::writeFileAtomically(dir.filePath("chain.v"), "newer"), QString());
+    QVERIFY(QFileInfo(dir.filePath("chain.v")).isSymLink());
+    QCOMPARE(readFile(target), QByteArray("newer"));
+    QCOMPARE(entries(dir.filePath("shared")), QStringList{"ram.v"});
+
+    // A link to nothing is refused before any file is written.
+    QVERIFY(QFile::link("gone/ram.mod", dir.filePath("ram.mod")));
+    QString problem = Host::writeFilePair(dir.filePath("ram_tmp.v"), "t2", dir.filePath("ram.mod"),
+                                          "m");
+    QCOMPARE(problem, dir.filePath("ram.mod") + ": cannot write the file: it is a symbolic link to \""
+                          + dir.filePath("gone/ram.mod")
+                          + "\", which does not exist; remove the link or create the file it "
+                            "points to");
+    QCOMPARE(readFile(dir.filePath("ram_tmp.v")), QByteArray("t"));
+    QVERIFY(!QFileInfo::exists(dir.filePath("gone")));
+
+    // So is a loop.
+    QVERIFY(QFile::link("loop2", dir.filePath("loop1")));
+    QVERIFY(QFile::link("loop1", dir.filePath("loop2")));
+    problem = Host::writeFileAtomically(dir.filePath("loop1"), "x");
+    QCOMPARE(problem, dir.filePath("loop1") + ": cannot write the file: it is a symbolic link that "
+                                              "cannot be followed: " + reason(ELOOP));
+}
+
+void tst_AtomicWrite::notRegularFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("ram.v"));
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("ram.mod")).constData(), 0600) == 0);
+    QCOMPARE(Host::writeFileAtomically(dir.filePath("ram.v"), "x"),
+             dir.filePath("ram.v") + ": cannot write the file: it is a directory");
+    QCOMPARE(Host::writeFileAtomically(dir.filePath("ram.mod"), "x"),
+             dir.filePath("ram.mod") + ": cannot write the file: it is a FIFO, not a regular file");
+    QCOMPARE(entries(dir.path()), QStringList{"ram.mod"});
+}
+
+void tst_AtomicWrite::longNames_data()
+{
+    const long nameMax = ::pathconf(QFile::encodeName(QDir::tempPath()).constData(), _PC_NAME_MAX);
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<int>("pathLength"); // 0: in the temporary directory
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("longest name") << int(nameMax) - Host::kTemporarySuffixLength << 0 << true;
+    QTest::newRow("suffix passes the limit")
+        << int(nameMax) - Host::kTemporarySuffixLength + 1 << 0 << false;
+    QTest::newRow("name passes the limit") << int(nameMax) + 1 << 0 << false;
+    QTest::newRow("longest path") << 10 << PATH_MAX - 1 - Host::kTemporarySuffixLength << true;
+    QTest::newRow("suffix passes the path limit")
+        << 10 << PATH_MAX - Host::kTemporarySuffixLength << false;
+}
+
+void tst_AtomicWrite::longNames()
+{
+    QFETCH(int, nameLength);
+    QFETCH(int, pathLength);
+    QFETCH(bool, fits);
+    QTemporaryDir dir;
+    QString base = dir.path();
+    if (pathLength > 0) {
+        // Directories of 200 characters down to the length asked for.
+        const int dirLength = pathLength - nameLength - 1;
+        while (base.size() + 201 < dirLength)
+            base += QLatin1Char('/') + QString(199, QLatin1Char('d'));
+        base += QLatin1Char('/') + QString(dirLength - base.size() - 1, QLatin1Char('e'));
+        QVERIFY(QDir().mkpath(base));
+        QCOMPARE(base.size(), dirLength);
+    }
+    const QString path = base + QLatin1Char('/') + QString(nameLength - 2, QLatin1Char('n'))
+                         + QLatin1String(".v");
+    const QString problem = Host::writeFileAtomically(path, "x");
+    if (fits) {
+        QCOMPARE(problem, QString());
+        QCOMPARE(readFile(path), QByteArray("x"));
+        return;
+    }
+    QVERIFY2(problem.startsWith(path + ": cannot write the file: the "), qPrintable(problem));
+    QVERIFY2(problem.contains(pathLength ? "the path is too long" : "the file name is too long"),
+             qPrintable(problem));
+    QCOMPARE(entries(base), QStringList());
+}
+
+// The fault injector finds a file opened with O_TMPFILE by its directory.
+void tst_AtomicWrite::injectorSeesUnnamedFiles()
+{
+    QTemporaryDir dir;
+    const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0)
+        QSKIP(qPrintable("no O_TMPFILE here: " + reason(errno)));
+    ssize_t written = 0;
+    int error = 0;
+    {
+        const Fault fault("write", 1, "EIO", dir.path());
+        written = ::write(fd, "x", 1);
+        error = errno;
+    }
+    QCOMPARE(written, ssize_t(-1));
+    QCOMPARE(error, EIO);
+    QCOMPARE(::write(fd, "x", 1), ssize_t(1));
+    ::close(fd);
+}
+
+QTEST_GUILESS_MAIN(tst_AtomicWrite)
+#include "tst_atomicwrite.moc"
