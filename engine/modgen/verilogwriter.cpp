@@ -148,7 +148,8 @@ std::string body(const ModuleModel& model)
     if (model.wide != WidePort::None)
         out += std::string(";\n    // ") + (wideWrite ? "port A" : "port B")
                + " word j is storage words j*RATIO ... j*RATIO+RATIO-1, least significant first";
-    out += ".\n";
+    out += ";\n    // synthesis places it in rSDP blocks, however small it is.\n";
+    out += "    (* ram_style = \"block\" *)\n";
     out += "    reg [" + memWidth + "-1:0] mem [0:" + memDepth + "-1];\n";
     out += "    reg [WIDTH_B-1:0] read_data = {WIDTH_B{1'b0}};\n";
     if (model.pipeline)
