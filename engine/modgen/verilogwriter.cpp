@@ -77,8 +77,10 @@ constexpr std::uint64_t kWordsPerInitialBlock = 16;
 
 // The power-up content. Without an initialization file, simulators fill the
 // storage with zeros; synthesis leaves the memory without an initial value,
-// which the block takes as all zeros. With one, every storage word is given,
-// zeros included, so that no tool needs a fill loop.
+// which the block takes as all zeros (Yosys unrolls a fill loop into one
+// block of statements, in time that grows with the square of the depth).
+// With one, every storage word is given, zeros included, so that no tool
+// needs a fill loop.
 std::string powerUp(const ModuleModel& model, const std::string& memDepth,
                     const std::string& memWidth)
 {
@@ -92,11 +94,13 @@ std::string powerUp(const ModuleModel& model, const std::string& memDepth,
                "            mem[k] = {" + memWidth + "{1'b0}};\n"
                "`endif\n";
     }
-    std::string out = "\n    // Power-up content: the words of the initialization file, others zero.\n";
+    std::string out =
+        "\n    // Power-up content: the words of the initialization file, others zero.\n";
     const std::string addressPrefix = std::to_string(model.storage.addressBits) + "'h";
     const std::string wordPrefix = std::to_string(model.storage.width) + "'h";
     const int addressDigits = hexDigitsFor(model.storage.addressBits);
-    const std::string zero = wordPrefix + std::string(std::size_t(hexDigitsFor(int(model.storage.width))), '0');
+    const std::string zero =
+        wordPrefix + std::string(std::size_t(hexDigitsFor(int(model.storage.width))), '0');
     const std::uint64_t depth = std::uint64_t(model.storage.depth);
     out.reserve(out.size() + std::size_t(depth) * (addressPrefix.size() + zero.size() + 16));
     std::size_t next = 0; // index into model.init
