@@ -29,6 +29,14 @@ std::string printable(const std::string& text)
     return out;
 }
 
+// The last component of `path`, so that the header does not depend on where
+// the design lies.
+std::string fileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string plural(std::int64_t count, const char* word)
 {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
@@ -84,7 +92,8 @@ std::vector<std::string> describe(const ModFile& mod, const ModuleModel& model,
     if (mod.initFile.empty()) {
         lines.push_back("Initialization:  none, the memory powers up as 0");
     } else {
-        lines.push_back("Initialization:  \"" + printable(mod.initFile) + "\", words of "
+        lines.push_back("Initialization:  \"" + printable(fileNameOf(mod.initFile))
+                        + "\", words of "
                         + (mod.initMatch == InitMatch::PortA ? "port A" : "port B") + " ("
                         + plural(std::int64_t(initWordCount), "word") + " given, others 0)");
     }

@@ -21,8 +21,6 @@ std::string padded(std::string text, std::size_t width)
     return text;
 }
 
-bool isPowerOfTwo(std::int64_t value) { return (value & (value - 1)) == 0; }
-
 std::string portList(const ModuleModel& model)
 {
     const std::vector<ModulePort> ports = modulePorts(model);
@@ -72,17 +70,65 @@ std::string clockedBlock(const ModuleModel& model, const std::string& label,
     return out + "    end\n";
 }
 
+// Storage words per initial block of the power-up content. Yosys's front end
+// takes time that grows with the square of the statements in one block, and
+// linearly with the number of blocks; short blocks keep it linear.
+constexpr std::uint64_t kWordsPerInitialBlock = 16;
+
+// The power-up content. Without an initialization file, simulators fill the
+// storage with zeros; synthesis leaves the memory without an initial value,
+// which the block takes as all zeros (Yosys unrolls a fill loop into one
+// block of statements, in time that grows with the square of the depth).
+// With one, every storage word is given, zeros included, so that no tool
+// needs a fill loop.
+std::string powerUp(const ModuleModel& model, const std::string& memDepth,
+                    const std::string& memWidth)
+{
+    if (model.init.empty()) {
+        return "\n    // Power-up content: zeros. In synthesis the memory has no initial value\n"
+               "    // and the block powers up as zeros.\n"
+               "`ifndef SYNTHESIS\n"
+               "    integer k;\n"
+               "    initial\n"
+               "        for (k = 0; k < " + memDepth + "; k = k + 1)\n"
+               "            mem[k] = {" + memWidth + "{1'b0}};\n"
+               "`endif\n";
+    }
+    std::string out =
+        "\n    // Power-up content: the words of the initialization file, others zero.\n";
+    const std::string addressPrefix = std::to_string(model.storage.addressBits) + "'h";
+    const std::string wordPrefix = std::to_string(model.storage.width) + "'h";
+    const int addressDigits = hexDigitsFor(model.storage.addressBits);
+    const std::string zero =
+        wordPrefix + std::string(std::size_t(hexDigitsFor(int(model.storage.width))), '0');
+    const std::uint64_t depth = std::uint64_t(model.storage.depth);
+    out.reserve(out.size() + std::size_t(depth) * (addressPrefix.size() + zero.size() + 16));
+    std::size_t next = 0; // index into model.init
+    for (std::uint64_t address = 0; address < depth; ++address) {
+        if (address % kWordsPerInitialBlock == 0)
+            out += "    initial begin\n";
+        out += "        mem[" + addressPrefix + hexNumber(address, addressDigits) + "] = ";
+        if (next < model.init.size() && model.init[next].address == address)
+            out += wordPrefix + hexDigits(model.init[next++].bits, model.storage.width);
+        else
+            out += zero;
+        out += ";\n";
+        if (address % kWordsPerInitialBlock == kWordsPerInitialBlock - 1 || address + 1 == depth)
+            out += "    end\n";
+    }
+    return out;
+}
+
 std::string body(const ModuleModel& model)
 {
     const bool wideWrite = model.wide == WidePort::Write;
     const bool wideRead = model.wide == WidePort::Read;
-    const bool guardWrite = !isPowerOfTwo(model.portA.depth);
     // The storage takes the narrower port's shape.
     const std::string memDepth = wideWrite ? "DEPTH_B" : "DEPTH_A";
     const std::string memWidth = wideWrite ? "WIDTH_B" : "WIDTH_A";
 
     std::vector<Constant> list;
-    if (!wideWrite || guardWrite)
+    if (!wideWrite)
         list.push_back({"localparam DEPTH_A = " + std::to_string(model.portA.depth) + ";",
                         "port A words"});
     list.push_back({"localparam WIDTH_A = " + std::to_string(model.portA.width) + ";",
@@ -100,48 +146,33 @@ std::string body(const ModuleModel& model)
         list.push_back({"localparam RATIO_BITS = " + std::to_string(model.ratioBits) + ";",
                         "log2(RATIO)"});
     }
-    if (guardWrite)
-        list.push_back({"localparam [" + std::to_string(model.portA.addressBits - 1)
-                            + ":0] LAST_A = DEPTH_A - 1;",
-                        "last port A address; writes beyond it change nothing"});
 
     std::string out = "\n" + constants(list) + "\n";
     out += "    // The storage: " + memDepth + " words of " + memWidth + " bits";
     if (model.wide != WidePort::None)
         out += std::string(";\n    // ") + (wideWrite ? "port A" : "port B")
                + " word j is storage words j*RATIO ... j*RATIO+RATIO-1, least significant first";
-    out += ".\n";
+    out += ";\n    // synthesis places it in rSDP blocks, however small it is.\n";
+    out += "    (* ram_style = \"block\" *)\n";
     out += "    reg [" + memWidth + "-1:0] mem [0:" + memDepth + "-1];\n";
     out += "    reg [WIDTH_B-1:0] read_data = {WIDTH_B{1'b0}};\n";
     if (model.pipeline)
         out += "    reg [WIDTH_B-1:0] out_data = {WIDTH_B{1'b0}};\n";
 
-    out += "\n    // Power-up content: zeros";
-    out += model.init.empty() ? ".\n" : ", then the words of the initialization file.\n";
-    out += "    integer k;\n"
-           "    initial begin\n"
-           "        for (k = 0; k < " + memDepth + "; k = k + 1)\n"
-           "            mem[k] = {" + memWidth + "{1'b0}};\n";
-    const std::string addressPrefix = std::to_string(model.storage.addressBits) + "'h";
-    const std::string wordPrefix = std::to_string(model.storage.width) + "'h";
-    const int addressDigits = hexDigitsFor(model.storage.addressBits);
-    for (const StorageWord& word : model.init)
-        out += "        mem[" + addressPrefix + hexNumber(word.address, addressDigits) + "] = "
-               + wordPrefix + hexDigits(word.bits, model.storage.width) + ";\n";
-    out += "    end\n";
-
-    out += "\n    // Port A: at each rising clka edge with cea high, din is stored at ada.\n";
-    const std::string writeCondition = guardWrite ? "cea && ada <= LAST_A" : "cea";
+    out += powerUp(model, memDepth, memWidth);
+    out += "\n    // Port A: at each rising clka edge with cea high, din is stored at ada.\n"
+           "    // A write at or beyond the last storage word changes nothing: the index is\n"
+           "    // out of the array's range, so the write is ignored.\n";
     if (wideWrite) {
         out += "    always @(posedge clka) begin : write_port\n"
                "        integer i;\n"
-               "        if (" + writeCondition + ")\n"
+               "        if (cea)\n"
                "            for (i = 0; i < RATIO; i = i + 1)\n"
                "                mem[{ada, i[RATIO_BITS-1:0]}] <= din[i*WIDTH_B +: WIDTH_B];\n"
                "    end\n";
     } else {
         out += "    always @(posedge clka) begin\n"
-               "        if (" + writeCondition + ")\n"
+               "        if (cea)\n"
                "            mem[ada] <= din;\n"
                "    end\n";
     }

@@ -3,7 +3,6 @@
 #include "modgen/hdlliterals.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace rsdp {
 
@@ -45,27 +44,6 @@ std::string portClause(const ModuleModel& model, const std::string& indent, bool
     return out + indent + ");\n";
 }
 
-// A std_logic_vector literal of `width` bits: X"..." when the width is a
-// multiple of 4, else the odd top bits in binary joined to the rest in hex.
-std::string vectorLiteral(const std::vector<bool>& bits, std::int64_t width)
-{
-    const std::int64_t odd = width % 4;
-    const std::int64_t hexWidth = width - odd;
-    std::string hex;
-    if (hexWidth > 0) {
-        std::vector<bool> low(bits.begin(),
-                              bits.begin() + std::ptrdiff_t(std::min<std::size_t>(
-                                                 bits.size(), std::size_t(hexWidth))));
-        hex = "X\"" + hexDigits(low, hexWidth) + "\"";
-        std::transform(hex.begin(), hex.end(), hex.begin(),
-                       [](unsigned char c) { return char(std::toupper(c)); });
-    }
-    if (odd == 0)
-        return hex;
-    const std::string top = "\"" + binaryDigits(bits, hexWidth, odd) + "\"";
-    return hexWidth > 0 ? top + " & " + hex : top;
-}
-
 struct Constant {
     std::string name;
     std::string value; // a number or an expression of the constants before it
@@ -86,36 +64,108 @@ std::string constants(const std::vector<Constant>& list)
     return out;
 }
 
+// The clkb edge and resetb clearing `target`, as statements of a process.
+std::string clockedStatement(const ModuleModel& model, const std::string& target,
+                             const std::string& enable, const std::string& load)
+{
+    if (model.resetMode == ResetMode::Async) {
+        return "        if resetb = '1' then\n"
+               "            " + target + " <= (others => '0');\n"
+               "        elsif rising_edge(clkb) then\n"
+               "            if " + enable + " then\n" + load +
+               "            end if;\n"
+               "        end if;\n";
+    }
+    return "        if rising_edge(clkb) then\n"
+           "            if resetb = '1' then\n"
+           "                " + target + " <= (others => '0');\n"
+           "            elsif " + enable + " then\n" + load +
+           "            end if;\n"
+           "        end if;\n";
+}
+
 // A clocked process on clkb with resetb clearing `target`.
 std::string clockedProcess(const ModuleModel& model, const std::string& label,
                            const std::string& target, const std::string& enable,
                            const std::string& load)
 {
     const bool async = model.resetMode == ResetMode::Async;
-    std::string out = "    " + label + " : process (clkb" + (async ? ", resetb" : "") + ")\n"
-                      "    begin\n";
-    if (async) {
-        out += "        if resetb = '1' then\n"
-               "            " + target + " <= (others => '0');\n"
-               "        elsif rising_edge(clkb) then\n"
-               "            if " + enable + " then\n" + load +
-               "            end if;\n"
-               "        end if;\n";
-    } else {
-        out += "        if rising_edge(clkb) then\n"
-               "            if resetb = '1' then\n"
-               "                " + target + " <= (others => '0');\n"
-               "            elsif " + enable + " then\n" + load +
-               "            end if;\n"
-               "        end if;\n";
+    return "    " + label + " : process (clkb" + (async ? ", resetb" : "") + ")\n"
+           "    begin\n" + clockedStatement(model, target, enable, load) +
+           "    end process " + label + ";\n";
+}
+
+// Storage words per line of the power-up text; each line stays near 64 digits.
+std::int64_t wordsPerLine(std::int64_t digits) { return std::max<std::int64_t>(1, 64 / digits); }
+
+// The power-up content as declarations: without an initialization file, none
+// (the storage starts as zeros); with one, every storage word as hexadecimal
+// text, decoded once at elaboration by `power_up`. Text and one function keep
+// analysis and elaboration linear in the size of the memory, where an
+// aggregate of one element per word would not be.
+std::string powerUpDeclarations(const ModuleModel& model)
+{
+    if (model.init.empty())
+        return "    -- Power-up content: zeros.\n";
+    const std::int64_t digits = hexDigitsFor(int(model.storage.width));
+    const std::int64_t perLine = wordsPerLine(digits);
+    const std::int64_t depth = model.storage.depth;
+    const std::int64_t lines = (depth + perLine - 1) / perLine;
+    std::string out =
+        "    -- Power-up content: the words of the initialization file, others zero, as\n"
+        "    -- hexadecimal text: storage word i is digits i * DIGITS + 1 ... (i + 1) * DIGITS\n"
+        "    -- of the text, most significant digit first, split into lines of\n"
+        "    -- WORDS_PER_LINE words.\n";
+    out += "    constant DIGITS         : natural := " + std::to_string(digits) + ";\n"
+           "    constant WORDS_PER_LINE : natural := " + std::to_string(perLine) + ";\n"
+           "    type power_up_text_t is array (natural range <>) of string(1 to WORDS_PER_LINE * "
+           "DIGITS);\n"
+           "    constant POWER_UP_TEXT : power_up_text_t := (\n";
+    const std::string zero(std::size_t(digits), '0');
+    out.reserve(out.size() + std::size_t(lines) * std::size_t(perLine * digits + 12));
+    std::size_t next = 0; // index into model.init
+    for (std::int64_t line = 0; line < lines; ++line) {
+        out += lines == 1 ? "        0 => \"" : "        \"";
+        for (std::int64_t w = 0; w < perLine; ++w) {
+            const std::uint64_t address = std::uint64_t(line * perLine + w);
+            if (next < model.init.size() && model.init[next].address == address)
+                out += hexDigits(model.init[next++].bits, model.storage.width);
+            else
+                out += zero;
+        }
+        out += line + 1 < lines ? "\",\n" : "\");\n";
     }
-    return out + "    end process " + label + ";\n";
+    out += "\n"
+           "    function power_up return mem_t is\n"
+           "        variable content : mem_t;\n"
+           "        variable word    : unsigned(DIGITS * 4 - 1 downto 0);\n"
+           "        variable digit   : character;\n"
+           "        variable value   : natural;\n"
+           "    begin\n"
+           "        for i in mem_t'range loop\n"
+           "            for d in 0 to DIGITS - 1 loop\n"
+           "                digit := POWER_UP_TEXT(i / WORDS_PER_LINE)"
+           "((i mod WORDS_PER_LINE) * DIGITS + d + 1);\n"
+           "                if digit >= 'a' then\n"
+           "                    value := character'pos(digit) - character'pos('a') + 10;\n"
+           "                else\n"
+           "                    value := character'pos(digit) - character'pos('0');\n"
+           "                end if;\n"
+           "                word(word'high - 4 * d downto word'high - 4 * d - 3) := "
+           "to_unsigned(value, 4);\n"
+           "            end loop;\n"
+           "            content(i) := std_logic_vector(word(content(i)'length - 1 downto 0));\n"
+           "        end loop;\n"
+           "        return content;\n"
+           "    end function power_up;\n";
+    return out;
 }
 
 std::string architecture(const ModuleModel& model)
 {
     const bool wideWrite = model.wide == WidePort::Write;
     const bool wideRead = model.wide == WidePort::Read;
+    const bool async = model.resetMode == ResetMode::Async;
     const bool guardWrite = !isPowerOfTwo(model.portA.depth);
     // A read beyond depth B is undefined; the guard only keeps the index in range.
     const bool guardRead = !isPowerOfTwo(model.portB.depth);
@@ -141,48 +191,39 @@ std::string architecture(const ModuleModel& model)
     out += ".\n";
     out += "    type mem_t is array (0 to " + memDepth + " - 1) of std_logic_vector(" + memWidth
            + " - 1 downto 0);\n";
-    if (model.init.empty()) {
-        out += "    -- Power-up content: zeros.\n"
-               "    signal mem : mem_t := (others => (others => '0'));\n";
-    } else {
-        out += "    -- Power-up content: the words of the initialization file, others zero.\n"
-               "    constant POWER_UP : mem_t := (\n";
-        const int digits = hexDigitsFor(model.storage.addressBits);
-        for (const StorageWord& word : model.init)
-            out += "        16#" + hexNumber(word.address, digits) + "# => "
-                   + vectorLiteral(word.bits, model.storage.width) + ",\n";
-        out += "        others => (others => '0'));\n"
-               "    signal mem : mem_t := POWER_UP;\n";
-    }
-    out += "    signal read_data : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
+    out += powerUpDeclarations(model);
+    out += "\n    signal read_data : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
     if (model.pipeline)
         out += "    signal out_data  : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
     out += "begin\n";
 
-    out += "    -- Port A: at each rising clka edge with cea high, din is stored at ada";
+    out += "    -- The storage is a variable of this one process, so that simulators keep it\n"
+           "    -- as plain data rather than as one signal per bit.\n"
+           "    -- Port A: at each rising clka edge with cea high, din is stored at ada";
     out += guardWrite ? ";\n    -- writes at or beyond DEPTH_A change nothing.\n" : ".\n";
-    out += "    write_port : process (clka)\n"
-           "    begin\n"
+    out += "    -- Port B: at each rising clkb edge with ceb high, the word at adb is loaded\n"
+           "    -- into the read register. resetb clears it";
+    out += async ? " at once.\n" : " at a rising clkb edge.\n";
+    out += "    ram : process (clka, clkb" + std::string(async ? ", resetb" : "") + ")\n";
+    out += std::string("        variable mem : mem_t := ")
+           + (model.init.empty() ? "(others => (others => '0'))" : "power_up") + ";\n";
+    out += "    begin\n"
            "        if rising_edge(clka) then\n";
     out += "            if cea = '1'"
            + std::string(guardWrite ? " and to_integer(unsigned(ada)) < DEPTH_A" : "")
            + " then\n";
     if (wideWrite) {
         out += "                for i in 0 to RATIO - 1 loop\n"
-               "                    mem(to_integer(unsigned(ada)) * RATIO + i) <=\n"
+               "                    mem(to_integer(unsigned(ada)) * RATIO + i) :=\n"
                "                        din((i + 1) * WIDTH_B - 1 downto i * WIDTH_B);\n"
                "                end loop;\n";
     } else {
-        out += "                mem(to_integer(unsigned(ada))) <= din;\n";
+        out += "                mem(to_integer(unsigned(ada))) := din;\n";
     }
     out += "            end if;\n"
-           "        end if;\n"
-           "    end process write_port;\n\n";
+           "        end if;\n";
 
-    out += "    -- Port B: at each rising clkb edge with ceb high, the word at adb is loaded\n"
-           "    -- into the read register. resetb clears it";
-    out += model.resetMode == ResetMode::Async ? " at once.\n" : " at a rising clkb edge.\n";
-    const std::string indent(16, ' '); // inside "if rising_edge" and the enable test
+    const std::string indent(16, ' '); // inside the clock edge and the enable test
     std::string readLoad;
     if (wideRead) {
         readLoad = indent + "for i in 0 to RATIO - 1 loop\n"
@@ -194,7 +235,8 @@ std::string architecture(const ModuleModel& model)
     }
     const std::string readEnable =
         guardRead ? "ceb = '1' and to_integer(unsigned(adb)) < DEPTH_B" : "ceb = '1'";
-    out += clockedProcess(model, "read_port", "read_data", readEnable, readLoad);
+    out += clockedStatement(model, "read_data", readEnable, readLoad);
+    out += "    end process ram;\n";
 
     if (model.pipeline) {
         out += "\n    -- Pipeline: the output register loads the read register when oce is high.\n";

@@ -1,13 +1,27 @@
-// Cross-check of IPCore::calSdp's block count against an independent mapper:
-// Yosys's memory_libmap, given a library file written from the device
-// catalogue and a behavioural model of each configuration, must map the
-// memory onto exactly rsdpCount blocks.
+// Cross-check of IPCore::calSdp against an independent mapper: Yosys's
+// memory_libmap, given a library file written from the device catalogue.
+//
+// 1. A behavioural model of each configuration must map onto exactly
+//    rsdpCount blocks.
+// 2. The module the generator writes for the same configuration (alternately
+//    with sync and async reset, some with a full initialization file) must map
+//    onto rsdpCount blocks too, and the fabric logic around the blocks must stay
+//    within the estimate: flip-flops within DFF; the logic other than 2-input
+//    multiplexer cells, mapped by `abc -lut 4`, within LUT; and multiplexer
+//    cells within MUX plus the LUTs that this leaves unused.
+//
+// One assumption: in pipeline mode on a family whose block has its own output
+// register, the estimate places the output register in the block. Yosys 0.23's
+// library format has no such register, so Yosys leaves it in the fabric; those
+// widthB flip-flops are not counted against DFF.
 
 #include "sdpverilog.h"
 #include "yosysmemlib.h"
 
 #include "devicecatalogue.h"
 #include "ipcore/ipcorefunctions.h"
+#include "modgen/modulemodel.h"
+#include "modgen/verilogwriter.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,6 +30,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -26,6 +41,7 @@ struct MapCase {
     int depthA, widthA, depthB, widthB;
     bool pipeline;
     bool overCapacity; // the tiling needs more blocks than the device has
+    bool init = false; // the generated module gets a full initialization file
 };
 
 // Width ratios from 1/32 to 32 both ways on both families, widths 1 and odd
@@ -36,7 +52,7 @@ struct MapCase {
 // logic scores it reaches the same minimum in every case here.
 const MapCase kCases[] = {
     {"M start values 2x1", "MX10", 2, 1, 2, 1, false, false},
-    {"M 512x16", "MX10", 512, 16, 512, 16, false, false},
+    {"M 512x16", "MX10", 512, 16, 512, 16, false, false, true},
     {"M 1/4 1024x8 to 256x32 pipeline", "MX10", 1024, 8, 256, 32, true, false},
     {"M 1/32 64x1 to 2x32", "MX10", 64, 1, 2, 32, false, false},
     {"M 32 2x32 to 64x1", "MX10", 2, 32, 64, 1, false, false},
@@ -44,10 +60,11 @@ const MapCase kCases[] = {
     {"M 32 512x32 to 16384x1", "MX10", 512, 32, 16384, 1, false, false},
     {"M 1/2 odd 4x3 to 2x6", "MX10", 4, 3, 2, 6, false, false},
     {"M 2 odd 1536x24 to 3072x12", "MX40", 1536, 24, 3072, 12, false, false},
-    {"M odd 1000x5", "MX10", 1000, 5, 1000, 5, true, false},
+    {"M odd 1000x5", "MX10", 1000, 5, 1000, 5, true, false, true},
     {"M 16 odd 100x48 to 1600x3", "MX10", 100, 48, 1600, 3, false, false},
     {"M 1/8 odd 8000x3 to 1000x24", "MX10", 8000, 3, 1000, 24, false, false},
-    {"M 3072x20", "MX10", 3072, 20, 3072, 20, false, false},
+    {"M 3072x20", "MX10", 3072, 20, 3072, 20, false, false, true},
+    {"M 16384x32 deep with init", "MX160", 16384, 32, 16384, 32, true, false, true},
     {"M 65536x8 deep", "MX40", 65536, 8, 65536, 8, true, false},
     {"M 1048576x1 deep", "MX160", 1048576, 1, 1048576, 1, false, false},
     {"M 40000x36 deep and wide", "MX160", 40000, 36, 40000, 36, false, false},
@@ -56,9 +73,10 @@ const MapCase kCases[] = {
     {"M 32 2048x32 to 65536x1", "MX10", 2048, 32, 65536, 1, true, false},
     {"M 256x320 fills MX10", "MX10", 256, 320, 256, 320, false, false},
     {"M 256x352 just over MX10", "MX10", 256, 352, 256, 352, false, true},
+    {"M 512x5120 fills MX160", "MX160", 512, 5120, 512, 5120, false, false},
     {"S start values 2x1 pipeline", "SX24", 2, 1, 2, 1, true, false},
     {"S 1024x9 parity", "SX24", 1024, 9, 1024, 9, false, false},
-    {"S 1000x8", "SX24", 1000, 8, 1000, 8, false, false},
+    {"S 1000x8", "SX24", 1000, 8, 1000, 8, false, false, true},
     {"S 512x18", "SX24", 512, 18, 512, 18, false, false},
     {"S 256x36 read port stops at 18", "SX24", 256, 36, 256, 36, false, false},
     {"S 2 256x36 to 512x18", "SX24", 256, 36, 512, 18, false, false},
@@ -66,7 +84,7 @@ const MapCase kCases[] = {
     {"S 1/32 64x1 to 2x32", "SX24", 64, 1, 2, 32, false, false},
     {"S 32 2x32 to 64x1", "SX24", 2, 32, 64, 1, false, false},
     {"S 1/4 1024x8 to 256x32", "SX24", 1024, 8, 256, 32, true, false},
-    {"S 1/8 odd 800x5 to 100x40", "SX24", 800, 5, 100, 40, false, false},
+    {"S 1/8 odd 800x5 to 100x40", "SX24", 800, 5, 100, 40, false, false, true},
     {"S 1/16 odd 32x7 to 2x112", "SX24", 32, 7, 2, 112, false, false},
     {"S 3000x12 pipeline", "SX24", 3000, 12, 3000, 12, true, false},
     {"S 16 4096x16 to 65536x1", "SX24", 4096, 16, 65536, 1, true, false},
@@ -80,6 +98,7 @@ const MapCase kCases[] = {
 constexpr int kCaseCount = int(sizeof(kCases) / sizeof(kCases[0]));
 
 QString moduleName(int index) { return QStringLiteral("sdp%1").arg(index); }
+QString generatedName(int index) { return QStringLiteral("gen%1").arg(index); }
 
 rsdp::SdpConfig configOf(const MapCase& c)
 {
@@ -90,6 +109,37 @@ rsdp::SdpConfig configOf(const MapCase& c)
     s.widthB = c.widthB;
     s.pipeline = c.pipeline;
     return s;
+}
+
+// The module the generator writes for case `index`: odd cases with async
+// reset, cases marked `init` with a random word at every port A address.
+QString generatedModule(int index, const rsdp::DeviceFamily& family)
+{
+    const MapCase& c = kCases[index];
+    rsdp::ModFile mod;
+    mod.deviceId = mod.deviceName = c.device;
+    mod.family = family.name;
+    mod.moduleName = mod.fileName = generatedName(index).toStdString();
+    mod.path = "./";
+    mod.memory = configOf(c);
+    mod.resetMode = index % 2 == 1 ? rsdp::ResetMode::Async : rsdp::ResetMode::Sync;
+    std::vector<rsdp::MiWord> words;
+    if (c.init) {
+        mod.initFile = mod.fileName + ".mi";
+        mod.initMatch = rsdp::InitMatch::PortA;
+        std::mt19937_64 random{std::uint64_t(index)};
+        for (int a = 0; a < c.depthA; ++a) {
+            rsdp::MiWord word;
+            word.address = std::uint64_t(a);
+            for (int b = 0; b < c.widthA; ++b)
+                word.bits.push_back((random() & 1) != 0);
+            while (!word.bits.empty() && !word.bits.back())
+                word.bits.pop_back();
+            words.push_back(std::move(word));
+        }
+    }
+    const rsdp::ModuleModel model = rsdp::buildModuleModel(mod, rsdp::Estimate(), words);
+    return QString::fromStdString(rsdp::writeVerilogModule(model));
 }
 
 // Per module of Yosys's `stat` report: the count of each cell type, and the
@@ -135,13 +185,26 @@ private slots:
     void libraryRefusesWhatYosysCannotRead();
     void mapsOntoEstimatedBlocks_data();
     void mapsOntoEstimatedBlocks();
+    void generatedModuleWithinEstimate_data();
+    void generatedModuleWithinEstimate();
 
 private:
     const rsdp::DeviceFamily* familyOf(const char* device) const;
 
+    // What Yosys made of one generated module.
+    struct Synthesis {
+        int blocks = 0;
+        int memories = 0;  // memories left unmapped
+        int muxes = 0;     // 2-input multiplexer cells
+        int flipFlops = 0;
+        int luts = 0;      // 4-input LUTs of the remaining logic
+        int otherCells = 0; // any cell of none of these kinds
+    };
+
     QTemporaryDir m_dir;
     // Mapped block cells per case index; -1 when a memory stayed unmapped.
     QHash<int, int> m_mapped;
+    QHash<int, Synthesis> m_generated;
 };
 
 const rsdp::DeviceFamily* tst_YosysMap::familyOf(const char* device) const
@@ -169,49 +232,98 @@ void tst_YosysMap::initTestCase()
     }
 
     // One Yosys run per family, all its configurations as modules of one file.
+    // Per family two Yosys runs, side by side: the behavioural models of all
+    // its configurations as modules of one file, and the generated modules.
     struct Run {
         const rsdp::DeviceFamily* family;
         QString dir;
+        bool generated;
         std::unique_ptr<QProcess> process;
     };
     std::vector<Run> runs;
     for (const rsdp::DeviceFamily& f : cat.families) {
-        QString verilog;
-        for (int i = 0; i < kCaseCount; ++i)
-            if (familyOf(kCases[i].device) == &f)
-                verilog += SdpVerilog::module(moduleName(i), configOf(kCases[i]));
-        if (verilog.isEmpty())
+        QString models, generated;
+        for (int i = 0; i < kCaseCount; ++i) {
+            if (familyOf(kCases[i].device) == &f) {
+                models += SdpVerilog::module(moduleName(i), configOf(kCases[i]));
+                generated += generatedModule(i, f);
+            }
+        }
+        if (models.isEmpty())
             continue;
         QString why;
         const QString lib = YosysMemlib::libraryFor(f, why);
         QVERIFY2(!lib.isEmpty(), qPrintable(why));
         const QString dir = m_dir.filePath(QString::fromStdString(f.name));
         QVERIFY(QDir().mkpath(dir));
-        QVERIFY(writeFile(dir + "/models.v", verilog));
+        QVERIFY(writeFile(dir + "/models.v", models));
+        QVERIFY(writeFile(dir + "/generated.v", generated));
         QVERIFY(writeFile(dir + "/rsdp_lib.txt", lib));
-        auto p = std::make_unique<QProcess>();
-        p->setWorkingDirectory(dir);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QStringLiteral(YOSYS_EXE),
-                 {"-q", "-l", "yosys.log", "-p",
-                  "read_verilog models.v; hierarchy; proc; opt; memory -nomap; "
-                  "memory_libmap -lib rsdp_lib.txt; opt; tee -q -o stat.txt stat"});
-        runs.push_back({&f, dir, std::move(p)});
+        for (bool gen : {false, true}) {
+            auto p = std::make_unique<QProcess>();
+            p->setWorkingDirectory(dir);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            const QString script =
+                gen ? QStringLiteral(
+                          "read_verilog generated.v; hierarchy; proc; opt; memory -nomap; "
+                          "memory_libmap -lib rsdp_lib.txt; opt; techmap; opt -full; "
+                          "tee -q -o fabric.txt stat; abc -lut 4 t:$_MUX_ %n; opt_clean; "
+                          "tee -q -o luts.txt stat")
+                    : QStringLiteral("read_verilog models.v; hierarchy; proc; opt; memory -nomap; "
+                                     "memory_libmap -lib rsdp_lib.txt; opt; "
+                                     "tee -q -o stat.txt stat");
+            p->start(QStringLiteral(YOSYS_EXE),
+                     {"-q", "-l", gen ? "generated.log" : "models.log", "-p", script});
+            runs.push_back({&f, dir, gen, std::move(p)});
+        }
     }
+    const auto readStat = [](const QString& path) {
+        QFile stat(path);
+        return stat.open(QIODevice::ReadOnly) ? parseStat(QString::fromUtf8(stat.readAll()))
+                                              : QHash<QString, QHash<QString, int>>();
+    };
     for (Run& r : runs) {
         QVERIFY2(r.process->waitForFinished(240000), "yosys did not finish in time");
         QVERIFY2(r.process->exitStatus() == QProcess::NormalExit && r.process->exitCode() == 0,
                  qPrintable(QString::fromLocal8Bit(r.process->readAll())));
-        QFile stat(r.dir + "/stat.txt");
-        QVERIFY(stat.open(QIODevice::ReadOnly));
-        const auto modules = parseStat(QString::fromUtf8(stat.readAll()));
         const QString cell = YosysMemlib::cellName(*r.family);
+        const auto modules = readStat(r.dir + (r.generated ? "/fabric.txt" : "/stat.txt"));
+        const auto mapped = r.generated ? readStat(r.dir + "/luts.txt") : modules;
         for (int i = 0; i < kCaseCount; ++i) {
             if (familyOf(kCases[i].device) != r.family)
                 continue;
-            QVERIFY2(modules.contains(moduleName(i)), kCases[i].name);
-            const QHash<QString, int>& m = modules[moduleName(i)];
-            m_mapped[i] = m.value(QStringLiteral("memories"), -1) != 0 ? -1 : m.value(cell);
+            const QString name = r.generated ? generatedName(i) : moduleName(i);
+            QVERIFY2(modules.contains(name) && mapped.contains(name), kCases[i].name);
+            const QHash<QString, int>& m = modules[name];
+            if (!r.generated) {
+                m_mapped[i] = m.value(QStringLiteral("memories"), -1) != 0 ? -1 : m.value(cell);
+                continue;
+            }
+            Synthesis& result = m_generated[i];
+            result.memories = m.value(QStringLiteral("memories"));
+            for (auto it = m.begin(); it != m.end(); ++it) {
+                const QString& type = it.key();
+                if (type == cell)
+                    result.blocks = it.value();
+                else if (type == QLatin1String("$_MUX_"))
+                    result.muxes = it.value();
+                else if (type.startsWith(QLatin1String("$_DFF"))
+                         || type.startsWith(QLatin1String("$_SDFF"))
+                         || type.startsWith(QLatin1String("$_ALDFF")))
+                    result.flipFlops += it.value();
+            }
+            const QHash<QString, int>& l = mapped[name];
+            for (auto it = l.begin(); it != l.end(); ++it) {
+                const QString& type = it.key();
+                if (type == QLatin1String("$lut"))
+                    result.luts = it.value();
+                else if (type != cell && type != QLatin1String("$_MUX_")
+                         && type != QLatin1String("memories")
+                         && !type.startsWith(QLatin1String("$_DFF"))
+                         && !type.startsWith(QLatin1String("$_SDFF"))
+                         && !type.startsWith(QLatin1String("$_ALDFF")))
+                    result.otherCells += it.value();
+            }
         }
     }
 #endif
@@ -262,6 +374,35 @@ void tst_YosysMap::mapsOntoEstimatedBlocks()
     const int mapped = m_mapped.value(index);
     QVERIFY2(mapped > 0, "Yosys left the memory unmapped");
     QCOMPARE(mapped, r.rsdpCount);
+}
+
+void tst_YosysMap::generatedModuleWithinEstimate_data() { mapsOntoEstimatedBlocks_data(); }
+
+void tst_YosysMap::generatedModuleWithinEstimate()
+{
+    QFETCH(int, index);
+    const MapCase& c = kCases[index];
+    const IPCore::numRecord r = IPCore::calSdp(c.device, c.depthA, c.widthA, c.depthB, c.widthB,
+                                               c.pipeline, 0, false, false);
+    QVERIFY2(m_generated.contains(index), "no Yosys result");
+    const Synthesis& s = m_generated.value(index);
+    QCOMPARE(s.memories, 0);
+    QCOMPARE(s.blocks, r.rsdpCount);
+    // The block's own output register, which the library cannot describe.
+    const rsdp::DeviceFamily* family = familyOf(c.device);
+    QVERIFY(family);
+    const int outputRegister = c.pipeline && family->block.outputRegister ? c.widthB : 0;
+    const QString counts = QStringLiteral("Yosys: %1 MUX, %2 DFF, %3 LUT; estimate: %4 MUX, "
+                                          "%5 DFF (+%6 output register), %7 LUT")
+                               .arg(s.muxes).arg(s.flipFlops).arg(s.luts)
+                               .arg(r.muxCount).arg(r.dffCount).arg(outputRegister)
+                               .arg(r.lutCount);
+    // Yosys builds a write enable now and then from a 2-input multiplexer cell
+    // where the estimate counts a LUT: such a cell takes the place of a LUT.
+    QVERIFY2(s.luts <= r.lutCount, qPrintable(counts));
+    QVERIFY2(s.muxes + s.luts <= r.muxCount + r.lutCount, qPrintable(counts));
+    QVERIFY2(s.flipFlops <= r.dffCount + outputRegister, qPrintable(counts));
+    QCOMPARE(s.otherCells, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_YosysMap)

@@ -10,9 +10,11 @@ namespace {
 
 // A block costs far more than any multiplexer or decoder Yosys could save
 // (its mux and demux scores weigh 0.5 per bit), so Yosys picks the fewest
-// blocks first, as the estimator does. Its costs are compared as int: a
-// thousand blocks of this cost stay well below 2^31.
-constexpr int kBlockCost = 1000000;
+// blocks first, as the estimator does. Yosys adds up the costs of a candidate
+// layout in a 32-bit int, and it weighs candidates of many more blocks than
+// the device holds (a 512 x 5120 memory in 1-bit slices: 5120 blocks): at
+// this cost, candidates up to 200000 blocks stay below 2^31.
+constexpr int kBlockCost = 10000;
 
 QString widthList(const std::vector<int>& widths)
 {
@@ -70,6 +72,8 @@ QString libraryFor(const rsdp::DeviceFamily& family, QString& why)
           << QStringLiteral("        clock posedge;")
           << QStringLiteral("        clken;")
           << QStringLiteral("        rdsrst zero ungated;")
+          << QStringLiteral("        rdarst zero;")
+          << QStringLiteral("        rdinit zero;")
           << QStringLiteral("    }")
           << QStringLiteral("}");
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

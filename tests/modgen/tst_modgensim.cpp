@@ -17,6 +17,25 @@
 using HdlFixture::describe;
 using HdlFixture::run;
 
+namespace {
+
+// The table, and memories of 16384 words and more, so that a module form whose
+// cost grows faster than its size shows here as a slow test.
+const std::vector<SimConfig>& configs()
+{
+    using I = SimConfig::Init;
+    static const std::vector<SimConfig> all = [] {
+        std::vector<SimConfig> list = simConfigs();
+        list.push_back({"sdp_large_r2_pipe_async", 32768, 8, 16384, 16, true, true, I::PortA,
+                        true, false});
+        list.push_back({"sdp_large_np2_byp_sync", 20000, 16, 20000, 16, false, false});
+        return list;
+    }();
+    return all;
+}
+
+} // namespace
+
 class TestModGenSim : public QObject
 {
     Q_OBJECT
@@ -48,7 +67,7 @@ void TestModGenSim::initTestCase()
                  qPrintable(QStringLiteral("tool not found: %1").arg(tool)));
     const QString dir = m_dir.path() + QLatin1Char('/');
     int index = 0;
-    for (const SimConfig& config : simConfigs()) {
+    for (const SimConfig& config : configs()) {
         const QString name = QLatin1String(config.name);
         std::mt19937_64 random(20240 + index);
         const InitFile init = makeInitFile(config, random);
@@ -76,7 +95,7 @@ void TestModGenSim::initTestCase()
 void TestModGenSim::addConfigRows()
 {
     QTest::addColumn<QString>("name");
-    for (const SimConfig& config : simConfigs())
+    for (const SimConfig& config : configs())
         QTest::newRow(config.name) << QString::fromLatin1(config.name);
 }
 
@@ -86,7 +105,7 @@ void TestModGenSim::verilogSimulation()
 {
     QFETCH(QString, name);
     const SimConfig* config = nullptr;
-    for (const SimConfig& c : simConfigs())
+    for (const SimConfig& c : configs())
         if (name == QLatin1String(c.name))
             config = &c;
     QVERIFY(config);
@@ -128,7 +147,7 @@ void TestModGenSim::verilatorLint()
 QStringList TestModGenSim::vhdlModules() const
 {
     QStringList files;
-    for (const SimConfig& config : simConfigs())
+    for (const SimConfig& config : configs())
         files << QLatin1String(config.name) + QLatin1String(".vhd");
     return files;
 }
@@ -169,7 +188,7 @@ void TestModGenSim::vhdlSimulation()
                                QStringLiteral("dout"), QStringLiteral("adb"),
                                QStringLiteral("clkb"), QStringLiteral("ceb"),
                                QStringLiteral("resetb")};
-    for (const SimConfig& config : simConfigs()) {
+    for (const SimConfig& config : configs()) {
         const QString prefix = QStringLiteral("c%1_").arg(index++);
         const int awa = addressBits(config.depthA), awb = addressBits(config.depthB);
         const auto vector = [](qint64 width) {
@@ -221,7 +240,7 @@ void TestModGenSim::vhdlSimulation()
     QVERIFY2(ran.exitCode == 0, qPrintable(describe(QStringLiteral(GHDL_EXE), simulate, ran)));
 
     QStringList failures;
-    for (const SimConfig& config : simConfigs()) {
+    for (const SimConfig& config : configs()) {
         const QString name = QLatin1String(config.name);
         const QString expected =
             QStringLiteral("%1 RESULT errors=0 cycles=%2").arg(name).arg(m_cycles[name]);

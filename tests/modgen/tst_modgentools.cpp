@@ -54,6 +54,8 @@ private slots:
     void verilogTemplateCompiles();
     void vhdlTemplateCompiles_data();
     void vhdlTemplateCompiles();
+    void outputsIndependentOfLocation_data();
+    void outputsIndependentOfLocation();
 
 private:
     void addConfigRows();
@@ -216,6 +218,45 @@ void TestModGenTools::vhdlTemplateCompiles()
         QVERIFY2(elaborated.exitCode == 0 && elaborated.output.trimmed().isEmpty(),
                  qPrintable(describe(QStringLiteral(GHDL_EXE), elaborate, elaborated)));
     }
+}
+
+void TestModGenTools::outputsIndependentOfLocation_data()
+{
+    QTest::addColumn<bool>("verilog");
+    QTest::addColumn<bool>("relativeInit");
+    QTest::newRow("Verilog, init file beside the module") << true << true;
+    QTest::newRow("Verilog, init file by absolute path") << true << false;
+    QTest::newRow("VHDL, init file beside the module") << false << true;
+    QTest::newRow("VHDL, init file by absolute path") << false << false;
+}
+
+// An instance directory copied elsewhere regenerates byte for byte the same
+// module and template: they hold no directory and nothing of the moment.
+void TestModGenTools::outputsIndependentOfLocation()
+{
+    QFETCH(bool, verilog);
+    QFETCH(bool, relativeInit);
+    const SimConfig config = {"sdp_moved", 100, 5, 25, 20, true, false, SimConfig::Init::PortA,
+                              true, true};
+    std::mt19937_64 random(99);
+    const InitFile init = makeInitFile(config, random);
+    QByteArray outputs[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        const QString dir = path(QStringLiteral("place%1/deeper %1/").arg(copy));
+        QVERIFY(QDir().mkpath(dir));
+        const QString mi = dir + QLatin1String("sdp_moved.mi");
+        QVERIFY(writeFile(mi, init.text));
+        const QString failure = HdlFixture::generate(
+            config, verilog, dir, relativeInit ? QStringLiteral("sdp_moved.mi") : mi);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString extension = verilog ? QStringLiteral(".v") : QStringLiteral(".vhd");
+        const QByteArray module = readFile(dir + QLatin1String("sdp_moved") + extension);
+        const QByteArray instance = readFile(dir + QLatin1String("sdp_moved_tmp") + extension);
+        QVERIFY(!module.isEmpty() && !instance.isEmpty());
+        QVERIFY2(!module.contains(path(QString()).toUtf8()), "the module names its directory");
+        outputs[copy] = module + instance;
+    }
+    QCOMPARE(outputs[0], outputs[1]);
 }
 
 QTEST_GUILESS_MAIN(TestModGenTools)
