@@ -140,8 +140,8 @@ const Fault kWrittenWordsReversed = {
     "din((i + 1) * WIDTH_B - 1 downto i * WIDTH_B);",
     "din((RATIO - i) * WIDTH_B - 1 downto (RATIO - 1 - i) * WIDTH_B);"};
 const Fault kInitIgnored = {"\n        mem[", "\n        if (0) mem[",
-                            "signal mem : mem_t := POWER_UP;",
-                            "signal mem : mem_t := (others => (others => '0'));"};
+                            "variable mem : mem_t := power_up;",
+                            "variable mem : mem_t := (others => (others => '0'));"};
 const Fault kShortLatency = {"assign dout = out_data;", "assign dout = read_data;",
                              "dout <= out_data;", "dout <= read_data;"};
 const Fault kOceIgnored = {"else if (oce)", "else if (1'b1)", "oce = '1' then", "true then"};
