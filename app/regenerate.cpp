@@ -1,6 +1,7 @@
 #include "regenerate.h"
 
 #include "dialogdriver.h"
+#include "instancefile.h"
 #include "outputsnapshot.h"
 
 #include "host/messageboxcatcher.h"
@@ -60,6 +61,13 @@ int runRegenerate(const CommonOptions& options, const QString& file, bool force)
     }
     if (!info.isFile() || !info.isReadable()) {
         Host::error(QStringLiteral("%1: not a readable file").arg(shown));
+        return ExitFailure;
+    }
+    // A copied or renamed file would regenerate the instance it came from.
+    const InstanceFile text = InstanceFile::read(file);
+    const QString mismatch = fileKeyMismatch(text);
+    if (!mismatch.isEmpty()) {
+        Host::error(mismatch);
         return ExitFailure;
     }
     if (!openProjectOption(options))

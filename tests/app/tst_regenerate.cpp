@@ -295,6 +295,16 @@ void tst_Regenerate::failures_data()
                        "error: " + badInit + ": not regenerated: the dialog did not accept"}
         << QStringList{"badinit.ipc", "badinit.mod"};
 
+    // A copied file whose "file" key still names the original would rewrite the original.
+    const QString copied = editedExample(QStringLiteral("copy"), Map{{"file", "orig"}});
+    QTest::newRow("copied instance file")
+        << copied << QStringList{QStringLiteral("--force")}
+        << QStringList{"error: " + copied + ": its \"file\" key names the instance \"orig\", "
+                       "but the file is copy.ipc: regenerating it would write orig.ipc and orig's "
+                       "module files instead of copy's. Rename the file to orig.ipc, or set "
+                       "file=copy in it, and run again"}
+        << QStringList();
+
     const QString foreign = editedExample(QStringLiteral("fifo"), Map{{"type", "FIFO"}});
     QTest::newRow("instance of an unknown core")
         << foreign << QStringList{QStringLiteral("--force")}
@@ -315,6 +325,8 @@ void tst_Regenerate::failures()
     QFETCH(QStringList, written);
     QVERIFY(!ipc.isEmpty());
     const QByteArray before = readAll(ipc);
+    const QDir dir = QFileInfo(ipc).absoluteDir();
+    const QStringList entriesBefore = dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
 
     const IpgenRun run = runIpgen(QStringList{QStringLiteral("regenerate"), ipc} + extraArgs);
     QVERIFY2(!run.crashed && run.exitCode == 1, describe(run));
@@ -335,8 +347,10 @@ void tst_Regenerate::failures()
     const QString base = QFileInfo(ipc).absolutePath() + QLatin1Char('/')
                          + QFileInfo(ipc).completeBaseName();
     QVERIFY(!QFileInfo::exists(base + QStringLiteral(".v")));
-    if (written.isEmpty())
+    if (written.isEmpty()) {
         QCOMPARE(readAll(ipc), before);
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), entriesBefore);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Regenerate)
