@@ -1,7 +1,9 @@
 #include "regenerate.h"
 
 #include "dialogdriver.h"
+#include "instancecheck.h"
 #include "instancefile.h"
+#include "optionrules.h"
 #include "outputsnapshot.h"
 
 #include "host/messageboxcatcher.h"
@@ -70,6 +72,11 @@ int runRegenerate(const CommonOptions& options, const QString& file, bool force)
         Host::error(mismatch);
         return ExitFailure;
     }
+    const QString version = versionProblem(text);
+    if (!version.isEmpty()) {
+        Host::error(QStringLiteral("%1: %2").arg(shown, version));
+        return ExitFailure;
+    }
     if (!openProjectOption(options))
         return ExitFailure;
 
@@ -89,11 +96,34 @@ int runRegenerate(const CommonOptions& options, const QString& file, bool force)
         overwriteRefused = true;
         return QMessageBox::No;
     });
-    catcher.setObserver(printBox);
+    // The boxes of the loading are held back until the file's options have
+    // passed the check: they speak of values the file does not hold.
+    bool holding = true;
+    QList<Host::CaughtBox> held;
+    catcher.setObserver([&](const Host::CaughtBox& box) {
+        if (holding)
+            held << box;
+        else
+            printBox(box);
+    });
 
     bool accepted = false;
+    QString noRules;
+    QStringList problems;
     QStringList usage;
     DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        const OptionRules rules = OptionRules::fromDialog(dialog);
+        if (rules.isValid())
+            problems = optionProblems(text, rules, dialog);
+        else
+            noRules = rules.error();
+        if (!noRules.isEmpty() || !problems.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        holding = false;
+        for (const Host::CaughtBox& box : held)
+            printBox(box);
         accepted = confirmDialog(dialog);
         if (accepted)
             usage = usageLines(dialog);
@@ -115,6 +145,19 @@ int runRegenerate(const CommonOptions& options, const QString& file, bool force)
         printWritten();
         Host::error(QStringLiteral("%1: not regenerated: the IP core %2 refused the instance file")
                         .arg(shown, core->id()));
+        return ExitFailure;
+    }
+    if (!noRules.isEmpty()) {
+        Host::error(QStringLiteral("%1: not regenerated: %2").arg(shown, noRules));
+        return ExitFailure;
+    }
+    if (!problems.isEmpty()) {
+        for (const QString& p : problems)
+            Host::error(QStringLiteral("%1: %2").arg(shown, p));
+        Host::error(QStringLiteral("%1: not regenerated: the dialog would not take %2 of its "
+                                   "options as written; correct them and run again")
+                        .arg(shown)
+                        .arg(problems.size()));
         return ExitFailure;
     }
     if (!accepted) {

@@ -259,11 +259,61 @@ void tst_Regenerate::failures_data()
     const QString v2 = editedExample(QStringLiteral("old"), Map{{"version", "2.0"}});
     QTest::newRow("wrong version")
         << v2 << QStringList{QStringLiteral("--force")}
-        << QStringList{"Error: This version of specified IP Config file is incompatible with "
-                       "current IP Core Generator.",
-                       "error: " + v2 + ": not regenerated: the IP core RAM_SDP refused the "
-                                        "instance file"}
+        << QStringList{"error: " + v2 + ": version=2.0: not 3.0; the dialog reads only format "
+                                        "version 3.0 and refuses the file"}
         << QStringList();
+
+    // Values the dialog would not take as written: each is named with what
+    // the dialog would make of it, and nothing is written.
+    const struct {
+        const char* row;
+        Map edit;
+        QStringList problems;
+    } unreadable[] = {
+        {"hexadecimal depth", Map{{"Config/DEPTH_A", "0x400"}},
+         {"DEPTH_A=0x400: not a whole decimal number; the dialog would read 2"}},
+        {"depth in exponent form", Map{{"Config/DEPTH_B", "1e3"}},
+         {"DEPTH_B=1e3: not a whole decimal number; the dialog would read 2"}},
+        {"negative depth", Map{{"Config/DEPTH_A", "-1024"}},
+         {"DEPTH_A=-1024: outside 2..2147483647; the dialog would read 2"}},
+        {"depth beyond int", Map{{"Config/DEPTH_A", "2147483648"}},
+         {"DEPTH_A=2147483648: outside 2..2147483647; the dialog would read 2"}},
+        {"width 0", Map{{"Config/WIDTH_B", "0"}},
+         {"WIDTH_B=0: outside 1..2147483647; the dialog would read 1"}},
+        {"read mode by name", Map{{"Config/READ", "pipeline"}},
+         {"READ=pipeline: not a whole decimal number; the dialog would read 0"}},
+        {"read mode beyond the items", Map{{"Config/READ", "2"}},
+         {"READ=2: not an item index (0..1); the dialog would read 0"}},
+        {"language beyond the items", Map{{"Config/LANG", "5"}},
+         {"LANG=5: not an item index (0..1); the dialog would read 1"}},
+        {"reset mode by name", Map{{"Config/RESET_MODE", "async"}},
+         {"RESET_MODE=async: neither true nor false; the dialog would read true"}},
+        {"memory file without its port",
+         Map{{"Config/MEM_FILE", "m.mi"}},
+         {"DIMENSION_MATCH: missing; the dialog would read 65"}},
+        {"port C", Map{{"Config/MEM_FILE", "m.mi"}, {"Config/DIMENSION_MATCH", "67"}},
+         {"DIMENSION_MATCH=67: neither 65 nor 66; the dialog would read 65"}},
+        {"no Config group", Map{{"Config", QVariant()}},
+         {"LANG: missing; the dialog would read 0", "DEPTH_A: missing; the dialog would read 2",
+          "DEPTH_B: missing; the dialog would read 2", "WIDTH_A: missing; the dialog would read 1",
+          "WIDTH_B: missing; the dialog would read 1", "READ: missing; the dialog would read 0",
+          "RESET_MODE: missing; the dialog would read true"}},
+        {"two at once", Map{{"Config/DEPTH_A", "1 024"}, {"Config/RESET_MODE", "yes"}},
+         {"DEPTH_A=1 024: not a whole decimal number; the dialog would read 2",
+          "RESET_MODE=yes: neither true nor false; the dialog would read true"}},
+    };
+    for (const auto& u : unreadable) {
+        const QString ipc = editedExample(QStringLiteral("hand%1").arg(m_dirs), u.edit);
+        QStringList messages;
+        for (const QString& p : u.problems)
+            messages << "error: " + ipc + ": " + p + "\n";
+        messages << QStringLiteral("error: %1: not regenerated: the dialog would not take %2 of "
+                                   "its options as written; correct them and run again\n")
+                        .arg(ipc)
+                        .arg(u.problems.size());
+        QTest::newRow(u.row) << ipc << QStringList{QStringLiteral("--force")} << messages
+                             << QStringList();
+    }
 
     const QString product = editedExample(QStringLiteral("uneven"), Map{{"Config/DEPTH_A", 1000}});
     const QString productError = QStringLiteral(
@@ -337,6 +387,9 @@ void tst_Regenerate::failures()
                                          .arg(m, QString::fromLocal8Bit(describe(run)))));
         from = at + m.size();
     }
+    // Messages given as whole lines are all that standard error holds.
+    if (!messages.isEmpty() && messages.last().endsWith(QLatin1Char('\n')))
+        QCOMPARE(run.err, messages.join(QString()));
     QVERIFY2(linesStartingWith(run, QStringLiteral("rSDP Usage")).isEmpty(), describe(run));
 
     QStringList names;
