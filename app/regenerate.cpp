@@ -4,11 +4,11 @@
 #include "instancecheck.h"
 #include "instancefile.h"
 #include "optionrules.h"
-#include "outputsnapshot.h"
 
 #include "host/messageboxcatcher.h"
 #include "host/messages.h"
 #include "host/pluginloader.h"
+#include "host/writtenfiles.h"
 #include "ipcore/baseipcore.h"
 #include "ipcore/modulegendialog.h"
 
@@ -130,11 +130,11 @@ int runRegenerate(const CommonOptions& options, const QString& file, bool force)
     });
 
     const QString dir = info.absolutePath();
-    const OutputSnapshot before(dir);
+    Host::clearWrittenFiles();
     core->open(dir, path);
-    const QStringList written = OutputSnapshot(dir).writtenSince(before);
+    const QStringList written = Host::writtenFiles();
 
-    // What changed on disk is reported whatever the outcome: a failed
+    // What this run wrote is reported whatever the outcome: a failed
     // generation may still have rewritten the configuration file.
     const auto printWritten = [&written] {
         for (const QString& f : written)

@@ -1,6 +1,7 @@
 #include "ipcore/ipcorefunctions.h"
 
 #include "host/messages.h"
+#include "host/writtenfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,7 @@ bool writeIPConfig(const QString& path, const QMap<QString, QVariant>& header,
         return false;
     }
     temp.setAutoRemove(false);
+    Host::recordWrittenFile(target.absoluteFilePath());
     QFile::setPermissions(target.absoluteFilePath(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                               | QFileDevice::ReadOther);

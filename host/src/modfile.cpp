@@ -2,6 +2,7 @@
 
 #include "dev/devicearg.h"
 #include "host/messages.h"
+#include "host/writtenfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,6 +65,7 @@ QString genModFile(const QString& fileName, const QString& dir, const QStringLis
         Host::error(QStringLiteral("mod file: cannot write %1: %2").arg(path, file.errorString()));
         return QString();
     }
+    Host::recordWrittenFile(path);
     return path;
 }
 

@@ -1,6 +1,7 @@
 #include "core/projectmanager.h"
 
 #include "host/messages.h"
+#include "host/writtenfiles.h"
 #include "ipcore/ipcorefunctions.h"
 
 #include <QDir>
@@ -53,6 +54,7 @@ bool IProject::save(const QStringList& files)
         Host::error(QStringLiteral("%1: cannot write the project file: %2").arg(m_filePath, out.errorString()));
         return false;
     }
+    Host::recordWrittenFile(m_filePath);
     return true;
 }
 

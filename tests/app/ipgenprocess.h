@@ -20,16 +20,20 @@ struct IpgenRun {
     QStringList outLines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
-inline IpgenRun runIpgen(const QStringList& args, const QString& workDir = QString(),
-                         QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+// Starts ipgen in p; finishIpgen() waits for it.
+inline void startIpgen(QProcess& p, const QStringList& args, const QString& workDir = QString(),
+                       QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
 {
     static QTemporaryDir config;
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    QProcess p;
     p.setProcessEnvironment(env);
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
     p.start(QStringLiteral(IPGEN_EXE), args);
+}
+
+inline IpgenRun finishIpgen(QProcess& p)
+{
     IpgenRun run;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -41,6 +45,14 @@ inline IpgenRun runIpgen(const QStringList& args, const QString& workDir = QStri
     run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(p.readAllStandardError());
     return run;
+}
+
+inline IpgenRun runIpgen(const QStringList& args, const QString& workDir = QString(),
+                         QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    startIpgen(p, args, workDir, env);
+    return finishIpgen(p);
 }
 
 // A diagnostic for a failed check: the command's whole output.

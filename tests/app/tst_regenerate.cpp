@@ -137,6 +137,7 @@ private slots:
     void examples_data();
     void examples();
     void addsToProject();
+    void sideBySide();
     void failures_data();
     void failures();
 
@@ -242,6 +243,35 @@ void tst_Regenerate::addsToProject()
     const QJsonObject root = QJsonDocument::fromJson(readAll(project)).object();
     QCOMPARE(root.value(QStringLiteral("files")).toArray(),
              QJsonArray{QStringLiteral("rsdp_typical.v")});
+}
+
+// Two instances regenerated at the same time in one directory: each run lists
+// the files it wrote, and none of the other's.
+void tst_Regenerate::sideBySide()
+{
+    const QString first = editedExample(QStringLiteral("left"), {});
+    QVERIFY(!first.isEmpty());
+    const QString dir = QFileInfo(first).absolutePath();
+    const QString second = QDir(dir).filePath(QStringLiteral("right.ipc"));
+    QByteArray text = readAll(first);
+    text.replace("left", "right");
+    QVERIFY(writeText(second, text));
+
+    QProcess a, b;
+    startIpgen(a, {QStringLiteral("regenerate"), first, QStringLiteral("--force")});
+    startIpgen(b, {QStringLiteral("regenerate"), second, QStringLiteral("--force")});
+    const IpgenRun runs[] = {finishIpgen(a), finishIpgen(b)};
+    const char* names[] = {"left", "right"};
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(runs[i].exitCode == 0 && !runs[i].crashed, describe(runs[i]));
+        QStringList expected;
+        for (const char* ext : {".ipc", ".mod", ".v", "_tmp.v"})
+            expected << QDir(dir).filePath(QLatin1String(names[i]) + QLatin1String(ext));
+        QStringList wrote = linesStartingWith(runs[i], QStringLiteral("wrote: "));
+        wrote.sort();
+        expected.sort();
+        QCOMPARE(wrote, expected);
+    }
 }
 
 void tst_Regenerate::failures_data()

@@ -1,5 +1,7 @@
 #include "filepairwriter.h"
 
+#include "host/writtenfiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -74,6 +76,8 @@ QString writeFilePair(const QString& firstPath, const QByteArray& firstContent,
         restore(firstPath, existed, oldContent);
         return why;
     }
+    Host::recordWrittenFile(firstPath);
+    Host::recordWrittenFile(secondPath);
     return {};
 }
 
