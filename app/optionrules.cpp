@@ -122,6 +122,14 @@ OptionRules OptionRules::fromDialog(const IPCore::ModuleGenDialog* dialog)
     return result;
 }
 
+QStringList OptionRules::knownKeys()
+{
+    QStringList keys;
+    for (const Binding& b : kBindings)
+        keys << QLatin1String(b.key);
+    return keys;
+}
+
 const OptionRule* OptionRules::find(const QString& key) const
 {
     for (const OptionRule& rule : m_rules)

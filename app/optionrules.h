@@ -40,6 +40,9 @@ public:
     // error() says which widget) when the dialog lacks one of them.
     static OptionRules fromDialog(const IPCore::ModuleGenDialog* dialog);
 
+    // The keys of the options, known without a dialog.
+    static QStringList knownKeys();
+
     bool isValid() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
 
