@@ -175,11 +175,12 @@ int runScriptedCreate(const CommonOptions& options, const QString& dir, const QS
     const QString path = QDir::cleanPath(info.absoluteFilePath());
     ScriptedDialog scripted;
     scripted.changes = changes;
+    const QString where = QDir::toNativeSeparators(path);
     const Wording words{QStringLiteral("not created"),
                         QStringLiteral("the IP core %1 showed no dialog").arg(core->id()),
                         QStringLiteral("choose another --name or --dir, or use 'ipgen "
                                        "regenerate' on the existing instance")};
-    return driveAndReport(report, scripted, shown, words, [&] { core->create(path, device); });
+    return driveAndReport(report, scripted, where, words, [&] { core->create(path, device); });
 }
 
 } // namespace IPGen
