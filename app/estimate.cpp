@@ -60,6 +60,8 @@ ProbedConfiguration probe(IPCore::BaseIPCore* core, const DEV::DeviceArg& device
 
 QJsonValue jsonValue(const QString& text)
 {
+    if (text == QLatin1String("true") || text == QLatin1String("false"))
+        return QJsonValue(text == QLatin1String("true"));
     bool number = false;
     const qint64 n = text.toLongLong(&number);
     return number ? QJsonValue(n) : QJsonValue(text);
@@ -130,10 +132,15 @@ int runEstimate(const CommonOptions& options, const QString& deviceId,
                         .arg(config.problems.size()));
         return report.finish(ExitUsage);
     }
+    // As the instance file would hold it: the port of the memory file only with one.
     QJsonObject configuration;
-    for (auto it = config.values.begin(); it != config.values.end(); ++it)
-        if (!(it.key() == QLatin1String(kMemoryFileKey) && it.value().isEmpty()))
+    const bool memoryFile = !config.values.value(QLatin1String(kMemoryFileKey)).isEmpty();
+    for (auto it = config.values.begin(); it != config.values.end(); ++it) {
+        const bool withMemoryFile = it.key() == QLatin1String(kMemoryFileKey)
+                                    || it.key() == QLatin1String(kDimensionMatchKey);
+        if (memoryFile || !withMemoryFile)
             configuration.insert(it.key(), jsonValue(it.value()));
+    }
     report.insert(QStringLiteral("configuration"), configuration);
 
     // The arguments of the dialog's own estimate: the four spin boxes, and

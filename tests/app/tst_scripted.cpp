@@ -392,6 +392,14 @@ void tst_Scripted::estimateAgrees()
     QCOMPARE(doc.value("exitCode").toInt(), json.exitCode);
     const QJsonArray devices = doc.value("devices").toArray();
     QCOMPARE(devices.size(), DEV::DeviceLibrary::devices().size());
+    // The configuration estimated: the dialog's defaults with each --set.
+    const QJsonObject config = doc.value("configuration").toObject();
+    QCOMPARE(config.value("RESET_MODE"), QJsonValue(true));
+    QVERIFY(!config.contains("DIMENSION_MATCH"));
+    for (int i = 1; i < sets.size(); i += 2) {
+        const QStringList kv = sets.at(i).split('=');
+        QCOMPARE(config.value(kv.at(0)).toInt(), kv.at(1).toInt());
+    }
 
     int fits = 0;
     QStringList textLines;
