@@ -3,6 +3,7 @@
 #include "batchreport.h"
 #include "commandline.h"
 #include "corechoice.h"
+#include "createcommand.h"
 #include "dialogdriver.h"
 #include "estimate.h"
 #include "mainwindow.h"

@@ -16,11 +16,6 @@ struct ScriptedChanges;
 int runRegenerate(const CommonOptions& options, const QString& file, bool force,
                   const ScriptedChanges& changes, bool json);
 
-// Creates an instance without a user, as regenerate does after the core's
-// create() on dir and the device; the instance's files must not exist yet.
-int runScriptedCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
-                      const ScriptedChanges& changes, bool json);
-
 // Batch runs use the offscreen platform, whose notes on what it cannot do
 // (no runtime directory, no size hints) say nothing about the work: this drops
 // exactly those and passes every other Qt message on. Call before the

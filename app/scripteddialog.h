@@ -39,4 +39,18 @@ struct ScriptedDialog {
     void run(BatchReport& report, const std::function<void()>& start);
 };
 
+// How a command speaks of its outcome in its messages.
+struct ScriptedWording {
+    QString notDone;     // "not regenerated"
+    QString refused;     // why no dialog was shown
+    QString filesExist;  // what to do when the instance's files exist
+};
+
+// Runs the scripted dialog as run() does, then reports the outcome through
+// the report: the files written, and the usage lines on success, or each
+// problem as an error message naming `shown`. The exit code: 0 accepted, 2
+// for refused --set values, 1 for every other failure.
+int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& shown,
+                 const ScriptedWording& words, const std::function<void()>& start);
+
 } // namespace IPGen
