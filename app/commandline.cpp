@@ -119,7 +119,8 @@ const std::vector<OptionInfo>& options()
 
 QString keysText()
 {
-    return QStringLiteral("Keys of --set: %1.").arg(OptionRules::knownKeys().join(QStringLiteral(", ")));
+    return QStringLiteral("Keys of --set: %1.")
+        .arg(OptionRules::knownKeys().join(QStringLiteral(", ")));
 }
 
 QString description()
@@ -197,21 +198,49 @@ int distance(const QString& a, const QString& b)
     return row[size_t(b.size())];
 }
 
-QString unknownCommand(const QString& name)
+// The candidate nearest to a mistyped name (one it begins is nearest), or
+// empty when none is near enough to be meant.
+QString nearest(const QString& typed, const QStringList& candidates)
 {
     QString best;
     int bestDistance = 0;
-    for (const CommandInfo& c : commands()) {
-        const QString candidate = QLatin1String(c.name);
-        const int d = candidate.startsWith(name.toLower()) ? 0 : distance(name.toLower(), candidate);
+    const QString name = typed.toLower();
+    for (const QString& candidate : candidates) {
+        const int d = candidate.startsWith(name) ? 0 : distance(name, candidate);
         if (best.isEmpty() || d < bestDistance) {
             best = candidate;
             bestDistance = d;
         }
     }
+    return bestDistance <= std::max(2, int(name.size()) / 3) ? best : QString();
+}
+
+QString unknownCommand(const QString& name)
+{
+    QStringList names;
+    for (const CommandInfo& c : commands())
+        names << QLatin1String(c.name);
     QString text = QStringLiteral("unknown command '%1'").arg(name);
-    if (bestDistance <= std::max(2, int(name.size()) / 3))
-        text += QStringLiteral("; did you mean '%1'?").arg(best);
+    const QString meant = nearest(name, names);
+    if (!meant.isEmpty())
+        text += QStringLiteral("; did you mean '%1'?").arg(meant);
+    return text;
+}
+
+// The parser's error, with the nearest option to an unknown one.
+QString parseError(const QCommandLineParser& parser)
+{
+    QString text = parser.errorText();
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return text;
+    QStringList names;
+    for (const OptionInfo& o : options())
+        if (!o.hidden)
+            names << QLatin1String(o.name);
+    const QString meant = nearest(unknown.first(), names);
+    if (!meant.isEmpty())
+        text += QStringLiteral(" Did you mean '--%1'?").arg(meant);
     return text;
 }
 
@@ -224,7 +253,7 @@ QString ownersText(unsigned owners)
     if (names.size() == 1)
         return names.first() + QStringLiteral(" only");
     const QString last = names.takeLast();
-    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last + QStringLiteral(" only");
+    return QStringLiteral("%1 and %2 only").arg(names.join(QStringLiteral(", ")), last);
 }
 
 // An option given to a command it does not belong to.
@@ -237,7 +266,8 @@ QString misplacedOption(const QCommandLineParser& parser, Command command)
         if (o.hidden)
             return QStringLiteral("--%1 applies to the window, 'create' and 'open'")
                 .arg(QLatin1String(o.name));
-        return QStringLiteral("--%1 belongs to %2").arg(QLatin1String(o.name), ownersText(o.owners));
+        return QStringLiteral("--%1 belongs to %2")
+            .arg(QLatin1String(o.name), ownersText(o.owners));
     }
     return QString();
 }
@@ -316,7 +346,7 @@ Invocation parseCommandLine(const QStringList& arguments)
         }
     }
     if (!parsed) {
-        inv.error = parser.errorText();
+        inv.error = parseError(parser);
         return inv;
     }
     if (inv.showHelp || inv.showVersion)

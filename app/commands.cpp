@@ -224,7 +224,8 @@ int runCreate(const CommonOptions& options, const QString& dir, const QString& d
     const QString outputDir = dir.isEmpty() ? QDir::currentPath() : dir;
     const QFileInfo info(outputDir);
     if (!info.isDir()) {
-        Host::error(QStringLiteral("--dir %1: not a directory").arg(QDir::toNativeSeparators(outputDir)));
+        Host::error(QStringLiteral("--dir %1: not a directory")
+                        .arg(QDir::toNativeSeparators(outputDir)));
         return ExitFailure;
     }
     const DEV::DeviceArg device = DEV::DeviceLibrary::find(deviceId);

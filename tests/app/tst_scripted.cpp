@@ -282,15 +282,16 @@ void tst_Scripted::refused_data()
         "error: --set DEPTH_A=x: not a whole decimal number; allowed: a whole decimal number "
         "from 2 to 2147483647\nerror: --set READ=9: not an item index (0..1); allowed: an item "
         "index from 0 to 1\n");
-    row("unknown language", {"--language", "systemc"}, "--language systemc: expected verilog or vhdl");
+    row("unknown language", {"--language", "systemc"},
+        "--language systemc: expected verilog or vhdl");
     QTest::newRow("estimate, bad value")
         << QStringList{"estimate", "--device", kDevice, "--set", "RESET_MODE=1"} << 2
         << "--set RESET_MODE=1: neither true nor false";
     QTest::newRow("estimate on one device and all")
         << QStringList{"estimate", "--device", kDevice, "--all-devices"} << 2
         << "'estimate' needs either --device ID or --all-devices";
-    QTest::newRow("estimate on no device") << QStringList{"estimate"} << 2
-                                           << "'estimate' needs either --device ID or --all-devices";
+    QTest::newRow("estimate on no device")
+        << QStringList{"estimate"} << 2 << "'estimate' needs either --device ID or --all-devices";
     QTest::newRow("--set on list") << QStringList{"list", "--set", "READ=1"} << 2
                                    << "--set belongs to 'create', 'regenerate' and 'estimate' only";
     QTest::newRow("--json on open") << QStringList{"open", "x.ipc", "--json"} << 2
@@ -300,6 +301,9 @@ void tst_Scripted::refused_data()
                                       << "unknown command 'regenrate'; did you mean 'regenerate'?";
     QTest::newRow("command cut short") << QStringList{"est", "--all-devices"} << 2
                                        << "unknown command 'est'; did you mean 'estimate'?";
+    QTest::newRow("mistyped option")
+        << QStringList{"estimate", "--all-device"} << 2
+        << "Unknown option 'all-device'. Did you mean '--all-devices'?";
     QTest::newRow("nothing near") << QStringList{"xyzzyplugh"} << 2
                                   << "unknown command 'xyzzyplugh'\n";
     QTest::newRow("fits no device")
@@ -424,7 +428,8 @@ void tst_Scripted::estimateAgrees()
             QVERIFY(!message.isEmpty());
             line += '\t' + message;
             QVERIFY2(made.exitCode == 1, describe(made));
-            const bool unsupported = message.endsWith(QLatin1String("does not support this device"));
+            const bool unsupported =
+                message.endsWith(QLatin1String("does not support this device"));
             QVERIFY2(made.err.contains(unsupported ? "rSDP does not support " + id : message),
                      describe(made));
             QCOMPARE(entries(dir), QStringList());

@@ -71,7 +71,8 @@ QString otherUserProgram(QString* why)
     for (const QString& f : plugins.entryList(QDir::Files))
         ok = ok && copyInto(plugins.filePath(f), root + QStringLiteral("/plugins"));
     if (!ok)
-        problem = QStringLiteral("cannot copy ipgen, its library and the plug-ins into %1").arg(root);
+        problem = QStringLiteral("cannot copy ipgen, its library and the plug-ins into %1")
+                      .arg(root);
     else
         program = root + QStringLiteral("/bin/") + exe.fileName();
     *why = problem;
