@@ -16,6 +16,7 @@ struct IpgenRun {
     bool crashed = false;
     QString out;
     QString err;
+    QByteArray outBytes;  // standard output as written (a JSON document is UTF-8)
 
     QStringList outLines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
@@ -42,7 +43,8 @@ inline IpgenRun finishIpgen(QProcess& p)
     }
     run.crashed = run.crashed || p.exitStatus() != QProcess::NormalExit;
     run.exitCode = p.exitCode();
-    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    run.outBytes = p.readAllStandardOutput();
+    run.out = QString::fromLocal8Bit(run.outBytes);
     run.err = QString::fromLocal8Bit(p.readAllStandardError());
     return run;
 }

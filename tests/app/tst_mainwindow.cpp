@@ -266,6 +266,8 @@ void tst_MainWindow::instances()
     const QString module = QDir(dir.path()).filePath(name + ".v");
     const QString second = QDir(dir.path()).filePath(name + "_tmp.v");
     QCOMPARE(m_window->editors()->openFiles(), (QStringList{module, second}));
+    for (const QString& m : m_window->log()->messages())
+        QVERIFY2(!m.startsWith(QLatin1String("warning:")), qPrintable(m));
     QCOMPARE(m_window->projectPane()->files(), QStringList{module});
     QVERIFY(m_window->editors()->editorFor(module)->toPlainText().contains("module " + name));
 }

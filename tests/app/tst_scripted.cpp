@@ -61,7 +61,7 @@ QStringList linesStartingWith(const IpgenRun& run, const QString& prefix)
 QJsonObject document(const IpgenRun& run)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(run.outBytes, &error);
     return error.error == QJsonParseError::NoError && doc.isObject() ? doc.object()
                                                                      : QJsonObject();
 }
@@ -113,6 +113,7 @@ private slots:
     void estimateAgrees_data();
     void estimateAgrees();
     void jsonMatchesText();
+    void utf8InstanceFile();
 
 private:
     QString freshDir();
@@ -523,6 +524,24 @@ void tst_Scripted::jsonMatchesText()
     QCOMPARE(wrong.exitCode, 2);
     QCOMPARE(wrongDoc.value("status").toString(), QStringLiteral("usage"));
     QCOMPARE(wrongDoc.value("exitCode").toInt(), 2);
+}
+
+// The instance file is read as UTF-8: a hand-edited value is named as written.
+void tst_Scripted::utf8InstanceFile()
+{
+    const QString dir = freshDir();
+    const QString ipc = copyExample(QStringLiteral("rsdp_typical"), dir);
+    QByteArray text = readAll(ipc);
+    text.replace("DEPTH_A=1024", "DEPTH_A=zw\xc3\xb6lf");
+    QVERIFY(writeText(ipc, text));
+    const IpgenRun run = runIpgen({"regenerate", ipc, "--force", "--json"});
+    QCOMPARE(run.exitCode, 1);
+    const QJsonArray messages = document(run).value("messages").toArray();
+    QVERIFY2(!messages.isEmpty(), describe(run));
+    QCOMPARE(messages.first().toObject().value("text").toString(),
+             ipc + QString::fromUtf8(": DEPTH_A=zw\xc3\xb6lf: not a whole decimal number; the "
+                                     "dialog would read 2"));
+    QCOMPARE(readAll(ipc), text);
 }
 
 QTEST_MAIN(tst_Scripted)
