@@ -12,9 +12,10 @@ enum class Command {
     Window,      // no command: the main window
     List,        // the IP cores of the loaded plug-ins
     Devices,     // the device catalogue
-    Create,      // the core's dialog for a new instance
+    Create,      // a new instance: the core's dialog, or scripted with --set
     Open,        // the core's dialog on an existing instance
     Regenerate,  // an instance regenerated without a user
+    Estimate,    // the resource estimate of a configuration, per device
     Testbench    // an instance's self-checking test bench
 };
 
@@ -25,8 +26,13 @@ struct Invocation {
     QString project;     // --project; empty: no project
     QString coreId;      // --core; empty: the default core
     QString dir;         // --dir (create)
-    QString device;      // --device (create)
-    QString file;        // the instance file (open, regenerate)
+    QString device;      // --device (create, estimate)
+    bool allDevices = false;  // --all-devices (estimate)
+    QString name;        // --name (create): module and file name
+    QString language;    // --language (create): "verilog" or "vhdl"; empty: the dialog's
+    QStringList sets;    // --set KEY=VALUE, in order (create, regenerate, estimate)
+    bool json = false;   // --json: one JSON document on standard output
+    QString file;        // the instance file (open, regenerate, testbench)
     bool force = false;  // --force (regenerate)
     TestbenchOptions testbench; // --cycles, --seed (testbench)
     QString screenshot;  // --screenshot: grab the window or dialog into this PNG and close it
@@ -40,11 +46,18 @@ struct Invocation {
 // the kind of application can follow from the command.
 Invocation parseCommandLine(const QStringList& arguments);
 
-// The help text.
-QString helpText();
+// The help text: of ipgen as a whole for Command::Window, else of the command.
+QString helpText(Command command = Command::Window);
+
+// The name of a command on the command line ("regenerate"); empty for Window.
+QString commandName(Command command);
 
 // True when the command needs a GUI application (widgets), false when a core
 // application will do. Also meaningful when the command line has an error.
 bool needsWidgets(const Invocation& invocation);
+
+// True when the command runs without a user: its dialogs, if any, are driven
+// offscreen. `haveDisplay` tells whether a desktop is there.
+bool runsScripted(const Invocation& invocation, bool haveDisplay);
 
 } // namespace IPGen

@@ -1,8 +1,15 @@
 #include "commands.h"
 
+#include "batchreport.h"
+#include "commandline.h"
 #include "corechoice.h"
+#include "createcommand.h"
 #include "dialogdriver.h"
+#include "estimate.h"
 #include "mainwindow.h"
+#include "optionrules.h"
+#include "regenerate.h"
+#include "scriptedchanges.h"
 #include "screenshot.h"
 
 #include "core/projectmanager.h"
@@ -16,6 +23,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTextStream>
 #include <QTimer>
 
@@ -44,22 +53,32 @@ QString field(QString text)
 // Runs a core's dialog: with a screenshot file, saves a picture of the dialog
 // and cancels it; otherwise the user decides. Exit 0 when it closed accepted.
 template <typename Run>
-int runDialog(const QString& screenshot, Run run)
+int runDialog(const QString& screenshot, const ScriptedChanges& changes, Run run)
 {
     QString screenshotError;
-    DialogDriver::Action grab;
+    DialogDriver::Action prepare;
     std::unique_ptr<Host::MessageBoxCatcher> catcher;
     if (!screenshot.isEmpty()) {
         // Nobody is there to answer a box.
         catcher.reset(new Host::MessageBoxCatcher);
         catcher->setObserver(printBox);
-        grab = [&](IPCore::ModuleGenDialog* dialog) {
+    }
+    if (!screenshot.isEmpty() || !changes.isEmpty()) {
+        prepare = [&](IPCore::ModuleGenDialog* dialog) {
+            const OptionRules rules = OptionRules::fromDialog(dialog);
+            const QStringList problems = setProblems(changes, rules);
+            for (const QString& p : problems)
+                Host::warning(p);
+            if (problems.isEmpty())
+                applyChanges(dialog, rules, changes);
+            if (screenshot.isEmpty())
+                return;
             showCorePage(dialog);
             screenshotError = saveScreenshot(dialog, screenshot);
             dialog->reject();
         };
     }
-    DialogDriver driver(grab);
+    DialogDriver driver(prepare);
     run();
     if (driver.dialogsShown() == 0) {
         // The core refused the instance and said why; a screenshot needs a dialog.
@@ -104,36 +123,97 @@ IPCore::BaseIPCore* loadCore(Host::PluginLoader& loader, const CommonOptions& op
     return choice.core;
 }
 
-int runList(const CommonOptions& options)
+int runList(const CommonOptions& options, bool json)
 {
+    BatchReport report(QStringLiteral("list"), json);
     Host::PluginLoader loader;
     loader.loadDirectory(options.pluginDir);
     const QList<IPCore::BaseIPCore*> cores = loader.cores();
+    QJsonArray list;
     for (IPCore::BaseIPCore* core : cores) {
+        if (json) {
+            QJsonObject entry;
+            entry.insert(QStringLiteral("id"), core->id());
+            entry.insert(QStringLiteral("name"), core->name());
+            entry.insert(QStringLiteral("version"), core->version());
+            entry.insert(QStringLiteral("category"), QJsonArray::fromStringList(core->category()));
+            entry.insert(QStringLiteral("summary"), core->summary());
+            list.append(entry);
+            continue;
+        }
         out() << field(core->id()) << '\t' << field(core->name()) << '\t'
               << field(core->version()) << '\t' << field(core->category().join(QLatin1Char('/')))
               << '\t' << field(core->summary()) << '\n';
     }
     out().flush();
+    report.insert(QStringLiteral("cores"), list);
     if (cores.isEmpty()) {
         Host::error(QStringLiteral("no IP core found in %1").arg(options.pluginDir));
-        return ExitFailure;
+        return report.finish(ExitFailure);
     }
-    return loader.errors().isEmpty() ? ExitOk : ExitFailure;
+    return report.finish(loader.errors().isEmpty() ? ExitOk : ExitFailure);
 }
 
-int runDevices(const CommonOptions&)
+int runDevices(const CommonOptions&, bool json)
 {
+    BatchReport report(QStringLiteral("devices"), json);
     const QList<DEV::DeviceArg> devices = DEV::DeviceLibrary::devices();
+    QJsonArray list;
+    report.insert(QStringLiteral("devices"), list);
     if (devices.isEmpty()) {
         Host::error(QStringLiteral("the device catalogue is empty or unreadable: %1")
                         .arg(DEV::DeviceLibrary::loadError()));
-        return ExitFailure;
+        return report.finish(ExitFailure);
     }
-    for (const DEV::DeviceArg& d : devices)
+    for (const DEV::DeviceArg& d : devices) {
+        if (json) {
+            QJsonObject entry;
+            entry.insert(QStringLiteral("id"), d.id());
+            entry.insert(QStringLiteral("device"), d.device());
+            entry.insert(QStringLiteral("blocks"), d.blocks());
+            entry.insert(QStringLiteral("family"), d.family());
+            list.append(entry);
+            continue;
+        }
         out() << d.id() << '\t' << d.device() << '\t' << d.blocks() << '\t' << d.family() << '\n';
+    }
     out().flush();
-    return ExitOk;
+    report.insert(QStringLiteral("devices"), list);
+    return report.finish(ExitOk);
+}
+
+int runInvocation(const Invocation& inv, bool haveDisplay)
+{
+    CommonOptions options;
+    options.pluginDir =
+        inv.pluginDir.isEmpty() ? Host::PluginLoader::defaultPluginDir() : inv.pluginDir;
+    options.project = inv.project;
+    options.coreId = inv.coreId;
+    ScriptedChanges changes = ScriptedChanges::fromSets(inv.sets);
+    changes.name = inv.name;
+    changes.language = inv.language;
+
+    switch (inv.command) {
+    case Command::Window:
+        return runWindow(options, inv.screenshot);
+    case Command::List:
+        return openProjectOption(options) ? runList(options, inv.json) : int(ExitFailure);
+    case Command::Devices:
+        return openProjectOption(options) ? runDevices(options, inv.json) : int(ExitFailure);
+    case Command::Create:
+        if (runsScripted(inv, haveDisplay))
+            return runScriptedCreate(options, inv.dir, inv.device, changes, inv.json);
+        return runCreate(options, inv.dir, inv.device, changes, inv.screenshot);
+    case Command::Open:
+        return runOpen(options, inv.file, inv.screenshot);
+    case Command::Regenerate:
+        return runRegenerate(options, inv.file, inv.force, changes, inv.json);
+    case Command::Estimate:
+        return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json);
+    case Command::Testbench:
+        return runTestbench(inv.file, inv.testbench);
+    }
+    return ExitUsage;
 }
 
 } // namespace IPGen
@@ -141,12 +221,13 @@ int runDevices(const CommonOptions&)
 namespace IPGen {
 
 int runCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
-              const QString& screenshot)
+              const ScriptedChanges& changes, const QString& screenshot)
 {
     const QString outputDir = dir.isEmpty() ? QDir::currentPath() : dir;
     const QFileInfo info(outputDir);
     if (!info.isDir()) {
-        Host::error(QStringLiteral("--dir %1: not a directory").arg(QDir::toNativeSeparators(outputDir)));
+        Host::error(QStringLiteral("--dir %1: not a directory")
+                        .arg(QDir::toNativeSeparators(outputDir)));
         return ExitFailure;
     }
     const DEV::DeviceArg device = DEV::DeviceLibrary::find(deviceId);
@@ -167,7 +248,7 @@ int runCreate(const CommonOptions& options, const QString& dir, const QString& d
         return ExitFailure;
     }
     const QString path = QDir::cleanPath(info.absoluteFilePath());
-    return runDialog(screenshot, [&] { core->create(path, device); });
+    return runDialog(screenshot, changes, [&] { core->create(path, device); });
 }
 
 int runOpen(const CommonOptions& options, const QString& file, const QString& screenshot)
@@ -184,7 +265,7 @@ int runOpen(const CommonOptions& options, const QString& file, const QString& sc
     IPCore::BaseIPCore* core = loadCore(loader, options, path);
     if (!core)
         return ExitFailure;
-    return runDialog(screenshot, [&] { core->open(info.absolutePath(), path); });
+    return runDialog(screenshot, ScriptedChanges(), [&] { core->open(info.absolutePath(), path); });
 }
 
 int runWindow(const CommonOptions& options, const QString& screenshot)

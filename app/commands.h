@@ -4,6 +4,7 @@
 #include <QStringList>
 
 namespace Host { class PluginLoader; }
+namespace IPGen { struct Invocation; struct ScriptedChanges; }
 namespace IPCore { class BaseIPCore; }
 
 namespace IPGen {
@@ -32,14 +33,19 @@ bool openProjectOption(const CommonOptions& options);
 IPCore::BaseIPCore* loadCore(Host::PluginLoader& loader, const CommonOptions& options,
                              const QString& ipcFile);
 
-int runList(const CommonOptions& options);
-int runDevices(const CommonOptions& options);
+// Runs the command of a parsed command line (without an error); the exit code.
+// `haveDisplay` tells whether a desktop is there (create without one is scripted).
+int runInvocation(const Invocation& invocation, bool haveDisplay);
 
-// The core's dialog for a new instance in dir for the device. Exit 0 when the
-// dialog closed accepted. With a screenshot file, the dialog is saved as a
-// picture and cancelled instead.
+int runList(const CommonOptions& options, bool json);
+int runDevices(const CommonOptions& options, bool json);
+
+// The core's dialog for a new instance in dir for the device, with the
+// changes (name, language, options) already made. Exit 0 when the dialog
+// closed accepted. With a screenshot file, the dialog is saved as a picture
+// and cancelled instead.
 int runCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
-              const QString& screenshot);
+              const ScriptedChanges& changes, const QString& screenshot);
 // The core's dialog on an existing instance file; as runCreate.
 int runOpen(const CommonOptions& options, const QString& file, const QString& screenshot);
 

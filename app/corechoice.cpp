@@ -35,7 +35,8 @@ QString instanceType(const QString& ipcFile)
 {
     if (ipcFile.isEmpty() || !QFileInfo(ipcFile).isFile())
         return QString();
-    const QSettings settings(ipcFile, QSettings::IniFormat);
+    QSettings settings(ipcFile, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
     return settings.value(QStringLiteral("type")).toString().trimmed();
 }
 

@@ -1,12 +1,10 @@
 // ipgen: the IP core generator. Without a command it opens the main window;
 // the commands serve scripts and continuous integration.
 
+#include "batchreport.h"
 #include "commandline.h"
 #include "commands.h"
 #include "regenerate.h"
-#include "testbenchcommand.h"
-
-#include "host/pluginloader.h"
 
 #include <QApplication>
 
@@ -29,6 +27,26 @@ bool haveDisplay()
            || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// A display that someone looks at: not one of Qt's platforms that draw nowhere.
+bool haveVisibleDisplay()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return haveDisplay() && !platform.startsWith("offscreen") && !platform.startsWith("minimal");
+}
+
+// A wrong command line: the message, and with --json a document saying so.
+int usageError(const IPGen::Invocation& inv)
+{
+    using namespace IPGen;
+    printText(stderr, QStringLiteral("ipgen: %1\nTry 'ipgen --help'.\n").arg(inv.error));
+    if (inv.json) {
+        BatchReport report(commandName(inv.command), true);
+        report.addUsageError(inv.error);
+        return report.finish(ExitUsage);
+    }
+    return ExitUsage;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -47,20 +65,21 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
     const Invocation first = parseCommandLine(rawArguments);
+    const bool display = haveDisplay();
+    const bool visible = haveVisibleDisplay();
     bool widgets = needsWidgets(first);
-    if (widgets && first.command == Command::Regenerate) {
+    if (widgets && runsScripted(first, visible)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");  // batch work: never a window on screen
         quietOffscreenNotes();
-    }
-    if (widgets && !haveDisplay()) {
+    } else if (widgets && !display) {
         if (!first.error.isEmpty()) {
             widgets = false;  // a wrong command line is reported without a display
         } else {
             printText(stderr,
                       QStringLiteral("ipgen: no display (neither DISPLAY nor WAYLAND_DISPLAY is "
                                      "set).\nRun it on a desktop, set QT_QPA_PLATFORM=offscreen, "
-                                     "or use a command that needs none: list, devices, "
-                                     "regenerate.\n"));
+                                     "or use a command that needs none: list, devices, create, "
+                                     "regenerate, estimate.\n"));
             return ExitFailure;
         }
     }
@@ -73,40 +92,15 @@ int main(int argc, char** argv)
 
     // ...and once more without the options that Qt took for itself.
     const Invocation inv = parseCommandLine(QCoreApplication::arguments());
-    if (!inv.error.isEmpty()) {
-        printText(stderr, QStringLiteral("ipgen: %1\nTry 'ipgen --help'.\n").arg(inv.error));
-        return ExitUsage;
-    }
+    if (!inv.error.isEmpty())
+        return usageError(inv);
     if (inv.showHelp) {
-        printText(stdout, helpText());
+        printText(stdout, helpText(inv.command));
         return ExitOk;
     }
     if (inv.showVersion) {
         printText(stdout, QStringLiteral("ipgen %1\n").arg(QCoreApplication::applicationVersion()));
         return ExitOk;
     }
-
-    CommonOptions options;
-    options.pluginDir =
-        inv.pluginDir.isEmpty() ? Host::PluginLoader::defaultPluginDir() : inv.pluginDir;
-    options.project = inv.project;
-    options.coreId = inv.coreId;
-
-    switch (inv.command) {
-    case Command::Window:
-        return runWindow(options, inv.screenshot);
-    case Command::List:
-        return openProjectOption(options) ? runList(options) : int(ExitFailure);
-    case Command::Devices:
-        return openProjectOption(options) ? runDevices(options) : int(ExitFailure);
-    case Command::Create:
-        return runCreate(options, inv.dir, inv.device, inv.screenshot);
-    case Command::Open:
-        return runOpen(options, inv.file, inv.screenshot);
-    case Command::Regenerate:
-        return runRegenerate(options, inv.file, inv.force);
-    case Command::Testbench:
-        return runTestbench(inv.file, inv.testbench);
-    }
-    return ExitUsage;
+    return runInvocation(inv, visible);
 }

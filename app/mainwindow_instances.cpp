@@ -3,14 +3,20 @@
 #include "catalogueview.h"
 #include "corechoice.h"
 #include "devicechooser.h"
+#include "instancecheck.h"
+#include "instancefile.h"
+#include "optionrules.h"
 #include "settingskeys.h"
 
 #include "core/idecore.h"
 #include "dev/devicearg.h"
 #include "host/messages.h"
 #include "ipcore/baseipcore.h"
+#include "ipcore/modulegendialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
@@ -19,6 +25,46 @@
 // their IP configuration file, both run by the core.
 
 namespace IPGen {
+
+namespace {
+
+// While it lives, puts the options of the instance file that the next
+// configuration dialog shows, and that the dialog did not take as written,
+// into the host's messages as warnings. The dialog has read the file by the
+// time it is shown, so its widgets tell what it made of each value.
+class OptionWarner : public QObject
+{
+public:
+    explicit OptionWarner(const InstanceFile& file) : m_file(file)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~OptionWarner() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_done && event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<IPCore::ModuleGenDialog*>(watched)) {
+                m_done = true;
+                const OptionRules rules = OptionRules::fromDialog(dialog);
+                const QString shown = QDir::toNativeSeparators(m_file.path);
+                const QStringList problems = rules.isValid()
+                                                 ? optionProblems(m_file, rules, dialog)
+                                                 : QStringList{rules.error()};
+                for (const QString& p : problems)
+                    Host::warning(QStringLiteral("%1: %2").arg(shown, p));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    InstanceFile m_file;
+    bool m_done = false;
+};
+
+} // namespace
 
 void MainWindow::newInstance()
 {
@@ -91,6 +137,11 @@ bool MainWindow::openInstanceFile(const QString& file)
     m_catalogue->selectCore(choice.core->id());
     QSettings().setValue(QLatin1String(SettingsKey::instanceDir), info.absolutePath());
     Host::info(tr("Opening the %1 instance %2.").arg(choice.core->name(), shown));
+    const InstanceFile text = InstanceFile::read(path);
+    const QString version = versionProblem(text);
+    if (!version.isEmpty())
+        Host::warning(QStringLiteral("%1: %2").arg(shown, version));
+    OptionWarner warner(text);
     choice.core->open(info.absolutePath(), path);
     return true;
 }

@@ -1,35 +1,20 @@
 #include "regenerate.h"
 
-#include "dialogdriver.h"
-#include "outputsnapshot.h"
+#include "batchreport.h"
+#include "instancecheck.h"
+#include "instancefile.h"
+#include "scripteddialog.h"
 
-#include "host/messageboxcatcher.h"
 #include "host/messages.h"
 #include "host/pluginloader.h"
 #include "ipcore/baseipcore.h"
-#include "ipcore/modulegendialog.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <cstdio>
-
 namespace IPGen {
 
 namespace {
-
-void printLine(std::FILE* stream, const QString& line)
-{
-    std::fprintf(stream, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stream);
-}
-
-// The base dialog asks before it overwrites an instance's files: the one
-// Yes/No question of the confirmation sequence.
-bool isOverwriteQuestion(const Host::CaughtBox& box)
-{
-    return box.buttons.testFlag(QMessageBox::Yes) && box.buttons.testFlag(QMessageBox::No);
-}
 
 QtMessageHandler previousHandler = nullptr;
 
@@ -50,81 +35,53 @@ void quietOffscreenNotes()
     previousHandler = qInstallMessageHandler(dropOffscreenNotes);
 }
 
-int runRegenerate(const CommonOptions& options, const QString& file, bool force)
+int runRegenerate(const CommonOptions& options, const QString& file, bool force,
+                  const ScriptedChanges& changes, bool json)
 {
+    BatchReport report(QStringLiteral("regenerate"), json);
+    report.setWritten(QStringList());
     const QFileInfo info(file);
     const QString shown = QDir::toNativeSeparators(file);
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    report.setInstance(path);
     if (!info.exists()) {
         Host::error(QStringLiteral("%1: no such file").arg(shown));
-        return ExitFailure;
+        return report.finish(ExitFailure);
     }
     if (!info.isFile() || !info.isReadable()) {
         Host::error(QStringLiteral("%1: not a readable file").arg(shown));
-        return ExitFailure;
+        return report.finish(ExitFailure);
+    }
+    // A copied or renamed file would regenerate the instance it came from.
+    const InstanceFile text = InstanceFile::read(file);
+    const QString mismatch = fileKeyMismatch(text);
+    if (!mismatch.isEmpty()) {
+        Host::error(mismatch);
+        return report.finish(ExitFailure);
+    }
+    const QString version = versionProblem(text);
+    if (!version.isEmpty()) {
+        Host::error(QStringLiteral("%1: %2").arg(shown, version));
+        return report.finish(ExitFailure);
     }
     if (!openProjectOption(options))
-        return ExitFailure;
+        return report.finish(ExitFailure);
 
     Host::PluginLoader loader;
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
     IPCore::BaseIPCore* core = loadCore(loader, options, path);
     if (!core)
-        return ExitFailure;
+        return report.finish(ExitFailure);
 
-    bool overwriteRefused = false;
-    Host::MessageBoxCatcher catcher;
-    catcher.setPolicy([&](const Host::CaughtBox& box) {
-        if (!isOverwriteQuestion(box))
-            return QMessageBox::NoButton;  // its default button
-        if (force)
-            return QMessageBox::Yes;
-        overwriteRefused = true;
-        return QMessageBox::No;
-    });
-    catcher.setObserver(printBox);
-
-    bool accepted = false;
-    QStringList usage;
-    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
-        accepted = confirmDialog(dialog);
-        if (accepted)
-            usage = usageLines(dialog);
-    });
-
+    ScriptedDialog scripted;
+    scripted.file = &text;
+    scripted.changes = changes;
+    scripted.force = force;
+    const ScriptedWording words{
+        QStringLiteral("not regenerated"),
+        QStringLiteral("the IP core %1 refused the instance file").arg(core->id()),
+        QStringLiteral("--force overwrites them")};
     const QString dir = info.absolutePath();
-    const OutputSnapshot before(dir);
-    core->open(dir, path);
-    const QStringList written = OutputSnapshot(dir).writtenSince(before);
-
-    // What changed on disk is reported whatever the outcome: a failed
-    // generation may still have rewritten the configuration file.
-    const auto printWritten = [&written] {
-        for (const QString& f : written)
-            printLine(stdout, QStringLiteral("wrote: %1").arg(QDir::toNativeSeparators(f)));
-    };
-
-    if (driver.dialogsShown() == 0) {
-        printWritten();
-        Host::error(QStringLiteral("%1: not regenerated: the IP core %2 refused the instance file")
-                        .arg(shown, core->id()));
-        return ExitFailure;
-    }
-    if (!accepted) {
-        printWritten();
-        if (overwriteRefused)
-            Host::error(QStringLiteral("%1: not regenerated: the instance's files exist; "
-                                       "--force overwrites them")
-                            .arg(shown));
-        else
-            Host::error(QStringLiteral("%1: not regenerated: the dialog did not accept the "
-                                       "configuration (see the messages above)")
-                            .arg(shown));
-        return ExitFailure;
-    }
-    for (const QString& line : usage)
-        printLine(stdout, line);
-    printWritten();
-    return ExitOk;
+    return runAndReport(scripted, report, shown, words, [&] { core->open(dir, path); });
 }
 
 } // namespace IPGen

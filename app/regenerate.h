@@ -4,12 +4,17 @@
 
 namespace IPGen {
 
+struct ScriptedChanges;
+
 // Regenerates an instance without a user: runs the core's open() on the
-// file's directory and file, confirms the dialog as OK would and answers every
-// message box with its default button (the overwrite question with Yes only
-// when `force`), printing each box to standard error. On success prints the
-// usage lines and one "wrote: PATH" line per file written, and returns 0.
-int runRegenerate(const CommonOptions& options, const QString& file, bool force);
+// file's directory and file, checks the options the dialog read, applies the
+// changes, confirms the dialog as OK would and answers every message box with
+// its default button (the overwrite question with Yes only when `force`),
+// printing each box to standard error. On success prints the usage lines and
+// one "wrote: PATH" line per file written (or, with `json`, one document
+// holding them), and returns 0.
+int runRegenerate(const CommonOptions& options, const QString& file, bool force,
+                  const ScriptedChanges& changes, bool json);
 
 // Batch runs use the offscreen platform, whose notes on what it cannot do
 // (no runtime directory, no size hints) say nothing about the work: this drops

@@ -279,19 +279,6 @@ QString writeWhole(const QString& path, const std::string& text)
 
 } // namespace
 
-void addTestbenchOptions(QCommandLineParser& parser)
-{
-    parser.addOption({QStringLiteral("cycles"),
-                      QStringLiteral("testbench: the clock cycles the bench runs (default %1).")
-                          .arg(rsdp::kDefaultTestbenchCycles),
-                      QStringLiteral("n")});
-    parser.addOption({QStringLiteral("seed"),
-                      QStringLiteral("testbench: the seed of the bench's random stimulus "
-                                     "(default %1).")
-                          .arg(rsdp::kDefaultTestbenchSeed),
-                      QStringLiteral("s")});
-}
-
 QString readTestbenchOptions(const QCommandLineParser& parser, TestbenchOptions& options)
 {
     options = TestbenchOptions();

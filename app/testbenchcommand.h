@@ -18,9 +18,6 @@ struct TestbenchOptions {
     qint64 seed = 1;      // seed of its random stimulus
 };
 
-// Declares --cycles and --seed.
-void addTestbenchOptions(QCommandLineParser& parser);
-
 // The options as given (defaults for those not given); empty when they are
 // good, otherwise the reason, for a wrong command line.
 QString readTestbenchOptions(const QCommandLineParser& parser, TestbenchOptions& options);

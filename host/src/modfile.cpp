@@ -3,6 +3,7 @@
 #include "atomicwrite.h"
 #include "dev/devicearg.h"
 #include "host/messages.h"
+#include "host/writtenfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,6 +62,7 @@ QString genModFile(const QString& fileName, const QString& dir, const QStringLis
         Host::error(QStringLiteral("mod file: %1").arg(problem));
         return QString();
     }
+    Host::recordWrittenFile(path);
     return path;
 }
 

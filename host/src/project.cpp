@@ -2,6 +2,7 @@
 
 #include "atomicwrite.h"
 #include "host/messages.h"
+#include "host/writtenfiles.h"
 #include "ipcore/ipcorefunctions.h"
 
 #include <QDir>
@@ -53,6 +54,7 @@ bool IProject::save(const QStringList& files)
         Host::error(QStringLiteral("project file: %1").arg(problem));
         return false;
     }
+    Host::recordWrittenFile(m_filePath);
     return true;
 }
 

@@ -16,20 +16,25 @@ struct IpgenRun {
     bool crashed = false;
     QString out;
     QString err;
+    QByteArray outBytes;  // standard output as written (a JSON document is UTF-8)
 
     QStringList outLines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
-inline IpgenRun runIpgen(const QStringList& args, const QString& workDir = QString(),
-                         QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+// Starts ipgen in p; finishIpgen() waits for it.
+inline void startIpgen(QProcess& p, const QStringList& args, const QString& workDir = QString(),
+                       QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
 {
     static QTemporaryDir config;
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    QProcess p;
     p.setProcessEnvironment(env);
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
     p.start(QStringLiteral(IPGEN_EXE), args);
+}
+
+inline IpgenRun finishIpgen(QProcess& p)
+{
     IpgenRun run;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -38,9 +43,18 @@ inline IpgenRun runIpgen(const QStringList& args, const QString& workDir = QStri
     }
     run.crashed = run.crashed || p.exitStatus() != QProcess::NormalExit;
     run.exitCode = p.exitCode();
-    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    run.outBytes = p.readAllStandardOutput();
+    run.out = QString::fromLocal8Bit(run.outBytes);
     run.err = QString::fromLocal8Bit(p.readAllStandardError());
     return run;
+}
+
+inline IpgenRun runIpgen(const QStringList& args, const QString& workDir = QString(),
+                         QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    startIpgen(p, args, workDir, env);
+    return finishIpgen(p);
 }
 
 // A diagnostic for a failed check: the command's whole output.

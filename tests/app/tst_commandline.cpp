@@ -51,9 +51,43 @@ void tst_CommandLine::helpAndVersion()
     const IpgenRun help = runIpgen({QStringLiteral("--help")});
     QVERIFY2(help.exitCode == 0, describe(help));
     for (const char* text : {"regenerate FILE.ipc [--force]", "create --dir DIR --device ID",
-                             "open FILE.ipc", "--project <file>", "--core <id>", "--plugins <dir>"})
+                             "open FILE.ipc", "estimate --device ID|--all-devices",
+                             "--project <file>", "--core <id>", "--plugins <dir>",
+                             "--set <KEY=VALUE>", "--json", "--all-devices", "--name <name>",
+                             "--language <verilog|vhdl>", "--force", "--dir <dir>",
+                             "--device <id>"})
         QVERIFY2(help.out.contains(QLatin1String(text)), text);
     QVERIFY2(!help.out.contains(QLatin1String("--screenshot")), "a hidden option is listed");
+    // Every command with an example, every option with an example.
+    QCOMPARE(help.out.count(QLatin1String("      e.g. ipgen ")), 7);
+    QCOMPARE(help.out.count(QLatin1String("Example:")), 13);
+
+    // Each command's own help: its options, each with an example, and examples
+    // of the whole command.
+    const QList<QPair<QString, QStringList>> commands = {
+        {"list", {"--json"}},
+        {"devices", {"--json"}},
+        {"create", {"--dir <dir>", "--device <id>", "--name <name>", "--language <verilog|vhdl>",
+                    "--set <KEY=VALUE>", "--json"}},
+        {"open", {}},
+        {"regenerate", {"--force", "--set <KEY=VALUE>", "--json"}},
+        {"estimate", {"--device <id>", "--all-devices", "--set <KEY=VALUE>", "--json"}},
+        {"testbench", {"--cycles <n>", "--seed <s>"}},
+    };
+    const QStringList common = {"--plugins <dir>", "--project <file>", "--core <id>"};
+    for (const auto& c : commands) {
+        const IpgenRun own = runIpgen({c.first, QStringLiteral("--help")});
+        QVERIFY2(own.exitCode == 0, describe(own));
+        QVERIFY2(own.out.startsWith("Usage: ipgen " + c.first), describe(own));
+        const QStringList options = common + c.second;
+        for (const QString& o : options)
+            QVERIFY2(own.out.contains("\n  " + o + "\n"), qPrintable(c.first + ": " + o));
+        QCOMPARE(own.out.count(QLatin1String("      Example: ")), options.size());
+        const QString examples = own.out.mid(own.out.indexOf(QLatin1String("\nExamples:\n")));
+        QVERIFY2(examples.contains("\n  ipgen " + c.first), describe(own));
+        QCOMPARE(own.out.contains(QLatin1String("Keys of --set: LANG, DEPTH_A")),
+                 c.second.contains(QLatin1String("--set <KEY=VALUE>")));
+    }
 
     const IpgenRun version = runIpgen({QStringLiteral("--version")});
     QVERIFY2(version.exitCode == 0, describe(version));
@@ -133,6 +167,19 @@ void tst_CommandLine::noDisplay()
     // Commands that need none still run.
     const IpgenRun list = runIpgen({QStringLiteral("list")}, QString(), env);
     QVERIFY2(list.exitCode == 0, describe(list));
+
+    // create runs the dialog offscreen with the core's defaults and confirms it.
+    QTemporaryDir dir;
+    const IpgenRun create = runIpgen({"create", "--dir", dir.path(), "--device", "MX40-CS256-C6"},
+                                     QString(), env);
+    QVERIFY2(create.exitCode == 0 && !create.crashed, describe(create));
+    const QStringList ipc = QDir(dir.path()).entryList({"*.ipc"}, QDir::Files);
+    QCOMPARE(ipc.size(), 1);
+    QVERIFY2(create.out.contains("wrote: " + QDir(dir.path()).filePath(ipc.first())),
+             describe(create));
+    QSettings made(QDir(dir.path()).filePath(ipc.first()), QSettings::IniFormat);
+    QCOMPARE(made.value(QStringLiteral("Config/DEPTH_A")).toInt(), 2);
+    QCOMPARE(made.value(QStringLiteral("Config/WIDTH_B")).toInt(), 1);
 }
 
 void tst_CommandLine::screenshots()

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QtTest>
@@ -46,6 +47,7 @@ private slots:
     void instances_data();
     void instances();
     void openInstanceErrors();
+    void openInstanceWarnings();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -264,6 +266,8 @@ void tst_MainWindow::instances()
     const QString module = QDir(dir.path()).filePath(name + ".v");
     const QString second = QDir(dir.path()).filePath(name + "_tmp.v");
     QCOMPARE(m_window->editors()->openFiles(), (QStringList{module, second}));
+    for (const QString& m : m_window->log()->messages())
+        QVERIFY2(!m.startsWith(QLatin1String("warning:")), qPrintable(m));
     QCOMPARE(m_window->projectPane()->files(), QStringList{module});
     QVERIFY(m_window->editors()->editorFor(module)->toPlainText().contains("module " + name));
 }
@@ -281,6 +285,35 @@ void tst_MainWindow::openInstanceErrors()
     QCOMPARE(messages.mid(messages.size() - 2),
              (QStringList{"error: " + dir.path() + "/none.ipc: no such file",
                           "error: " + foreign + ": type 'FIFO' names no loaded IP core (loaded: RAM_SDP)"}));
+}
+
+// A hand-edited file still opens, as the dialog reads it; each value that it
+// did not take as written is a warning in the log.
+void tst_MainWindow::openInstanceWarnings()
+{
+    QTemporaryDir dir;
+    const QString ipc = copyExample(QStringLiteral("rsdp_typical"), dir.path());
+    QVERIFY(!ipc.isEmpty());
+    {
+        QSettings edit(ipc, QSettings::IniFormat);
+        edit.setValue(QStringLiteral("Config/DEPTH_A"), QStringLiteral("0x400"));
+        edit.setValue(QStringLiteral("Config/RESET_MODE"), QStringLiteral("async"));
+    }
+    Host::MessageBoxCatcher catcher;  // the parameter warning of the loading
+    int depthShown = 0;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        depthShown = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxDepthA"))->value();
+        dialog->reject();
+    });
+    const int before = m_window->log()->messages().size();
+    QVERIFY(m_window->openInstanceFile(ipc));
+    QCOMPARE(driver.dialogsShown(), 1);
+    QCOMPARE(depthShown, 2);
+    QCOMPARE(m_window->log()->messages().mid(before + 1),
+             (QStringList{"warning: " + ipc + ": DEPTH_A=0x400: not a whole decimal number; "
+                                              "the dialog would read 2",
+                          "warning: " + ipc + ": RESET_MODE=async: neither true nor false; "
+                                              "the dialog would read true"}));
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -137,6 +137,7 @@ private slots:
     void examples_data();
     void examples();
     void addsToProject();
+    void sideBySide();
     void failures_data();
     void failures();
 
@@ -244,6 +245,35 @@ void tst_Regenerate::addsToProject()
              QJsonArray{QStringLiteral("rsdp_typical.v")});
 }
 
+// Two instances regenerated at the same time in one directory: each run lists
+// the files it wrote, and none of the other's.
+void tst_Regenerate::sideBySide()
+{
+    const QString first = editedExample(QStringLiteral("left"), {});
+    QVERIFY(!first.isEmpty());
+    const QString dir = QFileInfo(first).absolutePath();
+    const QString second = QDir(dir).filePath(QStringLiteral("right.ipc"));
+    QByteArray text = readAll(first);
+    text.replace("left", "right");
+    QVERIFY(writeText(second, text));
+
+    QProcess a, b;
+    startIpgen(a, {QStringLiteral("regenerate"), first, QStringLiteral("--force")});
+    startIpgen(b, {QStringLiteral("regenerate"), second, QStringLiteral("--force")});
+    const IpgenRun runs[] = {finishIpgen(a), finishIpgen(b)};
+    const char* names[] = {"left", "right"};
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(runs[i].exitCode == 0 && !runs[i].crashed, describe(runs[i]));
+        QStringList expected;
+        for (const char* ext : {".ipc", ".mod", ".v", "_tmp.v"})
+            expected << QDir(dir).filePath(QLatin1String(names[i]) + QLatin1String(ext));
+        QStringList wrote = linesStartingWith(runs[i], QStringLiteral("wrote: "));
+        wrote.sort();
+        expected.sort();
+        QCOMPARE(wrote, expected);
+    }
+}
+
 void tst_Regenerate::failures_data()
 {
     QTest::addColumn<QString>("ipc");
@@ -259,11 +289,61 @@ void tst_Regenerate::failures_data()
     const QString v2 = editedExample(QStringLiteral("old"), Map{{"version", "2.0"}});
     QTest::newRow("wrong version")
         << v2 << QStringList{QStringLiteral("--force")}
-        << QStringList{"Error: This version of specified IP Config file is incompatible with "
-                       "current IP Core Generator.",
-                       "error: " + v2 + ": not regenerated: the IP core RAM_SDP refused the "
-                                        "instance file"}
+        << QStringList{"error: " + v2 + ": version=2.0: not 3.0; the dialog reads only format "
+                                        "version 3.0 and refuses the file"}
         << QStringList();
+
+    // Values the dialog would not take as written: each is named with what
+    // the dialog would make of it, and nothing is written.
+    const struct {
+        const char* row;
+        Map edit;
+        QStringList problems;
+    } unreadable[] = {
+        {"hexadecimal depth", Map{{"Config/DEPTH_A", "0x400"}},
+         {"DEPTH_A=0x400: not a whole decimal number; the dialog would read 2"}},
+        {"depth in exponent form", Map{{"Config/DEPTH_B", "1e3"}},
+         {"DEPTH_B=1e3: not a whole decimal number; the dialog would read 2"}},
+        {"negative depth", Map{{"Config/DEPTH_A", "-1024"}},
+         {"DEPTH_A=-1024: outside 2..2147483647; the dialog would read 2"}},
+        {"depth beyond int", Map{{"Config/DEPTH_A", "2147483648"}},
+         {"DEPTH_A=2147483648: outside 2..2147483647; the dialog would read 2"}},
+        {"width 0", Map{{"Config/WIDTH_B", "0"}},
+         {"WIDTH_B=0: outside 1..2147483647; the dialog would read 1"}},
+        {"read mode by name", Map{{"Config/READ", "pipeline"}},
+         {"READ=pipeline: not a whole decimal number; the dialog would read 0"}},
+        {"read mode beyond the items", Map{{"Config/READ", "2"}},
+         {"READ=2: not an item index (0..1); the dialog would read 0"}},
+        {"language beyond the items", Map{{"Config/LANG", "5"}},
+         {"LANG=5: not an item index (0..1); the dialog would read 1"}},
+        {"reset mode by name", Map{{"Config/RESET_MODE", "async"}},
+         {"RESET_MODE=async: neither true nor false; the dialog would read true"}},
+        {"memory file without its port",
+         Map{{"Config/MEM_FILE", "m.mi"}},
+         {"DIMENSION_MATCH: missing; the dialog would read 65"}},
+        {"port C", Map{{"Config/MEM_FILE", "m.mi"}, {"Config/DIMENSION_MATCH", "67"}},
+         {"DIMENSION_MATCH=67: neither 65 nor 66; the dialog would read 65"}},
+        {"no Config group", Map{{"Config", QVariant()}},
+         {"LANG: missing; the dialog would read 0", "DEPTH_A: missing; the dialog would read 2",
+          "DEPTH_B: missing; the dialog would read 2", "WIDTH_A: missing; the dialog would read 1",
+          "WIDTH_B: missing; the dialog would read 1", "READ: missing; the dialog would read 0",
+          "RESET_MODE: missing; the dialog would read true"}},
+        {"two at once", Map{{"Config/DEPTH_A", "1 024"}, {"Config/RESET_MODE", "yes"}},
+         {"DEPTH_A=1 024: not a whole decimal number; the dialog would read 2",
+          "RESET_MODE=yes: neither true nor false; the dialog would read true"}},
+    };
+    for (const auto& u : unreadable) {
+        const QString ipc = editedExample(QStringLiteral("hand%1").arg(m_dirs), u.edit);
+        QStringList messages;
+        for (const QString& p : u.problems)
+            messages << "error: " + ipc + ": " + p + "\n";
+        messages << QStringLiteral("error: %1: not regenerated: the dialog would not take %2 of "
+                                   "its options as written; correct them and run again\n")
+                        .arg(ipc)
+                        .arg(u.problems.size());
+        QTest::newRow(u.row) << ipc << QStringList{QStringLiteral("--force")} << messages
+                             << QStringList();
+    }
 
     const QString product = editedExample(QStringLiteral("uneven"), Map{{"Config/DEPTH_A", 1000}});
     const QString productError = QStringLiteral(
@@ -295,6 +375,16 @@ void tst_Regenerate::failures_data()
                        "error: " + badInit + ": not regenerated: the dialog did not accept"}
         << QStringList{"badinit.ipc", "badinit.mod"};
 
+    // A copied file whose "file" key still names the original would rewrite the original.
+    const QString copied = editedExample(QStringLiteral("copy"), Map{{"file", "orig"}});
+    QTest::newRow("copied instance file")
+        << copied << QStringList{QStringLiteral("--force")}
+        << QStringList{"error: " + copied + ": its \"file\" key names the instance \"orig\", "
+                       "but the file is copy.ipc: regenerating it would write orig.ipc and orig's "
+                       "module files instead of copy's. Rename the file to orig.ipc, or set "
+                       "file=copy in it, and run again"}
+        << QStringList();
+
     const QString foreign = editedExample(QStringLiteral("fifo"), Map{{"type", "FIFO"}});
     QTest::newRow("instance of an unknown core")
         << foreign << QStringList{QStringLiteral("--force")}
@@ -315,6 +405,8 @@ void tst_Regenerate::failures()
     QFETCH(QStringList, written);
     QVERIFY(!ipc.isEmpty());
     const QByteArray before = readAll(ipc);
+    const QDir dir = QFileInfo(ipc).absoluteDir();
+    const QStringList entriesBefore = dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
 
     const IpgenRun run = runIpgen(QStringList{QStringLiteral("regenerate"), ipc} + extraArgs);
     QVERIFY2(!run.crashed && run.exitCode == 1, describe(run));
@@ -325,6 +417,9 @@ void tst_Regenerate::failures()
                                          .arg(m, QString::fromLocal8Bit(describe(run)))));
         from = at + m.size();
     }
+    // Messages given as whole lines are all that standard error holds.
+    if (!messages.isEmpty() && messages.last().endsWith(QLatin1Char('\n')))
+        QCOMPARE(run.err, messages.join(QString()));
     QVERIFY2(linesStartingWith(run, QStringLiteral("rSDP Usage")).isEmpty(), describe(run));
 
     QStringList names;
@@ -335,8 +430,10 @@ void tst_Regenerate::failures()
     const QString base = QFileInfo(ipc).absolutePath() + QLatin1Char('/')
                          + QFileInfo(ipc).completeBaseName();
     QVERIFY(!QFileInfo::exists(base + QStringLiteral(".v")));
-    if (written.isEmpty())
+    if (written.isEmpty()) {
         QCOMPARE(readAll(ipc), before);
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), entriesBefore);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Regenerate)

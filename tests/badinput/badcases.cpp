@@ -7,11 +7,9 @@ namespace {
 const QString kInstance = QStringLiteral("{dir}/inst.ipc");
 const QStringList kRegenerate = {QStringLiteral("regenerate"), QStringLiteral("--force"), kInstance};
 
-const char kIncompatible[] =
-    "Error: This version of specified IP Config file is incompatible with current IP Core "
-    "Generator.";
-const char kRefused[] = "{dir}/inst.ipc: not regenerated: the IP core RAM_SDP refused the "
-                        "instance file";
+const char kNoVersion[] = "{dir}/inst.ipc: version: missing; the dialog reads only format "
+                         "version 3.0 and refuses the file";
+const char kUnreadable[] = "{dir}/inst.ipc: not regenerated: the dialog would not take";
 const char kNotAccepted[] = "{dir}/inst.ipc: not regenerated: the dialog did not accept";
 const char kProducts[] =
     "Error: The product (Address Depth * Data Width) of the port A and port B must be equal.";
@@ -180,25 +178,34 @@ std::vector<BadCase> commandLineCases()
 std::vector<BadCase> instanceFileCases()
 {
     std::vector<BadCase> rows;
-    BadCase c = instance("empty instance file", {}, {kIncompatible, kRefused});
+    BadCase c = instance("empty instance file", {}, {kNoVersion});
     c.files.insert("inst.ipc", QByteArray());
     rows.push_back(c);
-    c = instance("truncated instance file", {}, {kIncompatible, kRefused});
+    c = instance("truncated instance file", {}, {kNoVersion});
     c.files.insert("inst.ipc", instanceText().left(60));
     rows.push_back(c);
-    c = instance("binary junk as instance file", {}, {kIncompatible, kRefused});
+    c = instance("binary junk as instance file", {}, {kNoVersion});
     c.files.insert("inst.ipc", binaryJunk());
     rows.push_back(c);
-    rows.push_back(instance("other format version", {"version=2.0"}, {kIncompatible, kRefused}));
-    rows.push_back(instance("format version with more", {"version=3.0.1"}, {kIncompatible, kRefused}));
+    rows.push_back(instance("other format version", {"version=2.0"},
+                            {"{dir}/inst.ipc: version=2.0: not 3.0; the dialog reads only format "
+                             "version 3.0 and refuses the file"}));
+    rows.push_back(instance("format version with more", {"version=3.0.1"},
+                            {"{dir}/inst.ipc: version=3.0.1: not 3.0"}));
 
-    // Values that are not whole numbers in the spin boxes' range read as 0 and
-    // are raised to the minimum, which then breaks the product rule.
-    rows.push_back(instance("depth not a number", {"Config/DEPTH_A=abc"}, {kProducts, kNotAccepted}));
+    // Values that are not whole numbers in the spin boxes' range are refused
+    // before the dialog confirms anything, with what it would have read.
+    rows.push_back(instance("depth not a number", {"Config/DEPTH_A=abc"},
+                            {"{dir}/inst.ipc: DEPTH_A=abc: not a whole decimal number; the "
+                             "dialog would read 2",
+                             kUnreadable}));
     rows.push_back(instance("depth beyond int", {"Config/DEPTH_A=99999999999"},
-                            {kProducts, kNotAccepted}));
+                            {"{dir}/inst.ipc: DEPTH_A=99999999999: outside 2..2147483647; the "
+                             "dialog would read 1215752191",
+                             kUnreadable}));
     rows.push_back(instance("negative depth and width", {"Config/DEPTH_A=-1024", "Config/WIDTH_A=-8"},
-                            {kProducts, kNotAccepted}));
+                            {"{dir}/inst.ipc: DEPTH_A=-1024: outside 2..2147483647",
+                             "{dir}/inst.ipc: WIDTH_A=-8: outside 1..2147483647", kUnreadable}));
     rows.push_back(instance("products differ", {"Config/DEPTH_A=1000"}, {kProducts, kNotAccepted}));
     rows.push_back(instance("width ratio not a power of two",
                             {"Config/DEPTH_A=768", "Config/WIDTH_A=4", "Config/WIDTH_B=12"},

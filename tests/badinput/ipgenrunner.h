@@ -22,3 +22,9 @@ IpgenResult runIpgen(const QStringList& args, bool asOtherUser = false);
 
 // True when a run as another user is possible: not root, or root with setpriv.
 bool canRunAsOtherUser();
+
+// Empty when a run as another user can work in dir; otherwise why not. That
+// user runs a copy of ipgen, its host library and the plug-ins in a directory
+// that everyone may enter (the build tree may sit in a private one), and dir
+// and every directory above it must let that user in.
+QString otherUserProblem(const QString& dir);

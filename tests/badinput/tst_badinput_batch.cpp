@@ -97,6 +97,11 @@ void tst_BadInputBatch::batch()
     const QString dir = QDir(m_tmp.path()).filePath(QStringLiteral("row%1").arg(++m_rows));
     QVERIFY(QDir().mkpath(dir));
     setMode(dir, true);
+    if (row.asOtherUser) {
+        const QString why = otherUserProblem(dir);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
     for (auto it = row.files.begin(); it != row.files.end(); ++it)
         QVERIFY2(writeFile(QDir(dir).filePath(it.key()), it.value()), qPrintable(it.key()));
     QStringList args;
