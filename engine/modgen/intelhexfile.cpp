@@ -73,7 +73,6 @@ MiContent IntelHexReader::read()
         const TextInput::LineStatus status = m_input.readLine(text, number);
         if (status == TextInput::LineStatus::End)
             break;
-        lastLine = number;
         if (status == TextInput::LineStatus::TooLong) {
             m_words.stop(number, "the line is longer than "
                                      + std::to_string(TextInput::kMaxLineLength)
@@ -83,6 +82,7 @@ MiContent IntelHexReader::read()
         const std::string_view record = trimmed(text);
         if (record.empty())
             continue;
+        lastLine = number;
         if (m_endLine != 0) {
             m_words.stop(number, "a record after the end-of-file record of line "
                                      + std::to_string(m_endLine));

@@ -44,7 +44,8 @@ private:
     void readContent();
     void readEntry(const Token& first);
     bool readAddress(const Token& token, std::uint64_t& address);
-    bool readWords(std::vector<Item>& words);
+    template <typename Take>
+    bool readWords(Take take);
     bool expect(const char* symbol, const std::string& after);
 
     TextInput& m_input;
@@ -208,16 +209,19 @@ bool MifReader::readAddress(const Token& token, std::uint64_t& address)
     return m_words.checkAddress(address, overflow, token.text, token.line);
 }
 
-// The words up to ";", at least one.
-bool MifReader::readWords(std::vector<Item>& words)
+// The words up to ";", at least one, handed to `take` as they come; false
+// (having reported why) on a fault.
+template <typename Take>
+bool MifReader::readWords(Take take)
 {
+    std::size_t count = 0;
     for (;;) {
         const Token token = m_tokens.next();
         if (token.is(";"))
             break;
+        if (m_words.stopped())
+            return false;
         if (token.kind != Token::Kind::Word) {
-            if (m_words.stopped())
-                return false;
             if (token.kind == Token::Kind::End) {
                 m_words.fail(m_tokens.lastLine(), "the file ends inside an entry: its \";\" is missing");
                 return false;
@@ -225,9 +229,10 @@ bool MifReader::readWords(std::vector<Item>& words)
             m_words.fail(token.line, "expected a word or \";\", got " + quotedForMessage(token.text));
             return false;
         }
-        words.push_back({token.text, token.line});
+        if (!take(Item{token.text, token.line}, count++))
+            return false;
     }
-    if (words.empty()) {
+    if (count == 0) {
         m_words.fail(m_tokens.lastLine(), "no word after \":\"");
         return false;
     }
@@ -252,19 +257,31 @@ void MifReader::readEntry(const Token& first)
         good = readAddress(first, from);
     }
     good = good && expect(":", range ? "a range" : "an address");
-    std::vector<Item> words;
-    good = good && readWords(words);
+    std::vector<Item> words; // a range's words, repeated over it
+    if (good && !range) {
+        // Placed as they come: a list that runs on past the depth stops the reading.
+        good = readWords([&](const Item& word, std::size_t index) {
+            m_words.addWord(from + index, word.text, m_syntax, word.line);
+            return !m_words.stopped();
+        });
+    } else if (good) {
+        const std::uint64_t length = to - from + 1; // within the depth
+        good = readWords([&](const Item& word, std::size_t index) {
+            if (index < length) {
+                words.push_back(word);
+                return true;
+            }
+            m_words.fail(word.line, "more words than the range [" + std::to_string(from) + ".."
+                                        + std::to_string(to) + "] has addresses");
+            return false;
+        });
+    }
     if (!good) {
         if (!m_words.stopped())
             m_tokens.skipRestOfStatement();
         return;
     }
-    if (!range) {
-        for (std::size_t i = 0; i < words.size() && !m_words.stopped(); ++i)
-            m_words.addWord(from + i, words[i].text, m_syntax, words[i].line);
-        return;
-    }
-    for (std::uint64_t address = from; address <= to && !m_words.stopped(); ++address) {
+    for (std::uint64_t address = from; range && address <= to && !m_words.stopped(); ++address) {
         const Item& word = words[std::size_t((address - from) % words.size())];
         m_words.addWord(address, word.text, m_syntax, word.line);
     }
