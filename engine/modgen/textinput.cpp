@@ -21,7 +21,9 @@ std::size_t StringSource::read(char* buffer, std::size_t size)
 
 std::size_t StreamSource::read(char* buffer, std::size_t size)
 {
-    if (!m_error.empty() || !m_stream.good())
+    if (m_error.empty() && (m_stream.bad() || (m_stream.fail() && !m_stream.eof())))
+        m_error = "the stream could not be read";
+    if (!m_error.empty() || m_stream.eof())
         return 0;
     m_stream.read(buffer, std::streamsize(size));
     const std::size_t count = std::size_t(m_stream.gcount());

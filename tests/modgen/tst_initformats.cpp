@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <random>
+#include <sstream>
 
 using rsdp::InitFormat;
 
@@ -149,6 +150,7 @@ private slots:
     void stopsAtTheDepth_data();
     void stopsAtTheDepth();
     void repeatedAddressesKeepMemoryBounded();
+    void readsAStream();
 
 private:
     static void columns();
@@ -561,6 +563,26 @@ void TestInitFormats::repeatedAddressesKeepMemoryBounded()
     QCOMPARE(errors.size(), 21);
     QCOMPARE(errors.first(), QStringLiteral("boot.mi:4: the address @0 was already given a word on line 2"));
     QCOMPARE(errors.last(), QStringLiteral("boot.mi: %1 further errors are not shown").arg(repeats - 21));
+}
+
+// A std::istream as the source: read to its end, and a stream that goes bad
+// is an error, not a shorter file.
+void TestInitFormats::readsAStream()
+{
+    std::istringstream good(kCoeHead.toStdString() + "1, 2;\n");
+    rsdp::StreamSource source(good);
+    const rsdp::MiContent content =
+        rsdp::readInitFile(InitFormat::Coe, source, "boot.coe", rsdp::MiPort{"port A", 16, 8});
+    QVERIFY2(content.errors.empty(), qPrintable(errorsOf(content).join('\n')));
+    QCOMPARE(wordsText(content.words), QStringLiteral("0=1 1=2"));
+
+    std::istringstream bad("1\n");
+    bad.setstate(std::ios::badbit);
+    rsdp::StreamSource badSource(bad);
+    const rsdp::MiContent failed =
+        rsdp::readInitFile(InitFormat::Mi, badSource, "boot.mi", rsdp::MiPort{"port A", 16, 8});
+    QCOMPARE(errorsOf(failed), QStringList{"boot.mi:1: the file could not be read on from here: "
+                                           "the stream could not be read"});
 }
 
 QTEST_GUILESS_MAIN(TestInitFormats)
