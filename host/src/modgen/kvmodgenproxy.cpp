@@ -34,7 +34,7 @@ void reportAll(const std::vector<std::string>& errors)
 }
 
 // The mod file's text, or nothing (with a message saying why).
-std::optional<QByteArray> readModFile(const QString& path)
+std::optional<QByteArray> readModFileText(const QString& path)
 {
     Host::RegularFileSource file(path);
     if (!file.isOpen()) {
@@ -236,7 +236,7 @@ int KvModGenProxy::startModGen(QString modFile, IPCore::FileType type, bool flag
                         .arg(modFile));
         return ReservedFlag;
     }
-    const std::optional<QByteArray> text = readModFile(modFile);
+    const std::optional<QByteArray> text = readModFileText(modFile);
     if (!text)
         return ModFileUnreadable;
     const rsdp::ModFileReading reading = rsdp::readModFile(
