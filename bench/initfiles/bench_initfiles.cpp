@@ -32,8 +32,11 @@ class GeneratedSource : public rsdp::ByteSource {
 public:
     GeneratedSource(std::string head, std::size_t headBytes, std::string body, std::string tail,
                     bool endless)
-        : m_head(std::move(head)), m_headBytes(headBytes), m_body(std::move(body)),
-          m_tail(std::move(tail)), m_endless(endless)
+        : m_head(std::move(head)),
+          m_headBytes(headBytes),
+          m_body(std::move(body)),
+          m_tail(std::move(tail)),
+          m_endless(endless)
     {
     }
     std::size_t read(char* buffer, std::size_t size) override
@@ -90,7 +93,8 @@ std::string words(const Format& format)
     std::string out = format.header;
     for (std::int64_t i = 0; i < kDepth; ++i) {
         char word[16];
-        std::snprintf(word, sizeof word, "%04llx", static_cast<unsigned long long>(i * 7919 % 65536));
+        std::snprintf(word, sizeof word, "%04llx",
+                      static_cast<unsigned long long>(i * 7919 % 65536));
         out += word;
         out += format.separator;
     }
@@ -138,14 +142,15 @@ int main()
         const char* name;
         std::string head;
         const char* unit;
-    } endless[] = {{"boot.mi", "", "1\n"},
-                   {"boot.mem", "", "1 "},
-                   {"boot.coe", "memory_initialization_radix=2;\nmemory_initialization_vector=", "1,"},
-                   {"boot.mif", "WIDTH=1;DEPTH=1024;CONTENT BEGIN 0 :", " 1"}};
+    } endless[] = {
+        {"boot.mi", "", "1\n"},
+        {"boot.mem", "", "1 "},
+        {"boot.coe", "memory_initialization_radix=2;\nmemory_initialization_vector=", "1,"},
+        {"boot.mif", "WIDTH=1;DEPTH=1024;CONTENT BEGIN 0 :", " 1"}};
     for (const auto& e : endless) {
         GeneratedSource source("", 0, e.head, e.unit, true);
-        const rsdp::MiContent content = rsdp::readInitFile(
-            rsdp::initFormatForPath(e.name), source, e.name, rsdp::MiPort{"port A", 1024, 1});
+        const rsdp::MiContent content = rsdp::readInitFile(rsdp::initFormatForPath(e.name), source,
+                                                           e.name, rsdp::MiPort{"port A", 1024, 1});
         const bool good = content.errors.size() == 1 && source.served() <= kMaxExcessBytes;
         std::printf("  %-9s refused after %zu bytes (at most %zu)  %s\n", e.name, source.served(),
                     kMaxExcessBytes, good ? "ok" : "FAILED");

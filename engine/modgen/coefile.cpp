@@ -70,8 +70,8 @@ MiContent CoeReader::read()
         } else if (token.kind == Token::Kind::Word && key == kVectorKey) {
             readVector(token);
         } else {
-            m_words.fail(token.line, "expected " + kRadixKey + " or " + kVectorKey + ", got "
-                                         + shown(token));
+            m_words.fail(token.line,
+                         "expected " + kRadixKey + " or " + kVectorKey + ", got " + shown(token));
             m_tokens.skipRestOfStatement();
         }
     }

@@ -53,10 +53,10 @@ void trimHighZeros(std::vector<bool>& bits)
 struct WordValue {
     enum class Fault { None, BadDigit, TooWide };
     Fault fault = Fault::None;
-    std::vector<bool> bits;     // least significant first, up to the highest 1
-    std::string badDigit;       // with Fault::BadDigit: what is wrong
+    std::vector<bool> bits;      // least significant first, up to the highest 1
+    std::string badDigit;        // with Fault::BadDigit: what is wrong
     std::int64_t neededBits = 0; // with Fault::TooWide: the bits it needs
-    bool atLeast = false;       // with Fault::TooWide: neededBits is a lower bound
+    bool atLeast = false;        // with Fault::TooWide: neededBits is a lower bound
 };
 
 // Decimal digits (most significant first, no leading zero) as bits, least
@@ -86,8 +86,8 @@ std::vector<bool> decimalBits(const std::vector<int>& digits)
 WordValue parseWord(std::string_view text, const WordSyntax& syntax, std::int64_t width)
 {
     WordValue out;
-    const bool negative = syntax.negative && syntax.radix == 10 && !text.empty()
-                          && text.front() == '-';
+    const bool negative =
+        syntax.negative && syntax.radix == 10 && !text.empty() && text.front() == '-';
     const std::string_view body = negative ? text.substr(1) : text;
     const auto bad = [&out](std::string why) {
         out.fault = WordValue::Fault::BadDigit;
@@ -220,8 +220,8 @@ bool WordCollector::checkAddress(std::uint64_t address, bool overflow, std::stri
 {
     const std::string depth = m_port.name + ", " + std::to_string(m_port.depth);
     if (overflow) {
-        fail(line, "the address " + quotedForMessage(text) + " is at or beyond the depth of "
-                       + depth);
+        fail(line,
+             "the address " + quotedForMessage(text) + " is at or beyond the depth of " + depth);
         return false;
     }
     if (address >= std::uint64_t(m_port.depth)) {
@@ -237,13 +237,13 @@ bool WordCollector::insideDepth(std::uint64_t address, int line)
     if (address < std::uint64_t(m_port.depth))
         return true;
     stop(line, "this word would be at address " + hexAddress(address) + " ("
-                   + std::to_string(address) + "), at or beyond the depth of " + m_port.name
-                   + ", " + std::to_string(m_port.depth));
+                   + std::to_string(address) + "), at or beyond the depth of " + m_port.name + ", "
+                   + std::to_string(m_port.depth));
     return false;
 }
 
-void WordCollector::addWord(std::uint64_t address, std::string_view text,
-                            const WordSyntax& syntax, int line)
+void WordCollector::addWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax,
+                            int line)
 {
     if (!insideDepth(address, line))
         return;
@@ -322,9 +322,8 @@ MiContent WordCollector::finish(const TextInput& input)
     compact();
     MiContent content;
     if (input.failed())
-        content.errors.push_back(located(m_source, input.line(),
-                                         "the file could not be read on from here: "
-                                             + input.error()));
+        content.errors.push_back(located(
+            m_source, input.line(), "the file could not be read on from here: " + input.error()));
     for (std::string& error : m_errors)
         content.errors.push_back(std::move(error));
     if (m_suppressed > 0)

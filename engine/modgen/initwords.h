@@ -23,8 +23,8 @@ struct WordSyntax {
         BetweenDigits,  // one "_" at a time, between two digits
         AfterFirstDigit // any "_" after the first digit (Verilog numbers)
     };
-    int radix = 2;            // 2, 8, 10 or 16
-    bool negative = false;    // in radix 10, a leading "-" (two's complement in the width)
+    int radix = 2;         // 2, 8, 10 or 16
+    bool negative = false; // in radix 10, a leading "-" (two's complement in the width)
     Underscores underscores = Underscores::None;
 };
 
@@ -36,10 +36,10 @@ std::string hexAddress(std::uint64_t address);
 
 // The words of one file for one port, checked as they come. Reading goes on
 // after most errors so that a file's faults are listed together (the first
-// twenty of them, then a count of the others); it stops at once after a fault that says that what follows
-// cannot be read as meant, such as a word beyond the depth: a file far larger
-// than the memory is never read through. Memory is bounded by the port's
-// depth, not by the file's size.
+// twenty of them, then a count of the others); it stops at once after a
+// fault that says that what follows cannot be read as meant, such as a word
+// beyond the depth: a file far larger than the memory is never read through.
+// Memory is bounded by the port's depth, not by the file's size.
 class WordCollector {
 public:
     WordCollector(const std::string& source, const MiPort& port);
@@ -63,8 +63,7 @@ public:
     // The word written as `text` at `address`, read at `line`: its digits in
     // `syntax`, within the width, inside the depth (else reading stops), at
     // an address not given before.
-    void addWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax,
-                 int line);
+    void addWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax, int line);
     // A word whose value is known, least significant bit first; `shown` is
     // its text for a message about its width.
     void addBits(std::uint64_t address, std::vector<bool> bits, std::string_view shown, int line);

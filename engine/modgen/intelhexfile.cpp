@@ -10,7 +10,10 @@ namespace rsdp {
 
 namespace {
 
-std::string hexNumber(std::uint64_t value) { return "0x" + hexAddress(value).substr(1); }
+std::string hexNumber(std::uint64_t value)
+{
+    return "0x" + hexAddress(value).substr(1);
+}
 
 std::string hexByte(unsigned value)
 {
@@ -38,7 +41,8 @@ struct DataByte {
 class IntelHexReader {
 public:
     IntelHexReader(TextInput& input, const std::string& source, const MiPort& port)
-        : m_input(input), m_words(source, port),
+        : m_input(input),
+          m_words(source, port),
           m_bytesPerWord(std::uint64_t(std::max<std::int64_t>(port.width, 1) + 7) / 8)
     {
         const std::uint64_t depth = std::uint64_t(std::max<std::int64_t>(port.depth, 0));
@@ -111,7 +115,8 @@ void IntelHexReader::readRecord(std::string_view record, int line)
     bytes.reserve(digits.size() / 2);
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (hexDigit(digits[i]) < 0) {
-            m_words.fail(line, "the record " + shown + " holds " + quotedForMessage(digits.substr(i, 1))
+            m_words.fail(line, "the record " + shown + " holds "
+                                   + quotedForMessage(digits.substr(i, 1))
                                    + ", which is not a hexadecimal digit");
             return;
         }
@@ -123,8 +128,9 @@ void IntelHexReader::readRecord(std::string_view record, int line)
     for (std::size_t i = 0; i < digits.size(); i += 2)
         bytes.push_back(unsigned(hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1])));
     if (bytes.size() < 5) {
-        m_words.fail(line, "the record " + shown + " is too short: a record holds at least "
-                               "a length, an address, a type and a checksum");
+        m_words.fail(line, "the record " + shown
+                               + " is too short: a record holds at least "
+                                 "a length, an address, a type and a checksum");
         return;
     }
     const std::size_t count = bytes[0];
@@ -205,7 +211,9 @@ void IntelHexReader::addByte(std::uint64_t address, unsigned value, int line)
 // the port.
 void IntelHexReader::compact()
 {
-    const auto byAddress = [](const DataByte& a, const DataByte& b) { return a.address < b.address; };
+    const auto byAddress = [](const DataByte& a, const DataByte& b) {
+        return a.address < b.address;
+    };
     const auto tail = m_bytes.begin() + std::ptrdiff_t(m_sorted);
     if (!std::is_sorted(tail, m_bytes.end(), byAddress))
         std::stable_sort(tail, m_bytes.end(), byAddress);

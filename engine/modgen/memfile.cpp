@@ -12,7 +12,8 @@ namespace {
 class MemReader {
 public:
     MemReader(TextInput& input, const std::string& source, const MiPort& port, int radix)
-        : m_input(input), m_words(source, port),
+        : m_input(input),
+          m_words(source, port),
           m_syntax{radix, false, WordSyntax::Underscores::AfterFirstDigit}
     {
     }

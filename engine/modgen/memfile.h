@@ -39,9 +39,7 @@ class TextInput;
 // Reads the file for `port` from `input`; `radix` is 16 ($readmemh) or 2
 // ($readmemb). Streams as readMiFile() does. `source` names the file in
 // messages.
-MiContent readMemFile(ByteSource& input, const std::string& source, const MiPort& port,
-                      int radix);
-MiContent readMemFile(TextInput& input, const std::string& source, const MiPort& port,
-                      int radix);
+MiContent readMemFile(ByteSource& input, const std::string& source, const MiPort& port, int radix);
+MiContent readMemFile(TextInput& input, const std::string& source, const MiPort& port, int radix);
 
 } // namespace rsdp

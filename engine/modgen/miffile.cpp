@@ -69,7 +69,8 @@ MiContent MifReader::read()
 bool MifReader::expect(const char* expected, const std::string& after)
 {
     const Token token = m_tokens.next();
-    if (token.is(expected) || (token.kind == Token::Kind::Word && upperCase(token.text) == expected))
+    if (token.is(expected)
+        || (token.kind == Token::Kind::Word && upperCase(token.text) == expected))
         return true;
     if (m_words.stopped())
         return false;
@@ -96,13 +97,15 @@ bool MifReader::readHeader()
                 return false;
             for (const char* missing : {"WIDTH", "DEPTH"}) {
                 if ((missing[0] == 'W' ? m_widthLine : m_depthLine) == 0)
-                    m_words.fail(token.line, std::string(missing) + " is not given before CONTENT; "
-                                             "a .mif file gives WIDTH and DEPTH first");
+                    m_words.fail(token.line, std::string(missing)
+                                                 + " is not given before CONTENT; "
+                                                   "a .mif file gives WIDTH and DEPTH first");
             }
             return !m_words.stopped();
         }
         if (token.kind == Token::Kind::Word
-            && (key == "WIDTH" || key == "DEPTH" || key == "ADDRESS_RADIX" || key == "DATA_RADIX")) {
+            && (key == "WIDTH" || key == "DEPTH" || key == "ADDRESS_RADIX"
+                || key == "DATA_RADIX")) {
             readSetting(token);
             continue;
         }
@@ -158,8 +161,8 @@ void MifReader::readSetting(const Token& key)
     const std::int64_t expected = width ? port.width : port.depth;
     const std::optional<std::int64_t> given = parseDecimal(value.text, INT64_MAX / 16);
     if (!given)
-        m_words.fail(value.line, name + " must be a whole decimal number, got "
-                                     + quotedForMessage(value.text));
+        m_words.fail(value.line,
+                     name + " must be a whole decimal number, got " + quotedForMessage(value.text));
     else if (*given != expected)
         m_words.fail(value.line, name + "=" + std::to_string(*given) + " differs from the "
                                      + (width ? "width" : "depth") + " of " + port.name + ", "
@@ -172,7 +175,8 @@ void MifReader::readContent()
         const Token token = m_tokens.next();
         if (token.kind == Token::Kind::End) {
             if (!m_words.stopped() && !m_input.failed())
-                m_words.fail(m_tokens.lastLine(), "the file ends before \"END;\": is it cut short?");
+                m_words.fail(m_tokens.lastLine(),
+                             "the file ends before \"END;\": is it cut short?");
             return;
         }
         if (token.kind == Token::Kind::Word && upperCase(token.text) == "END") {
@@ -223,10 +227,12 @@ bool MifReader::readWords(Take take)
             return false;
         if (token.kind != Token::Kind::Word) {
             if (token.kind == Token::Kind::End) {
-                m_words.fail(m_tokens.lastLine(), "the file ends inside an entry: its \";\" is missing");
+                m_words.fail(m_tokens.lastLine(),
+                             "the file ends inside an entry: its \";\" is missing");
                 return false;
             }
-            m_words.fail(token.line, "expected a word or \";\", got " + quotedForMessage(token.text));
+            m_words.fail(token.line,
+                         "expected a word or \";\", got " + quotedForMessage(token.text));
             return false;
         }
         if (!take(Item{token.text, token.line}, count++))
@@ -249,8 +255,8 @@ void MifReader::readEntry(const Token& first)
         good = readAddress(m_tokens.next(), from) && expect("..", "the first address of a range")
                && readAddress(m_tokens.next(), to) && expect("]", "a range");
         if (good && to < from) {
-            m_words.fail(first.line, "the range [" + std::to_string(from) + ".." + std::to_string(to)
-                                         + "] runs backwards");
+            m_words.fail(first.line, "the range [" + std::to_string(from) + ".."
+                                         + std::to_string(to) + "] runs backwards");
             good = false;
         }
     } else {

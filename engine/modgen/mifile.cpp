@@ -104,15 +104,16 @@ bool MiReader::readDirective(std::string_view entry, int line)
         if (radix == "bin" || radix == "hex")
             m_syntax.radix = radix == "bin" ? 2 : 16;
         else
-            m_words.fail(line, "#format must be \"bin\" or \"hex\", got " + quotedForMessage(value));
+            m_words.fail(line,
+                         "#format must be \"bin\" or \"hex\", got " + quotedForMessage(value));
         return true;
     }
     const MiPort& port = m_words.port();
     const std::int64_t expected = key == "depth" ? port.depth : port.width;
     const std::optional<std::int64_t> given = parseDecimal(value, INT64_MAX / 16);
     if (!given)
-        m_words.fail(line, "#" + key + " must be a whole decimal number, got "
-                               + quotedForMessage(value));
+        m_words.fail(line,
+                     "#" + key + " must be a whole decimal number, got " + quotedForMessage(value));
     else if (*given != expected)
         m_words.fail(line, "#" + key + "=" + std::to_string(*given) + " differs from the " + key
                                + " of " + port.name + ", " + std::to_string(expected));

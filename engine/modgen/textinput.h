@@ -82,9 +82,9 @@ public:
     int line() const { return m_line; }
 
     enum class LineStatus {
-        Read,    // a line is in `text`
-        End,     // no line left
-        TooLong  // the line holds more than kMaxLineLength bytes; not read on
+        Read,   // a line is in `text`
+        End,    // no line left
+        TooLong // the line holds more than kMaxLineLength bytes; not read on
     };
     // The next line, without its "\n" or "\r\n", and its number.
     LineStatus readLine(std::string& text, int& number);

@@ -52,10 +52,10 @@ struct Token {
 
 // How a format writes its comments.
 struct TokenRules {
-    const char* lineComment = nullptr; // starts a comment to the end of the line ("--")
-    char blockComment = 0;             // opens and closes a comment ('%'); 0: none
+    const char* lineComment = nullptr;  // starts a comment to the end of the line ("--")
+    char blockComment = 0;              // opens and closes a comment ('%'); 0: none
     bool commentAfterSemicolon = false; // the rest of a line after ";" is a comment
-    const char* fileKind = "";         // "a .mif file", for messages
+    const char* fileKind = "";          // "a .mif file", for messages
 };
 
 // The tokens of a text, comments left out. Bytes that are not text stop the

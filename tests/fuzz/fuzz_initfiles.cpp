@@ -19,8 +19,8 @@
 
 namespace {
 
-const std::string kSources[] = {"fuzz.mi", "fuzz.mem", "fuzz.memb", "fuzz.hex", "fuzz.mif",
-                                "fuzz.coe"};
+const std::string kSources[] = {"fuzz.mi",  "fuzz.mem", "fuzz.memb",
+                                "fuzz.hex", "fuzz.mif", "fuzz.coe"};
 
 // A .mif range fills every address up to the depth: keep depths at a size
 // that runs fast.
@@ -33,9 +33,10 @@ public:
     ChunkedSource(std::string_view text, std::string_view sizes) : m_text(text), m_sizes(sizes) {}
     std::size_t read(char* buffer, std::size_t size) override
     {
-        std::size_t chunk = m_sizes.empty()
-                                ? size
-                                : 1 + std::size_t(static_cast<unsigned char>(m_sizes[m_next++ % m_sizes.size()]));
+        std::size_t chunk =
+            m_sizes.empty()
+                ? size
+                : 1 + std::size_t(static_cast<unsigned char>(m_sizes[m_next++ % m_sizes.size()]));
         chunk = std::min({chunk, size, m_text.size()});
         std::memcpy(buffer, m_text.data(), chunk);
         m_text.remove_prefix(chunk);
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::size_t choice = data[0] % 6;
     const std::int64_t width = 1 + (std::int64_t(data[1]) | std::int64_t(data[2]) << 8) % kMaxWidth;
-    const std::int64_t depth = 2 + (std::int64_t(data[3]) | std::int64_t(data[4]) << 8) % (kMaxDepth - 1);
+    const std::int64_t depth =
+        2 + (std::int64_t(data[3]) | std::int64_t(data[4]) << 8) % (kMaxDepth - 1);
     const std::size_t sizeCount = data[5] % 8; // 0: whole buffers
     if (size < 6 + sizeCount)
         return 0;

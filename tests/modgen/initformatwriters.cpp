@@ -23,7 +23,10 @@ QByteArray digits(const Bits& bits, int bitsPerDigit, qint64 width)
     return out;
 }
 
-QByteArray hex(const Bits& bits, qint64 width) { return digits(bits, 4, width).toLower(); }
+QByteArray hex(const Bits& bits, qint64 width)
+{
+    return digits(bits, 4, width).toLower();
+}
 
 std::map<qint64, Bits> sorted(const Words& words)
 {
@@ -34,7 +37,7 @@ std::map<qint64, Bits> sorted(const Words& words)
 
 const std::vector<Format>& allFormats()
 {
-    static const std::vector<Format> formats = {Format::Mi,  Format::Mem, Format::Memb,
+    static const std::vector<Format> formats = {Format::Mi,       Format::Mem, Format::Memb,
                                                 Format::IntelHex, Format::Mif, Format::Coe};
     return formats;
 }
@@ -117,8 +120,8 @@ QByteArray write(Format format, qint64 depth, qint64 width, const Words& words)
             const qint64 start = it->first;
             if ((start >> 16) != base) {
                 base = start >> 16;
-                out += record(4, 0, QByteArray::fromHex(QByteArray::number(base, 16)
-                                                            .rightJustified(4, '0')));
+                out += record(
+                    4, 0, QByteArray::fromHex(QByteArray::number(base, 16).rightJustified(4, '0')));
             }
             QByteArray data;
             qint64 next = start;
@@ -133,9 +136,9 @@ QByteArray write(Format format, qint64 depth, qint64 width, const Words& words)
         return out + record(1, 0, QByteArray());
     }
     case Format::Mif:
-        out = "-- written by the test\nWIDTH = " + QByteArray::number(width) + ";\nDEPTH = "
-              + QByteArray::number(depth) + ";\nADDRESS_RADIX = HEX;\nDATA_RADIX = HEX;\n"
-              + "CONTENT BEGIN\n";
+        out = "-- written by the test\nWIDTH = " + QByteArray::number(width)
+              + ";\nDEPTH = " + QByteArray::number(depth)
+              + ";\nADDRESS_RADIX = HEX;\nDATA_RADIX = HEX;\n" + "CONTENT BEGIN\n";
         for (const auto& [address, bits] : content)
             out += "    " + QByteArray::number(address, 16) + " : " + hex(bits, width) + ";\n";
         return out + "END;\n";
@@ -146,7 +149,9 @@ QByteArray write(Format format, qint64 depth, qint64 width, const Words& words)
         for (qint64 address = 0; address <= last; ++address) {
             const auto word = content.find(address);
             out += (word == content.end() ? QByteArray("0") : hex(word->second, width))
-                   + (address == last ? ";\n" : address % 8 == 7 ? ",\n" : ", ");
+                   + (address == last    ? ";\n"
+                      : address % 8 == 7 ? ",\n"
+                                         : ", ");
         }
         if (last < 0)
             out += ";\n";

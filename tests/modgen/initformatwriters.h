@@ -11,8 +11,8 @@
 // checked against each other and against the reference model.
 namespace InitFormats {
 
-using Bits = std::vector<bool>;                          // least significant first
-using Words = std::vector<std::pair<qint64, Bits>>;      // address, value
+using Bits = std::vector<bool>;                     // least significant first
+using Words = std::vector<std::pair<qint64, Bits>>; // address, value
 
 enum class Format { Mi, Mem, Memb, IntelHex, Mif, Coe };
 

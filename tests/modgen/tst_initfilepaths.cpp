@@ -49,10 +49,10 @@ QString makeSparseFile(const QString& path, const QByteArray& head, const QByteA
     if (fd < 0)
         return {};
     const off_t end = (off_t(1) << 31) + 4096;
-    const bool made = ::write(fd, head.constData(), std::size_t(head.size())) == head.size()
-                      && ::ftruncate(fd, end) == 0
-                      && ::pwrite(fd, tail.constData(), std::size_t(tail.size()), end)
-                             == tail.size();
+    const bool made =
+        ::write(fd, head.constData(), std::size_t(head.size())) == head.size()
+        && ::ftruncate(fd, end) == 0
+        && ::pwrite(fd, tail.constData(), std::size_t(tail.size()), end) == tail.size();
     ::close(fd);
     if (!made)
         QFile::remove(path);
@@ -61,8 +61,8 @@ QString makeSparseFile(const QString& path, const QByteArray& head, const QByteA
 
 struct Capture {
     Capture()
-        : previous(Host::setMessageSink(
-            [this](Host::Severity, const QString& text) { messages << text; }))
+        : previous(
+            Host::setMessageSink([this](Host::Severity, const QString& text) { messages << text; }))
     {
     }
     ~Capture() { Host::setMessageSink(previous); }
@@ -127,7 +127,8 @@ QString TestInitFilePaths::prepare(const QString& kind, const QString& path)
         return ::symlink("nowhere", name.constData()) == 0 ? path : QString();
     if (kind == "link to a FIFO") {
         const QByteArray fifo = QFile::encodeName(path + QLatin1String(".fifo"));
-        return ::mkfifo(fifo.constData(), 0600) == 0 && ::symlink(fifo.constData(), name.constData()) == 0
+        return ::mkfifo(fifo.constData(), 0600) == 0
+                       && ::symlink(fifo.constData(), name.constData()) == 0
                    ? path
                    : QString();
     }
@@ -165,22 +166,41 @@ void TestInitFilePaths::refusesInitFile_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");    // in the temporary directory
     QTest::addColumn<QString>("message"); // after "the initialization file <path> "
-    QTest::newRow("missing") << "missing" << "boot.mi" << "does not exist";
-    QTest::newRow("directory") << "directory" << "boot.mi" << "is a directory, not a regular file";
-    QTest::newRow("FIFO") << "FIFO" << "boot.mem" << "is a FIFO, not a regular file";
-    QTest::newRow("character device") << "character device" << "" << "is a character device, not a regular file";
-    QTest::newRow("socket") << "socket" << "boot.mi" << "is a socket, not a regular file";
-    QTest::newRow("dangling link") << "dangling link" << "boot.mi"
+    QTest::newRow("missing") << "missing"
+                             << "boot.mi"
+                             << "does not exist";
+    QTest::newRow("directory") << "directory"
+                               << "boot.mi"
+                               << "is a directory, not a regular file";
+    QTest::newRow("FIFO") << "FIFO"
+                          << "boot.mem"
+                          << "is a FIFO, not a regular file";
+    QTest::newRow("character device") << "character device"
+                                      << ""
+                                      << "is a character device, not a regular file";
+    QTest::newRow("socket") << "socket"
+                            << "boot.mi"
+                            << "is a socket, not a regular file";
+    QTest::newRow("dangling link") << "dangling link"
+                                   << "boot.mi"
                                    << "is a symbolic link to a file that does not exist";
-    QTest::newRow("link to a FIFO") << "link to a FIFO" << "boot.coe" << "is a FIFO, not a regular file";
-    QTest::newRow("unreadable") << "unreadable" << "boot.mi" << "cannot be opened: Permission denied";
-    QTest::newRow("read error") << "read error" << "" << ":1: the file could not be read on from here: "
-                                                          "Input/output error";
+    QTest::newRow("link to a FIFO") << "link to a FIFO"
+                                    << "boot.coe"
+                                    << "is a FIFO, not a regular file";
+    QTest::newRow("unreadable") << "unreadable"
+                                << "boot.mi"
+                                << "cannot be opened: Permission denied";
+    QTest::newRow("read error") << "read error"
+                                << ""
+                                << ":1: the file could not be read on from here: "
+                                   "Input/output error";
     QTest::newRow("sparse .mi past 2 GiB")
-        << "sparse .mi past 2 GiB" << "big.mi"
+        << "sparse .mi past 2 GiB"
+        << "big.mi"
         << ":3: the line is longer than 1048576 bytes: this is not a memory initialization file";
     QTest::newRow("sparse .mem past 2 GiB")
-        << "sparse .mem past 2 GiB" << "big.mem"
+        << "sparse .mem past 2 GiB"
+        << "big.mem"
         << ":2: the byte \\x00 is not text: this is not a Verilog memory file";
 }
 
@@ -195,12 +215,13 @@ void TestInitFilePaths::refusesInitFile()
         QSKIP(qPrintable(path.mid(6)));
     QVERIFY2(!path.isEmpty(), "the file could not be made");
     const QString failure = HdlFixture::generate(kConfig, true, dir, path);
-    QVERIFY2(failure.startsWith(QStringLiteral("startModGen gave %1:")
-                                    .arg(int(KvModGenProxy::InitFileInvalid))),
+    QVERIFY2(failure.startsWith(
+                 QStringLiteral("startModGen gave %1:").arg(int(KvModGenProxy::InitFileInvalid))),
              qPrintable(failure));
-    const QString expected = message.startsWith(QLatin1Char(':'))
-                                 ? path + message
-                                 : QStringLiteral("the initialization file %1 %2").arg(path, message);
+    const QString expected =
+        message.startsWith(QLatin1Char(':'))
+            ? path + message
+            : QStringLiteral("the initialization file %1 %2").arg(path, message);
     QVERIFY2(failure.contains(expected),
              qPrintable(QStringLiteral("expected \"%1\" in:\n%2").arg(expected, failure)));
     QVERIFY(!QFile::exists(dir + QLatin1String("paths_ram.v")));
@@ -210,11 +231,16 @@ void TestInitFilePaths::refusesModFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message"); // after "<path>: cannot read the mod file: "
-    QTest::newRow("missing") << "missing" << "it does not exist";
-    QTest::newRow("directory") << "directory" << "it is a directory, not a regular file";
-    QTest::newRow("FIFO") << "FIFO" << "it is a FIFO, not a regular file";
-    QTest::newRow("character device") << "character device" << "it is a character device, not a regular file";
-    QTest::newRow("read error") << "read error" << "Input/output error";
+    QTest::newRow("missing") << "missing"
+                             << "it does not exist";
+    QTest::newRow("directory") << "directory"
+                               << "it is a directory, not a regular file";
+    QTest::newRow("FIFO") << "FIFO"
+                          << "it is a FIFO, not a regular file";
+    QTest::newRow("character device") << "character device"
+                                      << "it is a character device, not a regular file";
+    QTest::newRow("read error") << "read error"
+                                << "Input/output error";
 }
 
 void TestInitFilePaths::refusesModFile()

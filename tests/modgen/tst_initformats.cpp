@@ -78,7 +78,10 @@ QStringList errorsOf(const rsdp::MiContent& content)
 class FailingSource : public rsdp::ByteSource
 {
 public:
-    FailingSource(const QByteArray& text, std::string reason) : m_text(text), m_reason(std::move(reason)) {}
+    FailingSource(const QByteArray& text, std::string reason)
+        : m_text(text), m_reason(std::move(reason))
+    {
+    }
     std::size_t read(char* buffer, std::size_t size) override
     {
         const std::size_t count = std::min(size, std::size_t(m_text.size() - m_pos));
@@ -119,7 +122,8 @@ private:
     std::size_t m_served = 0;
 };
 
-const QByteArray kMifHead = "WIDTH=8;\nDEPTH=16;\nADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\nCONTENT BEGIN\n";
+const QByteArray kMifHead =
+    "WIDTH=8;\nDEPTH=16;\nADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\nCONTENT BEGIN\n";
 const QByteArray kCoeHead = "memory_initialization_radix=16;\nmemory_initialization_vector=\n";
 
 using InitFormats::record;
@@ -154,10 +158,10 @@ private slots:
 
 private:
     static void columns();
-    static void good(const char* name, InitFormat format, const QByteArray& text,
-                     const char* words, qint64 depth = 16, qint64 width = 8);
-    static void bad(const char* name, InitFormat format, const QByteArray& text,
-                    const char* error, qint64 depth = 16, qint64 width = 8);
+    static void good(const char* name, InitFormat format, const QByteArray& text, const char* words,
+                     qint64 depth = 16, qint64 width = 8);
+    static void bad(const char* name, InitFormat format, const QByteArray& text, const char* error,
+                    qint64 depth = 16, qint64 width = 8);
     void check();
 };
 
@@ -224,8 +228,9 @@ void TestInitFormats::check()
         return;
     }
     QVERIFY2(!errors.isEmpty(), qPrintable("no error; words: " + wordsText(content.words)));
-    QVERIFY2(errors.first().startsWith(error),
-             qPrintable(QStringLiteral("expected \"%1...\", got:\n%2").arg(error, errors.join('\n'))));
+    QVERIFY2(
+        errors.first().startsWith(error),
+        qPrintable(QStringLiteral("expected \"%1...\", got:\n%2").arg(error, errors.join('\n'))));
     QVERIFY(content.words.empty()); // nothing half-read is handed on
 }
 
@@ -238,18 +243,25 @@ void TestInitFormats::memFiles_data()
     good("comments", H, "// title\n1 /* two\nlines */ 2 // tail\n3/*c*/4\n", "0=1 1=2 2=3 3=4");
     good("underscores after the first digit", H, "1_0 f__f_\n", "0=10 1=ff");
     good("crlf, blank lines and upper case", H, "\r\nA\r\n\r\n  B\r\n", "0=a 1=b");
-    good("byte-order mark", H, "\xEF\xBB\xBF" "a5\n", "0=a5");
+    good("byte-order mark", H,
+         "\xEF\xBB\xBF"
+         "a5\n",
+         "0=a5");
     good("last word without a line break", H, "@f 1", "f=1");
     good("empty file", H, "", "");
     good("binary words", B, "1010 1111_0000\n@f 1\n", "0=a 1=f0 f=1");
     good(".hex without records", InitFormat::Hex, "\n  3a // no record\n", "0=3a");
-    bad("unknown digit", H, "1 x0\n", "boot.mem:1: bad word \"x0\": 'x' is an unknown or "
-                                      "high-impedance digit; the power-up content of a RAM");
-    bad("high-impedance digit", B, "1\n10z1\n", "boot.memb:2: bad word \"10z1\": 'z' is an unknown");
+    bad("unknown digit", H, "1 x0\n",
+        "boot.mem:1: bad word \"x0\": 'x' is an unknown or "
+        "high-impedance digit; the power-up content of a RAM");
+    bad("high-impedance digit", B, "1\n10z1\n",
+        "boot.memb:2: bad word \"10z1\": 'z' is an unknown");
     bad("hex digit", H, "1g\n", "boot.mem:1: bad word \"1g\": 'g' is not a hexadecimal digit");
     bad("binary digit", B, "0 102\n", "boot.memb:1: bad word \"102\": '2' is not a binary digit");
-    bad("leading underscore", H, "_1\n", "boot.mem:1: bad word \"_1\": a word cannot start with \"_\"");
-    bad("too wide", H, "\n1ff\n", "boot.mem:2: the word \"1ff\" needs 9 bits; port A words are 8 bits wide");
+    bad("leading underscore", H, "_1\n",
+        "boot.mem:1: bad word \"_1\": a word cannot start with \"_\"");
+    bad("too wide", H, "\n1ff\n",
+        "boot.mem:2: the word \"1ff\" needs 9 bits; port A words are 8 bits wide");
     bad("more words than the depth", H, QByteArray("1 ").repeated(16) + "\n1\n",
         "boot.mem:2: this word would be at address @10 (16), at or beyond the depth of port A, 16");
     bad("address beyond the depth", H, "@10 1\n",
@@ -270,7 +282,8 @@ void TestInitFormats::intelHexFiles_data()
     const InitFormat X = InitFormat::Hex;
     const QByteArray end = record(1, 0, {});
     const auto bytes = [](const char* hex) { return QByteArray::fromHex(hex); };
-    good("16-bit words, low byte first", X, record(0, 0, bytes("34120100")) + end, "0=1234 1=1", 16, 16);
+    good("16-bit words, low byte first", X, record(0, 0, bytes("34120100")) + end, "0=1234 1=1", 16,
+         16);
     good("8-bit words at an address", X, record(0, 4, bytes("aabb")) + end, "4=aa 5=bb");
     good("32-bit words", X, record(0, 4, bytes("78563412")) + end, "1=12345678", 16, 32);
     good("12-bit words take two bytes", X, record(0, 2, bytes("ff0f")) + end, "1=fff", 16, 12);
@@ -282,15 +295,18 @@ void TestInitFormats::intelHexFiles_data()
     good("extended segment address", X,
          record(2, 0, bytes("0001")) + record(0, 2, bytes("77")) + end, "12=77", 32, 8);
     good("start addresses ignored", X,
-         record(3, 0, bytes("00000000")) + record(5, 0, bytes("00000100")) + record(0, 0, bytes("01"))
-             + end, "0=1");
+         record(3, 0, bytes("00000000")) + record(5, 0, bytes("00000100"))
+             + record(0, 0, bytes("01")) + end,
+         "0=1");
     good("lower case, blanks, blank lines and crlf", X,
-         "  " + record(0, 0, bytes("0a")).toLower().replace("\n", "\r\n") + "\r\n\r\n" + end, "0=a");
+         "  " + record(0, 0, bytes("0a")).toLower().replace("\n", "\r\n") + "\r\n\r\n" + end,
+         "0=a");
     good("byte-order mark", X, "\xEF\xBB\xBF" + record(0, 0, bytes("01")) + end, "0=1");
     bad("bad checksum", X, ":0100000055AB\n" + end,
         "boot.hex:1: the record \":0100000055AB\" has the checksum AB; its bytes give AA");
     bad("no end-of-file record", X, record(0, 0, bytes("01")) + "\n",
-        "boot.hex:1: the file ends without an end-of-file record (\":00000001FF\"): is it cut short?");
+        "boot.hex:1: the file ends without an end-of-file record (\":00000001FF\"): is it cut "
+        "short?");
     bad("record after the end", X, end + record(0, 0, bytes("01")),
         "boot.hex:2: a record after the end-of-file record of line 1");
     bad("not a record", X, end.left(0) + record(0, 0, bytes("01")) + "0102\n" + end,
@@ -302,14 +318,16 @@ void TestInitFormats::intelHexFiles_data()
     bad("too short", X, ":00000000\n" + end, "boot.hex:1: the record \":00000000\" is too short");
     bad("length differs", X, ":02000000AA54\n" + end,
         "boot.hex:1: the record \":02000000AA54\" says it holds 2 data bytes, but it holds 1");
-    bad("unknown type", X, record(6, 0, {}) + end, "boot.hex:1: the record \":00000006FA\" has the type 06");
+    bad("unknown type", X, record(6, 0, {}) + end,
+        "boot.hex:1: the record \":00000006FA\" has the type 06");
     bad("extended address of one byte", X, record(4, 0, bytes("01")) + end,
         "boot.hex:1: the extended linear address record \":0100000401FA\" must hold 2 data bytes");
     bad("byte given twice", X, record(0, 0, bytes("01")) + record(0, 0, bytes("02")) + end,
         "boot.hex:2: the byte at address 0x0 was already given on line 1");
     bad("beyond the depth", X, record(0, 0x1f, bytes("0102")) + end,
         "boot.hex:1: the data byte at address 0x20 would be in word 16, at or beyond the depth of "
-        "port A, 16 (2 bytes a word)", 16, 16);
+        "port A, 16 (2 bytes a word)",
+        16, 16);
     bad("too wide for 12 bits", X, record(0, 0, bytes("ff1f")) + end,
         "boot.hex:1: the word \"0x1FFF\" needs 13 bits; port A words are 12 bits wide", 16, 12);
 }
@@ -322,7 +340,8 @@ void TestInitFormats::mifFiles_data()
     good("single addresses", M, kMifHead + "0 : 3A;\nF : ff;\nEND;\n", "0=3a f=ff");
     good("a list", M, kMifHead + "1 : 1 2 3;\nEND;\n", "1=1 2=2 3=3");
     good("a range", M, kMifHead + "[2..5] : 7;\nEND;\n", "2=7 3=7 4=7 5=7");
-    good("a list repeated over a range", M, kMifHead + "[0..4] : 1 2;\nEND;\n", "0=1 1=2 2=1 3=2 4=1");
+    good("a list repeated over a range", M, kMifHead + "[0..4] : 1 2;\nEND;\n",
+         "0=1 1=2 2=1 3=2 4=1");
     good("radixes default to HEX", M, h + "CONTENT BEGIN a : 10; END;", "a=10");
     good("binary", M, h + "DATA_RADIX=BIN;\nCONTENT BEGIN 0 : 1010; END;", "0=a");
     good("octal", M, h + "DATA_RADIX=OCT;\nCONTENT BEGIN 0 : 377; END;", "0=ff");
@@ -333,7 +352,8 @@ void TestInitFormats::mifFiles_data()
          "a=1 e=2 f=2");
     good("comments", M,
          "-- title\n% a block\ncomment %\nWIDTH=8; -- tail\nDEPTH=16;\nCONTENT BEGIN\n"
-         "0 : 1; % between % 1 : 2;\nEND; -- after\n", "0=1 1=2");
+         "0 : 1; % between % 1 : 2;\nEND; -- after\n",
+         "0=1 1=2");
     good("keywords in any case, blanks anywhere", M,
          "width = 8 ;\n depth=16;\ncontent\nbegin\n 0:1;\n[1 .. 2]:2 ;\nend ;", "0=1 1=2 2=2");
     good("byte-order mark", M, "\xEF\xBB\xBF" + kMifHead + "0 : 1;\nEND;\n", "0=1");
@@ -344,7 +364,8 @@ void TestInitFormats::mifFiles_data()
         "boot.mif:3: DEPTH=32 differs from the depth of port A, 16");
     bad("width missing", M, "DEPTH=16;\nCONTENT BEGIN\nEND;\n",
         "boot.mif:2: WIDTH is not given before CONTENT; a .mif file gives WIDTH and DEPTH first");
-    bad("width not a number", M, "WIDTH=0x8;\n", "boot.mif:1: WIDTH must be a whole decimal number, got \"0x8\"");
+    bad("width not a number", M, "WIDTH=0x8;\n",
+        "boot.mif:1: WIDTH must be a whole decimal number, got \"0x8\"");
     bad("unknown radix", M, h + "DATA_RADIX=ASCII;\n",
         "boot.mif:3: DATA_RADIX must be BIN, HEX, OCT, DEC or UNS, got \"ASCII\"");
     bad("unknown setting", M, "FOO = 1;\n" + h,
@@ -367,7 +388,8 @@ void TestInitFormats::mifFiles_data()
         "boot.mif:6: the address @10 (16) is at or beyond the depth of port A, 16");
     bad("a range with more words than addresses", M, kMifHead + "[1..2] : 1 2\n3;\nEND;\n",
         "boot.mif:7: more words than the range [1..2] has addresses");
-    bad("a range backwards", M, kMifHead + "[5..2] : 1;\nEND;\n", "boot.mif:6: the range [5..2] runs backwards");
+    bad("a range backwards", M, kMifHead + "[5..2] : 1;\nEND;\n",
+        "boot.mif:6: the range [5..2] runs backwards");
     bad("address given twice", M, kMifHead + "1 : 1;\n[0..3] : 0;\nEND;\n",
         "boot.mif:7: the address @1 was already given a word on line 6");
     bad("address not in its radix", M, kMifHead + "g : 1;\nEND;\n",
@@ -375,11 +397,14 @@ void TestInitFormats::mifFiles_data()
     bad("entry without ';'", M, kMifHead + "0 : 1\n1 : 2;\nEND;\n",
         "boot.mif:7: expected a word or \";\", got \":\"");
     bad("no word", M, kMifHead + "0 : ;\nEND;\n", "boot.mif:6: no word after \":\"");
-    bad("no END", M, kMifHead + "0 : 1;\n", "boot.mif:6: the file ends before \"END;\": is it cut short?");
+    bad("no END", M, kMifHead + "0 : 1;\n",
+        "boot.mif:6: the file ends before \"END;\": is it cut short?");
     bad("no CONTENT", M, h, "boot.mif:2: the file ends before \"CONTENT BEGIN\"");
     bad("text after END", M, kMifHead + "END;\n0 : 1;\n", "boot.mif:7: text after \"END;\": \"0\"");
-    bad("block comment not closed", M, "% title\n" + h, "boot.mif:1: the comment \"%\" opened here is not closed");
-    bad("not text", M, kMifHead + QByteArray("0 : \0;", 6), "boot.mif:6: the byte \\x00 is not text: this is not a .mif file");
+    bad("block comment not closed", M, "% title\n" + h,
+        "boot.mif:1: the comment \"%\" opened here is not closed");
+    bad("not text", M, kMifHead + QByteArray("0 : \0;", 6),
+        "boot.mif:6: the byte \\x00 is not text: this is not a .mif file");
 }
 
 void TestInitFormats::coeFiles_data()
@@ -387,33 +412,41 @@ void TestInitFormats::coeFiles_data()
     columns();
     const InitFormat C = InitFormat::Coe;
     good("hexadecimal, commas", C, kCoeHead + "3a, ff,\n00, 1;\n", "0=3a 1=ff 2=0 3=1");
-    good("binary, blanks", C, "memory_initialization_radix=2;\nmemory_initialization_vector=1010 1111\n0000;",
+    good("binary, blanks", C,
+         "memory_initialization_radix=2;\nmemory_initialization_vector=1010 1111\n0000;",
          "0=a 1=f 2=0");
     good("decimal, negative words", C,
          "memory_initialization_radix=10;\nmemory_initialization_vector=255, -1, -128, 127;",
          "0=ff 1=ff 2=80 3=7f");
     good("comments", C,
          "; title\nmemory_initialization_radix = 16; the rest is a comment\n  ; more\n"
-         "memory_initialization_vector =\n1,\n2 ; end\n", "0=1 1=2");
-    good("keywords in any case", C, "Memory_Initialization_Radix=16;\nMEMORY_INITIALIZATION_VECTOR=a;",
-         "0=a");
+         "memory_initialization_vector =\n1,\n2 ; end\n",
+         "0=1 1=2");
+    good("keywords in any case", C,
+         "Memory_Initialization_Radix=16;\nMEMORY_INITIALIZATION_VECTOR=a;", "0=a");
     good("a comma before the end", C, kCoeHead + "1, 2,\n;\n", "0=1 1=2");
     good("byte-order mark", C, "\xEF\xBB\xBF" + kCoeHead + "1;", "0=1");
     bad("radix 8", C, "memory_initialization_radix=8;\n",
         "boot.coe:1: memory_initialization_radix must be 2, 10 or 16, got \"8\"");
-    bad("vector before the radix", C, "memory_initialization_vector=1;\nmemory_initialization_radix=2;\n",
+    bad("vector before the radix", C,
+        "memory_initialization_vector=1;\nmemory_initialization_radix=2;\n",
         "boot.coe:1: memory_initialization_radix is not given before memory_initialization_vector");
     bad("no vector", C, "; nothing\nmemory_initialization_radix=2;\n",
         "boot.coe:2: the file gives no memory_initialization_vector");
-    bad("empty word", C, kCoeHead + "1,\n,2;\n", "boot.coe:4: an empty word: a \",\" with no word before it");
+    bad("empty word", C, kCoeHead + "1,\n,2;\n",
+        "boot.coe:4: an empty word: a \",\" with no word before it");
     bad("vector not closed", C, kCoeHead + "1, 2\n",
-        "boot.coe:3: the file ends inside memory_initialization_vector: its closing \";\" is missing");
-    bad("hex digit", C, kCoeHead + "1, 1g;\n", "boot.coe:3: bad word \"1g\": 'g' is not a hexadecimal digit");
-    bad("too wide", C, kCoeHead + "\n100;\n", "boot.coe:4: the word \"100\" needs 9 bits; port A words are 8 bits wide");
+        "boot.coe:3: the file ends inside memory_initialization_vector: its closing \";\" is "
+        "missing");
+    bad("hex digit", C, kCoeHead + "1, 1g;\n",
+        "boot.coe:3: bad word \"1g\": 'g' is not a hexadecimal digit");
+    bad("too wide", C, kCoeHead + "\n100;\n",
+        "boot.coe:4: the word \"100\" needs 9 bits; port A words are 8 bits wide");
     bad("more words than the depth", C, kCoeHead + QByteArray("1, ").repeated(16) + "\n1;\n",
         "boot.coe:4: this word would be at address @10 (16), at or beyond the depth of port A, 16");
     bad("unknown keyword", C, "radix=16;\n",
-        "boot.coe:1: expected memory_initialization_radix or memory_initialization_vector, got \"radix\"");
+        "boot.coe:1: expected memory_initialization_radix or memory_initialization_vector, got "
+        "\"radix\"");
     bad("vector twice", C, kCoeHead + "1;\nmemory_initialization_vector=2;\n",
         "boot.coe:4: memory_initialization_vector is given twice (first on line 2)");
     bad("no '='", C, "memory_initialization_radix 16;\n",
@@ -425,13 +458,19 @@ void TestInitFormats::miFiles_data()
 {
     columns();
     const InitFormat I = InitFormat::Mi;
-    good("comments after words", I, "#format=hex\n1 // one\n2# two\n@8   // jump\n3 #\n", "0=1 1=2 8=3");
+    good("comments after words", I, "#format=hex\n1 // one\n2# two\n@8   // jump\n3 #\n",
+         "0=1 1=2 8=3");
     good("byte-order mark", I, "\xEF\xBB\xBF#format=hex\nff\n", "0=ff");
-    bad("byte-order mark further on", I, "1\n\xEF\xBB\xBF" "1\n",
+    bad("byte-order mark further on", I,
+        "1\n\xEF\xBB\xBF"
+        "1\n",
         "boot.mi:2: bad word \"\\xEF\\xBB\\xBF1\": '\\xEF' is not a binary digit");
-    bad("comment inside a word", I, "10 1 // x\n", "boot.mi:1: bad word \"10 1\": ' ' is not a binary digit");
-    bad("a line longer than any word", I, "1\n" + QByteArray(int(rsdp::TextInput::kMaxLineLength) + 1, '0'),
-        "boot.mi:2: the line is longer than 1048576 bytes: this is not a memory initialization file");
+    bad("comment inside a word", I, "10 1 // x\n",
+        "boot.mi:1: bad word \"10 1\": ' ' is not a binary digit");
+    bad("a line longer than any word", I,
+        "1\n" + QByteArray(int(rsdp::TextInput::kMaxLineLength) + 1, '0'),
+        "boot.mi:2: the line is longer than 1048576 bytes: this is not a memory initialization "
+        "file");
 }
 
 void TestInitFormats::sameWordsInEveryFormat_data()
@@ -529,8 +568,9 @@ void TestInitFormats::stopsAtTheDepth_data()
                                << QByteArray("WIDTH=8;DEPTH=1024;CONTENT BEGIN 0 :")
                                << QByteArray(" 1") << beyond;
     QTest::newRow(".coe") << InitFormat::Coe << kCoeHead << QByteArray("1,") << beyond;
-    QTest::newRow("Intel HEX, one long line") << InitFormat::Hex << QByteArray(":") << QByteArray("00")
-                                              << "the line is longer than 1048576 bytes";
+    QTest::newRow("Intel HEX, one long line")
+        << InitFormat::Hex << QByteArray(":") << QByteArray("00")
+        << "the line is longer than 1048576 bytes";
     QTest::newRow(".mem, NUL bytes") << InitFormat::MemHex << QByteArray("1\n")
                                      << QByteArray(1, '\0') << "the byte \\x00 is not text";
 }
@@ -561,8 +601,10 @@ void TestInitFormats::repeatedAddressesKeepMemoryBounded()
     const rsdp::MiContent content = readText(InitFormat::Mi, text, 16, 8);
     const QStringList errors = errorsOf(content);
     QCOMPARE(errors.size(), 21);
-    QCOMPARE(errors.first(), QStringLiteral("boot.mi:4: the address @0 was already given a word on line 2"));
-    QCOMPARE(errors.last(), QStringLiteral("boot.mi: %1 further errors are not shown").arg(repeats - 21));
+    QCOMPARE(errors.first(),
+             QStringLiteral("boot.mi:4: the address @0 was already given a word on line 2"));
+    QCOMPARE(errors.last(),
+             QStringLiteral("boot.mi: %1 further errors are not shown").arg(repeats - 21));
 }
 
 // A std::istream as the source: read to its end, and a stream that goes bad

@@ -105,7 +105,8 @@ void TestInitFormatSim::initTestCase()
                                         : InitFormats::write(format, depth, width, init.words);
             QVERIFY(writeFile(formatDir(format) + file, text));
             for (bool verilog : {true, false}) {
-                const QString failure = HdlFixture::generate(config, verilog, formatDir(format), file);
+                const QString failure =
+                    HdlFixture::generate(config, verilog, formatDir(format), file);
                 QVERIFY2(failure.isEmpty(), qPrintable(file + QLatin1String(": ") + failure));
             }
         }
@@ -157,10 +158,13 @@ void TestInitFormatSim::verilogSimulation()
         QStringLiteral("-Ptb_rsdp.WB=%1").arg(config->widthB),
         QStringLiteral("-Ptb_rsdp.AWA=%1").arg(addressBits(config->depthA)),
         QStringLiteral("-Ptb_rsdp.AWB=%1").arg(addressBits(config->depthB)),
-        QStringLiteral("-o"), name + QLatin1String(".vvp"),
-        QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/tb_rsdp.v"), name + QLatin1String(".v")};
+        QStringLiteral("-o"),
+        name + QLatin1String(".vvp"),
+        QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/tb_rsdp.v"),
+        name + QLatin1String(".v")};
     const HdlFixture::Run built = run(QStringLiteral(IVERILOG_EXE), compile, dir);
-    QVERIFY2(built.exitCode == 0, qPrintable(describe(QStringLiteral(IVERILOG_EXE), compile, built)));
+    QVERIFY2(built.exitCode == 0,
+             qPrintable(describe(QStringLiteral(IVERILOG_EXE), compile, built)));
     const QStringList simulate = {name + QLatin1String(".vvp"),
                                   QStringLiteral("+vectors=%1").arg(m_dir.filePath(name + ".vec"))};
     const HdlFixture::Run ran = run(QStringLiteral(VVP_EXE), simulate, dir);
@@ -189,10 +193,11 @@ void TestInitFormatSim::vhdlSimulation()
     QString body;
     QStringList modules;
     int index = 0;
-    const QStringList ports = {QStringLiteral("din"), QStringLiteral("ada"), QStringLiteral("clka"),
-                               QStringLiteral("cea"), QStringLiteral("reseta"), QStringLiteral("oce"),
-                               QStringLiteral("dout"), QStringLiteral("adb"), QStringLiteral("clkb"),
-                               QStringLiteral("ceb"), QStringLiteral("resetb")};
+    const QStringList ports = {
+        QStringLiteral("din"),  QStringLiteral("ada"),    QStringLiteral("clka"),
+        QStringLiteral("cea"),  QStringLiteral("reseta"), QStringLiteral("oce"),
+        QStringLiteral("dout"), QStringLiteral("adb"),    QStringLiteral("clkb"),
+        QStringLiteral("ceb"),  QStringLiteral("resetb")};
     for (const SimConfig& config : initConfigs()) {
         const QString prefix = QStringLiteral("c%1_").arg(index++);
         const QString name = QLatin1String(config.name);
@@ -205,18 +210,24 @@ void TestInitFormatSim::vhdlSimulation()
         top += QStringLiteral("    signal %1dout : %2;\n").arg(prefix, vector(config.widthB));
         top += QStringLiteral("    signal %1adb : %2;\n").arg(prefix, vector(awb));
         top += QStringLiteral("    signal %1clka, %1cea, %1reseta, %1oce, %1clkb, %1ceb, "
-                              "%1resetb : std_logic;\n").arg(prefix);
+                              "%1resetb : std_logic;\n")
+                   .arg(prefix);
         QStringList map;
         for (const QString& port : ports)
             map << QStringLiteral("%1 => %2%1").arg(port, prefix);
         const QString portMap = map.join(QLatin1String(", "));
-        body += QStringLiteral("    %1dut : entity work.%2 port map (%3);\n").arg(prefix, name, portMap);
+        body += QStringLiteral("    %1dut : entity work.%2 port map (%3);\n")
+                    .arg(prefix, name, portMap);
         body += QStringLiteral("    %1drv : entity work.rsdp_tb_driver\n"
                                "        generic map (NAME => \"%2\", VECTORS => \"%3\",\n"
                                "                     WA => %4, WB => %5, AWA => %6, AWB => %7)\n"
                                "        port map (%8);\n")
                     .arg(prefix, name, m_dir.filePath(name + QLatin1String(".vec")))
-                    .arg(config.widthA).arg(config.widthB).arg(awa).arg(awb).arg(portMap);
+                    .arg(config.widthA)
+                    .arg(config.widthB)
+                    .arg(awa)
+                    .arg(awb)
+                    .arg(portMap);
         modules << name + QLatin1String(".vhd");
     }
     top += QStringLiteral("begin\n") + body + QStringLiteral("end architecture sim;\n");
@@ -228,7 +239,8 @@ void TestInitFormatSim::vhdlSimulation()
         + QStringList{QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/rsdp_tb_driver.vhd")}
         + modules + QStringList{QStringLiteral("tb_all.vhd")};
     const HdlFixture::Run analysed = run(QStringLiteral(GHDL_EXE), analyse, dir);
-    QVERIFY2(analysed.exitCode == 0, qPrintable(describe(QStringLiteral(GHDL_EXE), analyse, analysed)));
+    QVERIFY2(analysed.exitCode == 0,
+             qPrintable(describe(QStringLiteral(GHDL_EXE), analyse, analysed)));
     const QStringList simulate =
         QStringList{QStringLiteral("--elab-run")} + common + QStringList{QStringLiteral("tb_all")};
     const HdlFixture::Run ran = run(QStringLiteral(GHDL_EXE), simulate, dir);
@@ -236,12 +248,13 @@ void TestInitFormatSim::vhdlSimulation()
     QStringList failures;
     for (const SimConfig& config : initConfigs()) {
         const QString name = QLatin1String(config.name);
-        if (!ran.output.contains(QStringLiteral("%1 RESULT errors=0 cycles=%2").arg(name).arg(m_cycles[name])))
+        if (!ran.output.contains(
+                QStringLiteral("%1 RESULT errors=0 cycles=%2").arg(name).arg(m_cycles[name])))
             failures << name;
     }
-    QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("failed in GHDL: %1\n%2")
-                                                .arg(failures.join(QLatin1String(", ")),
-                                                     ran.output.left(4000))));
+    QVERIFY2(failures.isEmpty(),
+             qPrintable(QStringLiteral("failed in GHDL: %1\n%2")
+                            .arg(failures.join(QLatin1String(", ")), ran.output.left(4000))));
 }
 
 QTEST_GUILESS_MAIN(TestInitFormatSim)

@@ -38,7 +38,8 @@ std::optional<QByteArray> readModFileText(const QString& path)
 {
     Host::RegularFileSource file(path);
     if (!file.isOpen()) {
-        Host::error(QStringLiteral("%1: cannot read the mod file: it %2").arg(path, file.problem()));
+        Host::error(
+            QStringLiteral("%1: cannot read the mod file: it %2").arg(path, file.problem()));
         return std::nullopt;
     }
     if (file.size() > kMaxModFileSize) {
@@ -66,7 +67,8 @@ std::optional<QByteArray> readModFileText(const QString& path)
         return std::nullopt;
     }
     if (length > kMaxModFileSize) {
-        Host::error(QStringLiteral("%1: the file is too large (more than %2 bytes) to be a mod file")
+        Host::error(QStringLiteral("%1: the file is too large (more than %2 bytes) to be a "
+                                   "mod file")
                         .arg(path)
                         .arg(kMaxModFileSize));
         return std::nullopt;

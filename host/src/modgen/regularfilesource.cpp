@@ -12,7 +12,10 @@ namespace Host {
 
 namespace {
 
-QString systemReason(int error) { return qt_error_string(error); }
+QString systemReason(int error)
+{
+    return qt_error_string(error);
+}
 
 // What a file that is not a regular one is, as the end of a sentence.
 QString notRegular(mode_t mode)
@@ -32,10 +35,12 @@ QString notRegular(mode_t mode)
 RegularFileSource::RegularFileSource(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat(name.constData(), &info) != 0) {
         const int error = errno;
-        struct stat link {};
+        struct stat link {
+        };
         if (error == ENOENT && ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode))
             m_problem = QStringLiteral("is a symbolic link to a file that does not exist");
         else if (error == ENOENT)
