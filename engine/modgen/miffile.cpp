@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <utility>
 
 namespace rsdp {
 
@@ -95,9 +96,11 @@ bool MifReader::readHeader()
         if (token.kind == Token::Kind::Word && key == "CONTENT") {
             if (!expect("BEGIN", "CONTENT"))
                 return false;
-            for (const char* missing : {"WIDTH", "DEPTH"}) {
-                if ((missing[0] == 'W' ? m_widthLine : m_depthLine) == 0)
-                    m_words.fail(token.line, std::string(missing)
+            const std::pair<const char*, int> required[] = {{"WIDTH", m_widthLine},
+                                                            {"DEPTH", m_depthLine}};
+            for (const auto& [name, line] : required) {
+                if (line == 0)
+                    m_words.fail(token.line, std::string(name)
                                                  + " is not given before CONTENT; "
                                                    "a .mif file gives WIDTH and DEPTH first");
             }

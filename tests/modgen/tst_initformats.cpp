@@ -362,6 +362,8 @@ void TestInitFormats::mifFiles_data()
         "boot.mif:1: WIDTH=16 differs from the width of port A, 8");
     bad("depth differs", M, "WIDTH=8;\n\nDEPTH=32;\nCONTENT BEGIN END;",
         "boot.mif:3: DEPTH=32 differs from the depth of port A, 16");
+    bad("depth missing", M, "WIDTH=8;\nCONTENT BEGIN\nEND;\n",
+        "boot.mif:2: DEPTH is not given before CONTENT; a .mif file gives WIDTH and DEPTH first");
     bad("width missing", M, "DEPTH=16;\nCONTENT BEGIN\nEND;\n",
         "boot.mif:2: WIDTH is not given before CONTENT; a .mif file gives WIDTH and DEPTH first");
     bad("width not a number", M, "WIDTH=0x8;\n",
