@@ -4,13 +4,13 @@
 # its seed corpus. Fails on the first crash, leak, timeout or sanitizer report.
 #   tools/fuzz.sh [SECONDS]          (default 60 per target)
 # Environment: RSDP_FUZZ_BUILD_DIR (default build-fuzz), RSDP_FUZZ_TARGETS
-# (default: all four), RSDP_FUZZ_JOBS (parallel build jobs, default nproc).
+# (default: all five), RSDP_FUZZ_JOBS (parallel build jobs, default nproc).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${RSDP_FUZZ_BUILD_DIR:-$here/build-fuzz}
 seconds=${1:-60}
-targets=${RSDP_FUZZ_TARGETS:-"fuzz_catalogue fuzz_config fuzz_modfile fuzz_mifile"}
+targets=${RSDP_FUZZ_TARGETS:-"fuzz_catalogue fuzz_config fuzz_modfile fuzz_mifile fuzz_initfiles"}
 jobs=${RSDP_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

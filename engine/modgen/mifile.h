@@ -9,7 +9,7 @@
 // given as the words of one port ("-init_match port_A" or "port_B").
 //
 // Format. Plain text, one entry per line; blanks and tabs around an entry and
-// blank lines are ignored.
+// blank lines are ignored. A UTF-8 byte-order mark at the start is skipped.
 //
 //   //...          a comment
 //   #format=bin    the radix of the words that follow: "bin" (the default) or
@@ -20,7 +20,8 @@
 //   @ADDR          the address (hexadecimal) of the next word
 //   DIGITS         one word: digits of the radix, most significant first, "_"
 //                  allowed between digits. Fewer digits than the width are
-//                  zero-extended; the value must fit the width.
+//                  zero-extended; the value must fit the width. A "//" or "#"
+//                  after the word starts a comment to the end of the line.
 //
 // Words follow one another from address 0, or from the last "@" address. A
 // word at or beyond the depth, and an address given twice, are errors. Words
@@ -35,9 +36,11 @@
 //     3a
 //     ff
 //     @8
-//     1_0
+//     1_0    // the 17th entry of the table
 
 namespace rsdp {
+
+class ByteSource;
 
 // One word of the file.
 struct MiWord {
@@ -59,8 +62,14 @@ struct MiPort {
     std::int64_t width = 0;  // bits per word
 };
 
-// Reads the file for `port`. `source` names the file in messages. Time and
-// memory are linear in the size of `text`, whatever the port's depth.
+// Reads the file for `port` from `input`, as a stream: memory is bounded by
+// the port's depth, and reading stops at the first word beyond the depth, so
+// that a file far larger than the port is refused without being read through.
+// A read error of `input` is reported, never taken for the end of the file.
+// `source` names the file in messages.
+MiContent readMiFile(ByteSource& input, const std::string& source, const MiPort& port);
+
+// The same for a file held in memory.
 MiContent readMiFile(std::string_view text, const std::string& source, const MiPort& port);
 
 } // namespace rsdp

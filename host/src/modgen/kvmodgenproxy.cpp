@@ -5,15 +5,15 @@
 #include "devicecatalogue.h"
 #include "filepairwriter.h"
 #include "host/messages.h"
+#include "regularfilesource.h"
 
 #include "estimate/estimate.h"
-#include "modgen/mifile.h"
+#include "modgen/initfile.h"
 #include "modgen/modfile.h"
 #include "modgen/modulefiles.h"
 #include "modgen/modulemodel.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -33,24 +33,47 @@ void reportAll(const std::vector<std::string>& errors)
         Host::error(fromStd(error));
 }
 
-// The whole content of `path`, or nothing (with a message saying why).
-std::optional<QByteArray> readWhole(const QString& path, const QString& what, qint64 maxSize)
+// The mod file's text, or nothing (with a message saying why).
+std::optional<QByteArray> readModFileText(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Host::error(QStringLiteral("%1: cannot read the %2: %3").arg(path, what, file.errorString()));
+    Host::RegularFileSource file(path);
+    if (!file.isOpen()) {
+        Host::error(
+            QStringLiteral("%1: cannot read the mod file: it %2").arg(path, file.problem()));
         return std::nullopt;
     }
-    if (maxSize > 0 && file.size() > maxSize) {
-        Host::error(QStringLiteral("%1: the file is too large (%2 bytes) to be a %3")
-                        .arg(path).arg(file.size()).arg(what));
+    if (file.size() > kMaxModFileSize) {
+        Host::error(QStringLiteral("%1: the file is too large (%2 bytes) to be a mod file")
+                        .arg(path)
+                        .arg(file.size()));
         return std::nullopt;
     }
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Host::error(QStringLiteral("%1: cannot read the %2: %3").arg(path, what, file.errorString()));
+    // Read to the end, whatever the size said: one byte more than the limit
+    // shows a file that grew.
+    QByteArray content(int(kMaxModFileSize) + 1, Qt::Uninitialized);
+    qint64 length = 0;
+    for (;;) {
+        const std::size_t count =
+            file.read(content.data() + length, std::size_t(content.size() - length));
+        if (count == 0)
+            break;
+        length += qint64(count);
+        if (length == content.size())
+            break;
+    }
+    if (!file.error().empty()) {
+        Host::error(QStringLiteral("%1: cannot read the mod file: %2")
+                        .arg(path, QString::fromStdString(file.error())));
         return std::nullopt;
     }
+    if (length > kMaxModFileSize) {
+        Host::error(QStringLiteral("%1: the file is too large (more than %2 bytes) to be a "
+                                   "mod file")
+                        .arg(path)
+                        .arg(kMaxModFileSize));
+        return std::nullopt;
+    }
+    content.truncate(int(length));
     return content;
 }
 
@@ -137,25 +160,19 @@ int Generation::readInitFile()
     const QString path = QFileInfo(given).isAbsolute()
                              ? given
                              : QDir(fromStd(m_mod.path)).filePath(given);
-    const QFileInfo info(path);
-    if (!info.isFile()) {
+    Host::RegularFileSource file(path);
+    if (!file.isOpen()) {
         Host::error(at(m_mod.initFileLine)
-                    + (info.isDir() ? QStringLiteral("the initialization file %1 is a directory")
-                                    : QStringLiteral("the initialization file %1 does not exist"))
-                          .arg(path));
+                    + QStringLiteral("the initialization file %1 %2").arg(path, file.problem()));
         return KvModGenProxy::InitFileInvalid;
     }
-    const std::optional<QByteArray> text =
-        readWhole(path, QStringLiteral("initialization file"), 0);
-    if (!text)
-        return KvModGenProxy::InitFileInvalid;
     const bool portA = m_mod.initMatch == rsdp::InitMatch::PortA;
     const rsdp::MiPort port{portA ? "port A" : "port B",
                             portA ? m_mod.memory.depthA : m_mod.memory.depthB,
                             portA ? m_mod.memory.widthA : m_mod.memory.widthB};
+    const std::string source = path.toStdString();
     rsdp::MiContent content =
-        rsdp::readMiFile(std::string_view(text->constData(), std::size_t(text->size())),
-                         path.toStdString(), port);
+        rsdp::readInitFile(rsdp::initFormatForPath(source), file, source, port);
     if (!content.errors.empty()) {
         reportAll(content.errors);
         return KvModGenProxy::InitFileInvalid;
@@ -223,8 +240,7 @@ int KvModGenProxy::startModGen(QString modFile, IPCore::FileType type, bool flag
                         .arg(modFile));
         return ReservedFlag;
     }
-    const std::optional<QByteArray> text =
-        readWhole(modFile, QStringLiteral("mod file"), kMaxModFileSize);
+    const std::optional<QByteArray> text = readModFileText(modFile);
     if (!text)
         return ModFileUnreadable;
     const rsdp::ModFileReading reading = rsdp::readModFile(

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "modgen/mifile.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What every reader of an initialization file shares, whatever its format:
+// the words' digits, and the checks of each word against the matched port
+// (its depth, its width, each address once), with the same messages for the
+// same faults.
+
+namespace rsdp {
+
+class TextInput;
+
+// How a word is written.
+struct WordSyntax {
+    enum class Underscores {
+        None,           // "_" is not part of a word
+        BetweenDigits,  // one "_" at a time, between two digits
+        AfterFirstDigit // any "_" after the first digit (Verilog numbers)
+    };
+    int radix = 2;         // 2, 8, 10 or 16
+    bool negative = false; // in radix 10, a leading "-" (two's complement in the width)
+    Underscores underscores = Underscores::None;
+};
+
+// The name of a radix in messages: "binary", "octal", "decimal", "hexadecimal".
+const char* radixName(int radix);
+
+// "@3f": an address as a message shows it.
+std::string hexAddress(std::uint64_t address);
+
+// The words of one file for one port, checked as they come. Reading goes on
+// after most errors so that a file's faults are listed together (the first
+// twenty of them, then a count of the others); it stops at once after a
+// fault that says that what follows cannot be read as meant, such as a word
+// beyond the depth: a file far larger than the memory is never read through.
+// Memory is bounded by the port's depth, not by the file's size.
+class WordCollector {
+public:
+    WordCollector(const std::string& source, const MiPort& port);
+
+    const std::string& source() const { return m_source; }
+    const MiPort& port() const { return m_port; }
+
+    // An error at `line`; reading goes on.
+    void fail(int line, const std::string& message);
+    // An error after which nothing more of the file is read.
+    void stop(int line, const std::string& message);
+    // Whether the reader must stop reading: after stop().
+    bool stopped() const { return m_stopped; }
+    bool hasErrors() const { return !m_errors.empty() || m_suppressed > 0; }
+
+    // Whether the address written as `text` and worth `address` is inside
+    // the port; else fails at `line`. `overflow`: the text is worth more
+    // than 64 bits hold (and `address` means nothing).
+    bool checkAddress(std::uint64_t address, bool overflow, std::string_view text, int line);
+
+    // The word written as `text` at `address`, read at `line`: its digits in
+    // `syntax`, within the width, inside the depth (else reading stops), at
+    // an address not given before.
+    void addWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax, int line);
+    // A word whose value is known, least significant bit first; `shown` is
+    // its text for a message about its width.
+    void addBits(std::uint64_t address, std::vector<bool> bits, std::string_view shown, int line);
+
+    // The words, or the errors. A read error of `input` is one of them: a
+    // file that could not be read to its end is never taken as a shorter one.
+    MiContent finish(const TextInput& input);
+
+private:
+    struct PlacedWord {
+        MiWord word;
+        int line = 0;
+    };
+
+    bool insideDepth(std::uint64_t address, int line);
+    void compact();
+
+    const std::string& m_source;
+    const MiPort& m_port;
+    std::vector<PlacedWord> m_words;
+    std::size_t m_sorted = 0;       // m_words[0, m_sorted) is sorted and has no duplicate
+    std::size_t m_compactAt = 4096; // compact() when m_words reaches this size
+    std::vector<std::string> m_errors;
+    std::size_t m_suppressed = 0;
+    bool m_stopped = false;
+};
+
+} // namespace rsdp
