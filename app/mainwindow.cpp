@@ -237,17 +237,7 @@ void MainWindow::buildMenus()
     file->addSeparator();
     file->addAction(m_quit);
 
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    help->addAction(tr("&About ipgen"), this, [this] {
-        QStringList cores;
-        for (IPCore::BaseIPCore* core : m_loader.cores())
-            cores << tr("%1 %2 (%3)").arg(core->name(), core->version(), core->id());
-        QMessageBox::about(this, tr("About ipgen"),
-                           tr("<b>ipgen %1</b><p>The IP core generator.</p><p>IP cores: %2</p>")
-                               .arg(QCoreApplication::applicationVersion(),
-                                    cores.isEmpty() ? tr("none") : cores.join(QStringLiteral(", "))));
-    });
-
+    buildHelpMenu();
 }
 
 void MainWindow::updateActions()
