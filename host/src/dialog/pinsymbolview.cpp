@@ -21,12 +21,14 @@ constexpr int nameGap = 16;      // between the pin names and the module name
 constexpr qreal singleWidth = 1.0;
 constexpr qreal busWidth = 3.5;
 
-// The texts the symbol asks room for: a pin name and a module name of usual
-// length. Longer ones are cut to fit, so the symbol's size never follows them.
-const char typicalPin[] = "dout[255:0]";
-const char typicalModule[] = "rsdp_ram_1024x8";
-const char shortestPin[] = "din[7:0]";
-const char shortestModule[] = "ram_x";
+// The texts the symbol asks room for: pin names and a module name of usual
+// length, and at the least those of a small memory (the dialog opens at its
+// minimum size on most screens). Longer ones are cut to fit, so the symbol's
+// size never follows them.
+const char typicalPin[] = "dout[1023:0]";
+const char typicalModule[] = "rsdp_ram_4kx32";
+const char shortestPin[] = "dout[31:0]";
+const char shortestModule[] = "rsdp_ram";
 
 // A text's width rounded up, so that a text given its own width is not cut.
 int textWidth(const QFont& font, const QString& text)
