@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -103,7 +104,11 @@ MainWindow::MainWindow(const QString& pluginDir, QWidget* parent)
             &MainWindow::updateActions);
     updateActions();
     fillRecentMenu();
-    resize(1180, 760);
+    // A roomy start, but never larger than the screen it opens on.
+    QSize size(1180, 760);
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size);
 }
 
 MainWindow::~MainWindow()

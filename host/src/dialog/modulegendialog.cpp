@@ -162,6 +162,16 @@ void ModuleGenDialogPrivate::buildUi()
     connect(buttons, &QDialogButtonBox::helpRequested, this,
             &ModuleGenDialogPrivate::showHelp);
 
+    // F1 asks for help, as everywhere.
+    auto* help = new QShortcut(QKeySequence::HelpContents, q);
+    connect(help, &QShortcut::activated, this, [this] {
+        QPushButton* button = buttons->button(QDialogButtonBox::Help);
+        if (button->isEnabled())
+            button->click();
+    });
+
+    // The dialog opens with the module name to type.
+    editModuleName->setFocus();
     q->setWindowTitle(QStringLiteral("IP Core Generator"));
     q->installEventFilter(this);
     showDevice();
