@@ -11,7 +11,7 @@
 
 #include "model/identifiers.h"
 
-#include <QApplication>
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDesktopServices>
