@@ -43,9 +43,9 @@ QString MainWindow::userGuidePath(IPCore::BaseIPCore* core) const
             continue;
         // The core's catalogue file in its package's directory names the document.
         const QDir dir(loaded.package->packageDir);
-        for (const QFileInfo& spec :
+        for (const QFileInfo& catalogueFile :
              dir.entryInfoList({QStringLiteral("*.ipspec")}, QDir::Files, QDir::Name)) {
-            const QMap<QString, QVariant> info = IPCore::processIPInfoSpec(spec.filePath());
+            const QMap<QString, QVariant> info = IPCore::processIPInfoSpec(catalogueFile.filePath());
             if (info.value(QStringLiteral("ipcore.id")).toString() != core->id())
                 continue;
             const QString help = info.value(QStringLiteral("ipcore.doc.help")).toString().trimmed();
