@@ -45,7 +45,8 @@ QString MainWindow::userGuidePath(IPCore::BaseIPCore* core) const
         const QDir dir(loaded.package->packageDir);
         for (const QFileInfo& catalogueFile :
              dir.entryInfoList({QStringLiteral("*.ipspec")}, QDir::Files, QDir::Name)) {
-            const QMap<QString, QVariant> info = IPCore::processIPInfoSpec(catalogueFile.filePath());
+            const QMap<QString, QVariant> info =
+                IPCore::processIPInfoSpec(catalogueFile.filePath());
             if (info.value(QStringLiteral("ipcore.id")).toString() != core->id())
                 continue;
             const QString help = info.value(QStringLiteral("ipcore.doc.help")).toString().trimmed();
@@ -104,10 +105,10 @@ void MainWindow::buildHelpMenu()
         QStringList cores;
         for (IPCore::BaseIPCore* core : m_loader.cores())
             cores << tr("%1 %2 (%3)").arg(core->name(), core->version(), core->id());
+        const QString list = cores.isEmpty() ? tr("none") : cores.join(QStringLiteral(", "));
         QMessageBox::about(this, tr("About ipgen"),
                            tr("<b>ipgen %1</b><p>The IP core generator.</p><p>IP cores: %2</p>")
-                               .arg(QCoreApplication::applicationVersion(),
-                                    cores.isEmpty() ? tr("none") : cores.join(QStringLiteral(", "))));
+                               .arg(QCoreApplication::applicationVersion(), list));
     });
     about->setObjectName(QStringLiteral("actionAbout"));
 }

@@ -343,18 +343,20 @@ void tst_MainWindow::dialogKeys_data()
     const int accepted = QDialog::Accepted;
     const int rejected = QDialog::Rejected;
     const int none = Qt::NoModifier;
-    QTest::newRow("Enter in a spin box") << "spinBoxDepthA" << int(Qt::Key_Return) << none << open;
+    const int enter = Qt::Key_Return;
+    QTest::newRow("Enter in a spin box") << "spinBoxDepthA" << enter << none << open;
     QTest::newRow("keypad Enter in a spin box")
         << "spinBoxWidthB" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << open;
-    QTest::newRow("Enter in the module name") << "editModuleName" << int(Qt::Key_Return) << none << open;
-    QTest::newRow("Enter in the memory file") << "editMemoryFile" << int(Qt::Key_Return) << none << open;
-    QTest::newRow("Enter in the read mode") << "comBoxReadMode" << int(Qt::Key_Return) << none << open;
-    QTest::newRow("Enter in the language") << "comboLanguage" << int(Qt::Key_Return) << none << open;
-    QTest::newRow("Enter on Calculate") << "btnCalculate" << int(Qt::Key_Return) << none << open;
-    QTest::newRow("Enter on OK") << "ok" << int(Qt::Key_Return) << none << accepted;
+    QTest::newRow("Enter in the module name") << "editModuleName" << enter << none << open;
+    QTest::newRow("Enter in the memory file") << "editMemoryFile" << enter << none << open;
+    QTest::newRow("Enter in the read mode") << "comBoxReadMode" << enter << none << open;
+    QTest::newRow("Enter in the language") << "comboLanguage" << enter << none << open;
+    QTest::newRow("Enter on Calculate") << "btnCalculate" << enter << none << open;
+    QTest::newRow("Enter on OK") << "ok" << enter << none << accepted;
     QTest::newRow("Ctrl+Return in a spin box")
-        << "spinBoxDepthA" << int(Qt::Key_Return) << int(Qt::ControlModifier) << accepted;
-    QTest::newRow("Escape in a spin box") << "spinBoxDepthA" << int(Qt::Key_Escape) << none << rejected;
+        << "spinBoxDepthA" << enter << int(Qt::ControlModifier) << accepted;
+    QTest::newRow("Escape in a spin box")
+        << "spinBoxDepthA" << int(Qt::Key_Escape) << none << rejected;
 }
 
 // Enter in a field takes its value and nothing else; only OK itself, its
@@ -426,7 +428,8 @@ void tst_MainWindow::dialogFitsTheScreen()
     DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
         plain = dialog->sizeHint();
         dialog->uiSetModuleName(QString(64, QLatin1Char('m')));
-        for (const char* name : {"spinBoxDepthA", "spinBoxWidthA", "spinBoxDepthB", "spinBoxWidthB"})
+        for (const char* name :
+             {"spinBoxDepthA", "spinBoxWidthA", "spinBoxDepthB", "spinBoxWidthB"})
             dialog->findChild<QSpinBox*>(QLatin1String(name))->setValue(2147483647);
         large = dialog->sizeHint();
         dialog->resize(dialog->sizeHint());
@@ -485,7 +488,8 @@ void tst_MainWindow::helpFromThePackageDirectory()
     QVERIFY(window.deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
     QVERIFY(window.newInstanceIn(out.path()));
     QCOMPARE(driver.dialogsShown(), 1);
-    QCOMPARE(source, QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("rsdp_help.md"))));
+    const QString help = QDir(dir.path()).filePath(QStringLiteral("rsdp_help.md"));
+    QCOMPARE(source, QUrl::fromLocalFile(help));
     QVERIFY2(text.contains(QLatin1String("Help of the copied package")), qPrintable(text));
     QCOMPARE(picture, QImage(QDir(dir.path()).filePath(QStringLiteral("dialog.png"))).width());
     QVERIFY(picture > 0);
@@ -536,7 +540,8 @@ void tst_MainWindow::helpMenu()
     QAction* guide = m_window->userGuideAction();
     QAction* start = m_window->gettingStartedAction();
     QVERIFY(guide && start);
-    QVERIFY(m_window->menuBar()->findChild<QMenu*>(QStringLiteral("menuHelp"))->actions().contains(guide));
+    auto* menu = m_window->menuBar()->findChild<QMenu*>(QStringLiteral("menuHelp"));
+    QVERIFY(menu && menu->actions().contains(guide) && menu->actions().contains(start));
 
     guide->trigger();
     auto* viewer = m_window->findChild<Host::HelpViewer*>();

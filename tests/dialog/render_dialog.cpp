@@ -54,7 +54,12 @@ int main(int argc, char** argv)
     }
     // The first estimate of a new instance fills the usage labels.
     const QLabel* usage = dialog.findChild<QLabel*>(QStringLiteral("labelUBsram"));
-    if (!usage || !QTest::qWaitFor([&] { return QTextDocumentFragment::fromHtml(usage->text()).toPlainText().contains(QRegularExpression("\\d")); })) {
+    const auto estimated = [usage] {
+        return QTextDocumentFragment::fromHtml(usage->text())
+            .toPlainText()
+            .contains(QRegularExpression(QStringLiteral("\\d")));
+    };
+    if (!usage || !QTest::qWaitFor(estimated)) {
         std::fprintf(stderr, "the dialog showed no estimate\n");
         return 1;
     }

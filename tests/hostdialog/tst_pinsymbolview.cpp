@@ -219,16 +219,17 @@ void tst_PinSymbolView::longNamesAreCut()
     IPCore::PinSymbolView v;
     v.setModuleName(module);
     v.setPins({PinFigure(left, 0, true, Qt::AlignLeft), PinFigure(right, 1, true, Qt::AlignRight)});
-    const int w = width > 0 ? width : width == 0 ? v.sizeHint().width() : v.minimumSizeHint().width();
+    const int w = width > 0    ? width
+                  : width == 0 ? v.sizeHint().width()
+                               : v.minimumSizeHint().width();
     v.resize(w, v.sizeHint().height());
 
     QStringList cutNow;
     for (const IPCore::PinSymbolView::Label& label : v.labels()) {
         QVERIFY(QRect(QPoint(0, 0), v.size()).contains(label.rect));
-        QVERIFY(QFontMetrics(label.full == module ? [&] { QFont f = v.font(); f.setBold(true); return f; }()
-                                                  : v.font())
-                    .horizontalAdvance(label.shown)
-                <= label.rect.width());
+        QFont font = v.font();
+        font.setBold(label.full == module);
+        QVERIFY(QFontMetrics(font).horizontalAdvance(label.shown) <= label.rect.width());
         if (!label.isCut())
             continue;
         cutNow << label.full;

@@ -95,7 +95,8 @@ void HelpViewer::fitPictures()
                        + 2 * m_browser->frameWidth()
                        + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
     int width = std::max(this->width(), needed);
-    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QApplication::primaryScreen();
+    const QScreen* screen =
+        parentWidget() ? parentWidget()->screen() : QApplication::primaryScreen();
     if (screen)
         width = std::min(width, screen->availableGeometry().width() * 9 / 10);
     if (width != this->width())

@@ -111,8 +111,9 @@ int PinSymbolView::widthFor(int textWidth) const
 QSize PinSymbolView::sizeHint() const
 {
     const QFontMetrics fm(font());
+    const QFontMetrics boldFm(boldOf(font()));
     const int text = 2 * fm.horizontalAdvance(QLatin1String(typicalPin))
-                     + QFontMetrics(boldOf(font())).horizontalAdvance(QLatin1String(typicalModule));
+                     + boldFm.horizontalAdvance(QLatin1String(typicalModule));
     const int rowHeight = fm.height() + 6;
     return QSize(widthFor(text), 2 * margin + (rowCount() + 1) * rowHeight);
 }
@@ -120,8 +121,9 @@ QSize PinSymbolView::sizeHint() const
 QSize PinSymbolView::minimumSizeHint() const
 {
     const QFontMetrics fm(font());
+    const QFontMetrics boldFm(boldOf(font()));
     const int text = 2 * fm.horizontalAdvance(QLatin1String(shortestPin))
-                     + QFontMetrics(boldOf(font())).horizontalAdvance(QLatin1String(shortestModule));
+                     + boldFm.horizontalAdvance(QLatin1String(shortestModule));
     return QSize(widthFor(text), sizeHint().height());
 }
 
