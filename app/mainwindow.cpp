@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -103,7 +104,11 @@ MainWindow::MainWindow(const QString& pluginDir, QWidget* parent)
             &MainWindow::updateActions);
     updateActions();
     fillRecentMenu();
-    resize(1180, 760);
+    // A roomy start, but never larger than the screen it opens on.
+    QSize size(1180, 760);
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size);
 }
 
 MainWindow::~MainWindow()
@@ -237,17 +242,7 @@ void MainWindow::buildMenus()
     file->addSeparator();
     file->addAction(m_quit);
 
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    help->addAction(tr("&About ipgen"), this, [this] {
-        QStringList cores;
-        for (IPCore::BaseIPCore* core : m_loader.cores())
-            cores << tr("%1 %2 (%3)").arg(core->name(), core->version(), core->id());
-        QMessageBox::about(this, tr("About ipgen"),
-                           tr("<b>ipgen %1</b><p>The IP core generator.</p><p>IP cores: %2</p>")
-                               .arg(QCoreApplication::applicationVersion(),
-                                    cores.isEmpty() ? tr("none") : cores.join(QStringLiteral(", "))));
-    });
-
+    buildHelpMenu();
 }
 
 void MainWindow::updateActions()

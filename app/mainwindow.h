@@ -43,6 +43,11 @@ public:
     QAction* newInstanceAction() const { return m_newInstance; }
     QAction* openInstanceAction() const { return m_openInstance; }
     QMenu* recentProjectsMenu() const { return m_recentMenu; }
+    QAction* userGuideAction() const { return m_userGuide; }
+    QAction* gettingStartedAction() const { return m_gettingStarted; }
+    // The user guide that a core's catalogue names, in its package's directory;
+    // empty when it names none.
+    QString userGuidePath(IPCore::BaseIPCore* core) const;
     QList<IPCore::BaseIPCore*> cores() const { return m_loader.cores(); }
 
     // Projects: open or create one, and remember it among the recent ones.
@@ -61,6 +66,8 @@ public slots:
     void openInstance();
     void newProject();
     void openProjectDialog();
+    void showUserGuide();
+    void showGettingStarted();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,6 +78,7 @@ private:
     void detach();
     void buildActions();
     void buildMenus();
+    void buildHelpMenu();
     void buildLayout();
     void updateActions();
     void fillRecentMenu();
@@ -99,6 +107,8 @@ private:
     QAction* m_closeProject = nullptr;
     QAction* m_quit = nullptr;
     QMenu* m_recentMenu = nullptr;
+    QAction* m_userGuide = nullptr;
+    QAction* m_gettingStarted = nullptr;
 };
 
 } // namespace IPGen

@@ -21,6 +21,9 @@ MessageSink& currentSink()
     return sink;
 }
 
+// The innermost recorder of this thread.
+thread_local ErrorRecorder* innermostRecorder = nullptr;
+
 const char* prefix(Severity severity)
 {
     switch (severity) {
@@ -33,8 +36,22 @@ const char* prefix(Severity severity)
 
 } // namespace
 
+ErrorRecorder::ErrorRecorder()
+    : m_outer(innermostRecorder)
+{
+    innermostRecorder = this;
+}
+
+ErrorRecorder::~ErrorRecorder()
+{
+    innermostRecorder = m_outer;
+}
+
 void message(Severity severity, const QString& text)
 {
+    if (severity == Severity::Error)
+        for (ErrorRecorder* r = innermostRecorder; r; r = r->m_outer)
+            r->m_errors << text;
     MessageSink sink;
     {
         QMutexLocker lock(&sinkMutex());

@@ -13,16 +13,27 @@
 #include "core/editormanager.h"
 #include "core/projectmanager.h"
 #include "core/viewmanager.h"
+#include "host/helpviewer.h"
 #include "host/messageboxcatcher.h"
 #include "host/messages.h"
 #include "ipcore/baseipcore.h"
 #include "ipcore/ipcorefunctions.h"
 #include "ipcore/modulegendialog.h"
+#include "pinsymbolview.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
-#include <QSettings>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolTip>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QtTest>
@@ -30,6 +41,38 @@
 #include <memory>
 
 using namespace IPGen;
+
+namespace {
+
+// The dialog's widget of that object name, on the tab that is shown; "ok" is
+// the OK button.
+QWidget* dialogWidget(IPCore::ModuleGenDialog* dialog, const QString& name)
+{
+    if (name == QLatin1String("ok"))
+        return dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Ok);
+    QWidget* widget = dialog->findChild<QWidget*>(name);
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    for (int i = 0; widget && i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(widget))
+            tabs->setCurrentIndex(i);
+    return widget;
+}
+
+// Copies the built plug-in with its catalogue and pictures into dir, with a
+// help document of its own.
+bool copyPackage(const QString& dir, const QByteArray& help)
+{
+    const QDir built(QStringLiteral(RSDP_PLUGIN_DIR));
+    for (const QFileInfo& f : built.entryInfoList(QDir::Files))
+        if (f.fileName() != QLatin1String("rsdp_help.md")
+            && !QFile::copy(f.filePath(), QDir(dir).filePath(f.fileName())))
+            return false;
+    QFile doc(QDir(dir).filePath(QStringLiteral("rsdp_help.md")));
+    return doc.open(QIODevice::WriteOnly) && doc.write(help) == help.size();
+}
+
+} // namespace
 
 class tst_MainWindow : public QObject
 {
@@ -48,6 +91,12 @@ private slots:
     void instances();
     void openInstanceErrors();
     void openInstanceWarnings();
+    void dialogKeys_data();
+    void dialogKeys();
+    void dialogFitsTheScreen();
+    void helpFromThePackageDirectory();
+    void failedGenerationIsShown();
+    void helpMenu();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -314,6 +363,235 @@ void tst_MainWindow::openInstanceWarnings()
                                               "the dialog would read 2",
                           "warning: " + ipc + ": RESET_MODE=async: neither true nor false; "
                                               "the dialog would read true"}));
+}
+
+void tst_MainWindow::dialogKeys_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("result");  // -1: the dialog stays open
+    const int open = -1;
+    const int accepted = QDialog::Accepted;
+    const int rejected = QDialog::Rejected;
+    const int none = Qt::NoModifier;
+    const int enter = Qt::Key_Return;
+    QTest::newRow("Enter in a spin box") << "spinBoxDepthA" << enter << none << open;
+    QTest::newRow("keypad Enter in a spin box")
+        << "spinBoxWidthB" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << open;
+    QTest::newRow("Enter in the module name") << "editModuleName" << enter << none << open;
+    QTest::newRow("Enter in the memory file") << "editMemoryFile" << enter << none << open;
+    QTest::newRow("Enter in the read mode") << "comBoxReadMode" << enter << none << open;
+    QTest::newRow("Enter in the language") << "comboLanguage" << enter << none << open;
+    QTest::newRow("Enter on Calculate") << "btnCalculate" << enter << none << open;
+    QTest::newRow("Enter on OK") << "ok" << enter << none << accepted;
+    QTest::newRow("Ctrl+Return in a spin box")
+        << "spinBoxDepthA" << enter << int(Qt::ControlModifier) << accepted;
+    QTest::newRow("Escape in a spin box")
+        << "spinBoxDepthA" << int(Qt::Key_Escape) << none << rejected;
+}
+
+// Enter in a field takes its value and nothing else; only OK itself, its
+// shortcut or a click generates.
+void tst_MainWindow::dialogKeys()
+{
+    QFETCH(QString, widget);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, result);
+
+    QTemporaryDir dir;
+    Host::MessageBoxCatcher catcher;
+    bool found = false;
+    bool focused = false;
+    int depthBefore = 0;
+    int depthAfter = 0;
+    int stillOpen = -1;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        auto* depth = dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxDepthA"));
+        QWidget* target = dialogWidget(dialog, widget);
+        found = target != nullptr;
+        if (!target)
+            return dialog->reject();
+        QApplication::setActiveWindow(dialog);
+        target->setFocus(Qt::OtherFocusReason);
+        focused = dialog->focusWidget() == target;
+        // A value typed into a spin box is taken by Enter.
+        const bool typing = widget == QLatin1String("spinBoxDepthA") && result == -1;
+        if (typing) {
+            depth->selectAll();
+            QTest::keyClicks(depth, QStringLiteral("64"));
+        }
+        depthBefore = depth->value();
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        stillOpen = dialog->isVisible();
+        if (stillOpen) {
+            depthAfter = depth->value();
+            dialog->reject();
+        }
+    });
+    QVERIFY(m_window->deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
+    QVERIFY(m_window->newInstanceIn(dir.path()));
+
+    QCOMPARE(driver.dialogsShown(), 1);
+    QVERIFY(found);
+    QVERIFY(focused);
+    QCOMPARE(stillOpen, result == -1 ? 1 : 0);
+    const QString module = QDir(dir.path()).filePath(QStringLiteral("rsdp_ram.v"));
+    QCOMPARE(QFileInfo::exists(module), result == QDialog::Accepted);
+    if (result != -1)
+        QCOMPARE(driver.lastAccepted(), result == QDialog::Accepted);
+    else
+        QCOMPARE(depthAfter, depthBefore);
+    if (widget == QLatin1String("spinBoxDepthA") && result == -1)
+        QCOMPARE(depthAfter, 64);  // typed, taken, and nothing else
+    QVERIFY(catcher.boxes().isEmpty());
+}
+
+// The dialog is as wide as its widgets, not as its texts: a long module name
+// and the largest values are cut in the symbol, which shows them whole in tooltips.
+void tst_MainWindow::dialogFitsTheScreen()
+{
+    QTemporaryDir dir;
+    QSize plain;
+    QSize large;
+    QStringList cut;
+    QStringList tips;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        plain = dialog->sizeHint();
+        dialog->uiSetModuleName(QString(64, QLatin1Char('m')));
+        for (const char* name :
+             {"spinBoxDepthA", "spinBoxWidthA", "spinBoxDepthB", "spinBoxWidthB"})
+            dialog->findChild<QSpinBox*>(QLatin1String(name))->setValue(2147483647);
+        large = dialog->sizeHint();
+        dialog->resize(dialog->sizeHint());
+        auto* symbol =
+            dialog->findChild<IPCore::PinSymbolView*>(QStringLiteral("pinSymbolView"));
+        for (const IPCore::PinSymbolView::Label& label : symbol->labels()) {
+            if (!label.isCut())
+                continue;
+            cut << label.full;
+            QHelpEvent help(QEvent::ToolTip, label.rect.center(),
+                            symbol->mapToGlobal(label.rect.center()));
+            QApplication::sendEvent(symbol, &help);
+            tips << QToolTip::text();
+        }
+        dialog->reject();
+    });
+    QVERIFY(m_window->newInstanceIn(dir.path()));
+    QCOMPARE(driver.dialogsShown(), 1);
+    QVERIFY2(large.width() <= 1280 && large.height() <= 720,
+             qPrintable(QStringLiteral("%1 x %2").arg(large.width()).arg(large.height())));
+    QCOMPARE(large.width(), plain.width());
+    QVERIFY(cut.contains(QString(64, QLatin1Char('m'))));
+    QVERIFY(cut.contains(QStringLiteral("din[2147483646:0]")));
+    QVERIFY(cut.contains(QStringLiteral("dout[2147483646:0]")));
+    QCOMPARE(tips, cut);
+}
+
+// Help reads the help document of the package that made the dialog, in the
+// directory it was loaded from.
+void tst_MainWindow::helpFromThePackageDirectory()
+{
+    QTemporaryDir dir;
+    QVERIFY(copyPackage(dir.path(), "# Help of the copied package\n\n![picture](dialog.png)\n"));
+    MainWindow window(dir.path());
+    QCOMPARE(window.cores().size(), 1);
+    QTemporaryDir out;
+    QUrl source;
+    QString text;
+    int viewerWidth = 0;
+    int screenWidth = 0;
+    int picture = 0;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Help)
+            ->click();
+        if (auto* viewer = dialog->findChild<Host::HelpViewer*>()) {
+            source = viewer->browser()->source();
+            text = viewer->browser()->toPlainText();
+            viewerWidth = viewer->width();
+            screenWidth = viewer->screen()->availableGeometry().width();
+            picture = viewer->widestPicture();
+            viewer->close();
+        }
+        dialog->reject();
+    });
+    QVERIFY(window.deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
+    QVERIFY(window.newInstanceIn(out.path()));
+    QCOMPARE(driver.dialogsShown(), 1);
+    const QString help = QDir(dir.path()).filePath(QStringLiteral("rsdp_help.md"));
+    QCOMPARE(source, QUrl::fromLocalFile(help));
+    QVERIFY2(text.contains(QLatin1String("Help of the copied package")), qPrintable(text));
+    QCOMPARE(picture, QImage(QDir(dir.path()).filePath(QStringLiteral("dialog.png"))).width());
+    QVERIFY(picture > 0);
+    QVERIFY2(viewerWidth > std::min(picture, screenWidth * 9 / 10 - 1),
+             qPrintable(QString::number(viewerWidth)));
+}
+
+// A generation that fails shows the generator's messages over the dialog, in
+// one box; they reach the log too, and the dialog stays open.
+void tst_MainWindow::failedGenerationIsShown()
+{
+    QTemporaryDir dir;
+    const QString mi = QDir(dir.path()).filePath(QStringLiteral("bad.mi"));
+    {
+        QFile f(mi);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("0\n2\n1\n");
+    }
+    Host::MessageBoxCatcher catcher;
+    bool stillOpen = false;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("editMemoryFile"))->setText(mi);
+        dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Ok)
+            ->click();
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+    });
+    QVERIFY(m_window->deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
+    QVERIFY(m_window->newInstanceIn(dir.path()));
+    QVERIFY(stillOpen);
+    QCOMPARE(catcher.boxes().size(), 1);
+    const Host::CaughtBox box = catcher.boxes().first();
+    QCOMPARE(box.title, QStringLiteral("Warning"));
+    const QString line = mi + QStringLiteral(":2:");
+    QVERIFY2(box.text.contains(line), qPrintable(box.text));
+    bool logged = false;
+    for (const QString& message : m_window->log()->messages())
+        logged = logged || (message.startsWith(QLatin1String("error: ")) && message.contains(line));
+    QVERIFY(logged);
+    QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("rsdp_ram.v"))));
+}
+
+// The Help menu opens the selected core's user guide and the getting-started
+// guide in the help viewer.
+void tst_MainWindow::helpMenu()
+{
+    QAction* guide = m_window->userGuideAction();
+    QAction* start = m_window->gettingStartedAction();
+    QVERIFY(guide && start);
+    auto* menu = m_window->menuBar()->findChild<QMenu*>(QStringLiteral("menuHelp"));
+    QVERIFY(menu && menu->actions().contains(guide) && menu->actions().contains(start));
+
+    guide->trigger();
+    auto* viewer = m_window->findChild<Host::HelpViewer*>();
+    QVERIFY(viewer);
+    QVERIFY(viewer->isVisible());
+    const QString help = QStringLiteral(RSDP_PLUGIN_DIR "/rsdp_help.md");
+    QCOMPARE(viewer->browser()->source(), QUrl::fromLocalFile(help));
+    QCOMPARE(m_window->userGuidePath(m_window->catalogue()->currentCore()), help);
+    QVERIFY(viewer->browser()->toPlainText().contains(QLatin1String("semi-dual-port")));
+    // As wide as the pictures, as far as the screen allows.
+    QVERIFY(viewer->widestPicture() > 0);
+    QVERIFY(viewer->width() > std::min(viewer->widestPicture(),
+                                       viewer->screen()->availableGeometry().width() * 9 / 10 - 1));
+
+    start->trigger();
+    QCOMPARE(m_window->findChildren<Host::HelpViewer*>().size(), 1);
+    QVERIFY(viewer->browser()->toPlainText().contains(QLatin1String("New Instance")));
+    QCOMPARE(viewer->windowTitle(), QStringLiteral("Getting Started"));
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -7,8 +7,11 @@
 #include "ipcore/ipcorefunctions.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QTest>
 
 #include <cstdio>
@@ -44,14 +47,25 @@ int main(int argc, char** argv)
         if (tabs->indexOf(page) >= 0)
             tabs->setCurrentWidget(page);
     }
-    // Wide enough for the pin symbol beside the options page.
-    dialog.resize(dialog.sizeHint().expandedTo(QSize(1040, 0)));
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog)) {
         std::fprintf(stderr, "the dialog was not shown\n");
         return 1;
     }
-    QTest::qWait(100); // the first estimate of a new instance
+    // The first estimate of a new instance fills the usage labels.
+    const QLabel* usage = dialog.findChild<QLabel*>(QStringLiteral("labelUBsram"));
+    const auto estimated = [usage] {
+        return QTextDocumentFragment::fromHtml(usage->text())
+            .toPlainText()
+            .contains(QRegularExpression(QStringLiteral("\\d")));
+    };
+    if (!usage || !QTest::qWaitFor(estimated)) {
+        std::fprintf(stderr, "the dialog showed no estimate\n");
+        return 1;
+    }
+    // The labels' new texts are laid out by posted events.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 
     if (!dialog.grab().save(out, "PNG")) {
         std::fprintf(stderr, "%s: cannot write the image\n", qPrintable(out));

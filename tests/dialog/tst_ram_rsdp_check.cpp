@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -206,7 +207,10 @@ void tst_Ram_Rsdp_Check::calculateOnRelease()
     DialogFixture f;
     f.dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
-    QTest::qWait(20); // the host's first estimate on showing a new instance
+    // The host's first estimate on showing a new instance is queued; let it run.
+    bool flushed = false;
+    QTimer::singleShot(0, [&flushed] { flushed = true; });
+    QTRY_VERIFY(flushed);
     f.calls.clear();
 
     auto* button = f.widget<QPushButton>("btnCalculate");

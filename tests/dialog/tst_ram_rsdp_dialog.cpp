@@ -14,8 +14,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
+#include <QPointer>
 #include <QTranslator>
+
+#include <functional>
 
 namespace {
 
@@ -27,6 +29,38 @@ public:
     {
         return QStringLiteral("tr:") + QString::fromUtf8(sourceText);
     }
+};
+
+// Runs an action on each rSDP dialog that is shown while it lives, from the
+// dialog's own modal loop (queued when its Show event passes).
+class DialogWatcher : public QObject
+{
+public:
+    explicit DialogWatcher(std::function<void(ModRsdp::Ram_Rsdp_Dialog*)> action)
+        : m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~DialogWatcher() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<ModRsdp::Ram_Rsdp_Dialog*>(watched)) {
+                ++shown;
+                QPointer<ModRsdp::Ram_Rsdp_Dialog> guard(dialog);
+                QMetaObject::invokeMethod(
+                    this, [this, guard] { if (guard && guard->isVisible()) m_action(guard); },
+                    Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(ModRsdp::Ram_Rsdp_Dialog*)> m_action;
 };
 
 QString tabTitleOf(QWidget* dialog, QWidget* page)
@@ -254,22 +288,16 @@ void tst_Ram_Rsdp_Dialog::createFromCore()
 
     QString seenClass, seenTab, seenPins;
     bool modal = false;
-    std::function<void()> inspect = [&] {
-        QWidget* active = QApplication::activeModalWidget();
-        auto* dialog = qobject_cast<ModRsdp::Ram_Rsdp_Dialog*>(active);
-        if (!dialog) {
-            QTimer::singleShot(10, inspect);
-            return;
-        }
+    DialogWatcher watcher([&](ModRsdp::Ram_Rsdp_Dialog* dialog) {
         seenClass = QString::fromLatin1(dialog->metaObject()->className());
         modal = dialog->isModal();
         seenTab = tabTitleOf(dialog, dialog->findChild<QWidget*>("ModRsdp__Ram_Rsdp_Config"));
         seenPins = dialog->figurePins().value(1, Utils::PinFigure({}, 0, false, Qt::AlignLeft))
                        .name();
         dialog->reject();
-    };
-    QTimer::singleShot(0, inspect);
+    });
     core.create(dir.path(), device);
+    QCOMPARE(watcher.shown, 1);
 
     QCOMPARE(seenClass, QStringLiteral("ModRsdp::Ram_Rsdp_Dialog"));
     QVERIFY(modal);
@@ -290,18 +318,9 @@ void tst_Ram_Rsdp_Dialog::openRefusedShowsNothing()
     file.close();
 
     Host::MessageBoxCatcher catcher;
-    bool dialogSeen = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (qobject_cast<ModRsdp::Ram_Rsdp_Dialog*>(QApplication::activeModalWidget())) {
-            dialogSeen = true;
-            QApplication::activeModalWidget()->close();
-        }
-    });
-    watch.start(5);
+    DialogWatcher watcher([](ModRsdp::Ram_Rsdp_Dialog* dialog) { dialog->reject(); });
     core.open(dir.path(), file.fileName());
-    watch.stop();
-    QVERIFY(!dialogSeen);
+    QCOMPARE(watcher.shown, 0);
 }
 
 QTEST_MAIN(tst_Ram_Rsdp_Dialog)

@@ -188,7 +188,10 @@ void tst_MessageBoxCatcher::stopsWatchingWhenDestroyed()
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Left open"), QStringLiteral("text"),
                     QMessageBox::Ok);
     box.open();
-    QTest::qWait(50);
+    // A catcher would have queued its answer when the box was shown.
+    bool flushed = false;
+    QTimer::singleShot(0, [&flushed] { flushed = true; });
+    QTRY_VERIFY(flushed);
     QVERIFY(box.isVisible());
     box.done(QMessageBox::Ok);
 }

@@ -18,9 +18,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -56,6 +59,62 @@ public:
             IPCore::ModuleGenDialog::accept();
     }
 };
+
+// An OK that reports errors on the host's channel, as a failed generation
+// does, and then stays open or closes.
+class FailingDialog : public IPCore::ModuleGenDialog
+{
+public:
+    int errors = 0;
+    bool closes = false;
+    void accept() override
+    {
+        for (int i = 0; i < errors; ++i)
+            Host::error(QStringLiteral("fault %1.").arg(i + 1));
+        if (closes)
+            QDialog::accept();
+    }
+};
+
+// Runs an action on each widget of type W that is shown while it lives, from
+// the event loop that is running once the Show event has passed (for a modal
+// dialog, its own loop).
+template <typename W>
+class ShowWatcher : public QObject
+{
+public:
+    explicit ShowWatcher(std::function<void(W*)> action) : m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShowWatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* widget = qobject_cast<W*>(watched)) {
+                QPointer<W> guard(widget);
+                QMetaObject::invokeMethod(
+                    this, [this, guard] { if (guard && guard->isVisible()) m_action(guard); },
+                    Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(W*)> m_action;
+};
+
+// Runs the event loop until the work queued so far has run: a zero timer
+// started now fires after the zero timers started before it.
+bool flushQueued()
+{
+    bool done = false;
+    QTimer::singleShot(0, [&done] { done = true; });
+    return QTest::qWaitFor([&done] { return done; });
+}
 
 // Collects host messages while it lives.
 struct MessageLog {
@@ -109,6 +168,8 @@ private slots:
     void okAndCancel();
     void help();
     void outputDirChooser();
+    void failureShownOverTheDialog_data();
+    void failureShownOverTheDialog();
 };
 
 void tst_ModuleGenDialog::checkFileOptions_data()
@@ -428,7 +489,7 @@ void tst_ModuleGenDialog::newInstanceEstimatesWhenShown()
         QTRY_COMPARE(created.checks, 1);
         created.hide();
         created.show();
-        QTest::qWait(20);
+        QVERIFY(flushQueued());
         QCOMPARE(created.checks, 1);
     }
     {
@@ -437,7 +498,7 @@ void tst_ModuleGenDialog::newInstanceEstimatesWhenShown()
         ProbeDialog opened;
         QVERIFY(opened.setOpening(tmp.path(), "o.ipc"));
         opened.show();
-        QTest::qWait(20);
+        QVERIFY(flushQueued());
         QCOMPARE(opened.checks, 0);
     }
 }
@@ -564,22 +625,71 @@ void tst_ModuleGenDialog::outputDirChooser()
     ProbeDialog dlg;
     dlg.setCreating(tmp.path(), mx40());
     dlg.show();
-    // Answer the chooser once it runs its own modal loop.
+    // The chooser is answered from its own modal loop, once it is shown: the
+    // answer is queued when the chooser's Show event passes.
     QString startDir;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!fd)
-            return;
-        poll.stop();
+    int choosers = 0;
+    ShowWatcher<QFileDialog> watcher([&](QFileDialog* fd) {
+        ++choosers;
         startDir = QDir(fd->directory()).absolutePath();
-        fd->selectFile(chosen);
-        QMetaObject::invokeMethod(fd, "accept");
+        // Typed as a whole path: selectFile() would depend on whether the
+        // chooser's file model, which loads in a thread, has listed it yet.
+        auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return fd->reject();
+        name->setText(chosen);
+        QMetaObject::invokeMethod(fd, "accept", Qt::DirectConnection);
     });
-    poll.start(10);
     dlg.findChild<QToolButton*>("btnBrowseOutputDir")->click();
+    QCOMPARE(choosers, 1);
     QCOMPARE(startDir, tmp.path());
     QCOMPARE(dlg.createPath(), chosen);
+}
+
+void tst_ModuleGenDialog::failureShownOverTheDialog_data()
+{
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("one error, stays open") << 1 << false << 1;
+    QTest::newRow("ten errors") << 10 << false << 1;
+    QTest::newRow("twelve errors: ten and a count") << 12 << false << 1;
+    QTest::newRow("no error") << 0 << false << 0;
+    QTest::newRow("an error, but accepted") << 1 << true << 0;
+}
+
+// When OK leaves the dialog open after the host reported errors, one box
+// over the dialog lists them (the first ten), and the log still has them all.
+void tst_ModuleGenDialog::failureShownOverTheDialog()
+{
+    QFETCH(int, errors);
+    QFETCH(bool, closes);
+    QFETCH(int, boxes);
+
+    MessageLog log;
+    MessageBoxCatcher catcher;
+    FailingDialog dlg;
+    dlg.errors = errors;
+    dlg.closes = closes;
+    dlg.show();
+    dlg.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(dlg.isVisible(), !closes);
+    QCOMPARE(log.texts.size(), errors);
+    QCOMPARE(catcher.boxes().size(), boxes);
+    if (!boxes)
+        return;
+    const CaughtBox box = catcher.boxes().first();
+    QCOMPARE(box.title, QStringLiteral("Warning"));
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    for (int i = 0; i < errors; ++i)
+        QCOMPARE(box.text.contains(QStringLiteral("fault %1.").arg(i + 1)), i < 10);
+    QCOMPARE(box.text.contains(QStringLiteral("2 more")), errors == 12);
+
+    // Errors from before the press are not the press's.
+    catcher.clear();
+    dlg.errors = 0;
+    dlg.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    QVERIFY(catcher.boxes().isEmpty());
 }
 
 QTEST_MAIN(tst_ModuleGenDialog)

@@ -1,10 +1,15 @@
 #include "ipcore/modulegendialog.h"
+#include "pinsymbolview.h"
 #include "utils/pinfigure.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using Utils::PinFigure;
@@ -23,6 +28,8 @@ private slots:
     void gapsTakeARowAndDrawNothing();
     void moduleNameInTheBody();
     void sizeFollowsTheRows();
+    void longNamesAreCut_data();
+    void longNamesAreCut();
 
 private:
     static QWidget* view(IPCore::ModuleGenDialog& dlg)
@@ -153,13 +160,14 @@ void tst_PinSymbolView::moduleNameInTheBody()
     const QImage named = render(pins, "my_ram");
     QVERIFY(ink(named, 150, 250) > ink(unnamed, 150, 250));
 
-    // The body follows the module name as the user edits it.
+    // The name follows the user's typing, but the symbol's size does not.
     IPCore::ModuleGenDialog dlg;
     dlg.uiSetFigurePins(pins);
     QWidget* v = view(dlg);
-    const int before = v->sizeHint().width();
-    dlg.findChild<QLineEdit*>("editModuleName")->setText("a_much_longer_module_name");
-    QVERIFY(v->sizeHint().width() > before);
+    const QSize before = v->sizeHint();
+    dlg.findChild<QLineEdit*>("editModuleName")->setText(QString(64, 'm'));
+    QCOMPARE(v->sizeHint(), before);
+    QCOMPARE(static_cast<IPCore::PinSymbolView*>(v)->moduleName(), QString(64, 'm'));
 }
 
 void tst_PinSymbolView::sizeFollowsTheRows()
@@ -169,11 +177,73 @@ void tst_PinSymbolView::sizeFollowsTheRows()
     dlg.uiSetFigurePins({PinFigure("din[0:0]", 0, true, Qt::AlignLeft)});
     const QSize small = v->sizeHint();
     dlg.uiSetFigurePins({PinFigure("din[2147483646:0]", 0, true, Qt::AlignLeft),
+                         PinFigure("", 0, false, Qt::AlignLeft),
                          PinFigure("dout[2147483646:0]", 1, true, Qt::AlignRight)});
-    QVERIFY(v->sizeHint().width() > small.width());
-    // A large symbol paints without trouble, all of it inside the widget.
-    const QImage img = render(dlg.figurePins(), QString(), v->sizeHint());
-    QCOMPARE(img.size(), v->sizeHint());
+    // More rows make it taller; longer names do not make it wider.
+    QCOMPARE(v->sizeHint().width(), small.width());
+    QVERIFY(v->sizeHint().height() > small.height());
+    QVERIFY(v->minimumSizeHint().width() <= v->sizeHint().width());
+}
+
+void tst_PinSymbolView::longNamesAreCut_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("cut");
+    const QString wide = "din[2147483646:0]";
+    const QString out = "dout[2147483646:0]";
+    const QString longName(64, 'm');
+    QTest::newRow("all fit when wide") << "ram" << wide << out << 900 << QStringList();
+    QTest::newRow("short names at the hint") << "ram" << "din[7:0]" << "dout[7:0]" << 0
+                                             << QStringList();
+    QTest::newRow("largest widths, long name, at the hint") << longName << wide << out << 0
+                                                            << QStringList{longName, wide, out};
+    QTest::newRow("long module name at the hint") << longName << "din[7:0]" << "dout[7:0]" << 0
+                                                  << QStringList{longName};
+    QTest::newRow("everything long, narrow") << longName << wide << out << -1
+                                             << QStringList{longName, wide, out};
+}
+
+// Texts that do not fit are cut with an ellipsis, drawn inside the widget, and
+// their tooltips show them whole; texts that fit are not cut.
+void tst_PinSymbolView::longNamesAreCut()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(int, width);  // 0: the size hint; -1: the minimum size hint
+    QFETCH(QStringList, cut);
+
+    IPCore::PinSymbolView v;
+    v.setModuleName(module);
+    v.setPins({PinFigure(left, 0, true, Qt::AlignLeft), PinFigure(right, 1, true, Qt::AlignRight)});
+    const int w = width > 0    ? width
+                  : width == 0 ? v.sizeHint().width()
+                               : v.minimumSizeHint().width();
+    v.resize(w, v.sizeHint().height());
+
+    QStringList cutNow;
+    for (const IPCore::PinSymbolView::Label& label : v.labels()) {
+        QVERIFY(QRect(QPoint(0, 0), v.size()).contains(label.rect));
+        QFont font = v.font();
+        font.setBold(label.full == module);
+        QVERIFY(QFontMetrics(font).horizontalAdvance(label.shown) <= label.rect.width());
+        if (!label.isCut())
+            continue;
+        cutNow << label.full;
+        QVERIFY(label.shown.contains(QChar(0x2026)));
+        QHelpEvent help(QEvent::ToolTip, label.rect.center(), v.mapToGlobal(label.rect.center()));
+        QApplication::sendEvent(&v, &help);
+        QCOMPARE(QToolTip::text(), label.full);
+    }
+    std::sort(cutNow.begin(), cutNow.end());
+    std::sort(cut.begin(), cut.end());
+    QCOMPARE(cutNow, cut);
+
+    // All of it is painted inside the widget.
+    const QImage img = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QVERIFY(ink(img) > 0);
     QCOMPARE(ink(img, 0, 4), 0);
     QCOMPARE(ink(img, img.width() - 4), 0);

@@ -257,7 +257,7 @@ void tst_Package::readmeCarriesHelpDocument()
     QFile readme(QString(RSDP_SOURCE_DIR) + "/README.md");
     QVERIFY(help.open(QIODevice::ReadOnly) && readme.open(QIODevice::ReadOnly));
     const QString helpText = QString::fromUtf8(help.readAll())
-                                 .replace(QRegularExpression(R"(\]\(([a-z_]+\.png)\))"),
+                                 .replace(QRegularExpression(R"(\]\(([a-z_]+\.(?:png|md))\))"),
                                           "](docs/help/\\1)");
     const QString text = QString::fromUtf8(readme.readAll());
     const QString begin = "<!-- user documentation: from docs/help, by tools/update-readme.sh -->\n";

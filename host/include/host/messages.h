@@ -3,6 +3,7 @@
 #include "host/host_global.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,5 +22,23 @@ inline void error(const QString& text) { message(Severity::Error, text); }
 using MessageSink = std::function<void(Severity, const QString&)>;
 // Installs the sink and returns the previous one.
 HOST_EXPORT MessageSink setMessageSink(MessageSink sink);
+
+// Keeps a copy of the error messages sent on this thread while it lives; they
+// still reach the sink. Recorders nest: each sees every error of its lifetime.
+class HOST_EXPORT ErrorRecorder
+{
+public:
+    ErrorRecorder();
+    ~ErrorRecorder();
+    ErrorRecorder(const ErrorRecorder&) = delete;
+    ErrorRecorder& operator=(const ErrorRecorder&) = delete;
+
+    QStringList errors() const { return m_errors; }
+
+private:
+    friend void message(Severity, const QString&);
+    QStringList m_errors;
+    ErrorRecorder* m_outer;
+};
 
 } // namespace Host

@@ -4,33 +4,42 @@
 #include "pinsymbolview.h"
 
 #include "dev/devicearg.h"
+#include "host/helpviewer.h"
 #include "host/messages.h"
 #include "host/pluginloader.h"
 #include "utils/pinfigure.h"
 
 #include "model/identifiers.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QTabWidget>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#ifdef Q_OS_UNIX
+#include <dlfcn.h>
+#endif
 
 namespace IPCore {
 
@@ -123,6 +132,19 @@ void ModuleGenDialogPrivate::buildUi()
     buttons = new QDialogButtonBox(
         QDialogButtonBox::Help | QDialogButtonBox::Ok | QDialogButtonBox::Cancel, q);
     buttons->setObjectName(QStringLiteral("buttonBox"));
+    // OK generates files, so it is never the target of a stray Enter: it runs on
+    // a click, on Ctrl+Return, or on Enter while it has the focus itself.
+    // (The button's own shortcut would not last: the button box resets it
+    // with the button's text.)
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setToolTip(QStringLiteral("Generate the module (Ctrl+Return)"));
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), q);
+        connect(shortcut, &QShortcut::activated, ok, [ok] {
+            if (ok->isEnabled())
+                ok->click();
+        });
+    }
 
     auto* body = new QHBoxLayout;
     body->addWidget(symbolBox);
@@ -135,11 +157,21 @@ void ModuleGenDialogPrivate::buildUi()
             [this](const QString& text) { symbol->setModuleName(text.trimmed()); });
     connect(btnBrowseOutputDir, &QToolButton::clicked, this,
             &ModuleGenDialogPrivate::browseOutputDir);
-    connect(buttons, &QDialogButtonBox::accepted, q, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ModuleGenDialogPrivate::confirm);
     connect(buttons, &QDialogButtonBox::rejected, q, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this,
             &ModuleGenDialogPrivate::showHelp);
 
+    // F1 asks for help, as everywhere.
+    auto* help = new QShortcut(QKeySequence::HelpContents, q);
+    connect(help, &QShortcut::activated, this, [this] {
+        QPushButton* button = buttons->button(QDialogButtonBox::Help);
+        if (button->isEnabled())
+            button->click();
+    });
+
+    // The dialog opens with the module name to type.
+    editModuleName->setFocus();
     q->setWindowTitle(QStringLiteral("IP Core Generator"));
     q->installEventFilter(this);
     showDevice();
@@ -184,7 +216,29 @@ QString ModuleGenDialogPrivate::helpPath() const
         return QString();
     if (QFileInfo(file).isAbsolute())
         return QDir::cleanPath(file);
-    return QDir::cleanPath(Host::PluginLoader::defaultPluginDir() + QLatin1Char('/') + file);
+    return QDir::cleanPath(packageDirectory() + QLatin1Char('/') + file);
+}
+
+QString ModuleGenDialogPrivate::packageDirectory() const
+{
+#ifdef Q_OS_UNIX
+    // The core's dialog class lives in its package's library, and the host
+    // loaded that library from the package's directory.
+    Dl_info mine{};
+    Dl_info theirs{};
+    if (dladdr(static_cast<const void*>(&ModuleGenDialog::staticMetaObject), &mine)
+        && dladdr(static_cast<const void*>(q->metaObject()), &theirs) && theirs.dli_fname
+        && theirs.dli_fbase != mine.dli_fbase) {
+        const QString library = QFile::decodeName(theirs.dli_fname);
+        // The application's own classes are not a package's.
+        const QFileInfo info(library);
+        if (info.isAbsolute()
+            && info.canonicalFilePath()
+                   != QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+            return info.absolutePath();
+    }
+#endif
+    return Host::PluginLoader::defaultPluginDir();
 }
 
 void ModuleGenDialogPrivate::showHelp()
@@ -202,28 +256,11 @@ void ModuleGenDialogPrivate::showHelp()
                                  .arg(QDir::toNativeSeparators(path)));
         return;
     }
-    const QString suffix = info.suffix().toLower();
-    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")
-        || suffix == QLatin1String("md") || suffix == QLatin1String("txt")) {
+    if (Host::HelpViewer::canShow(path)) {
         // HTML and Markdown help is shown here, so it works without a browser.
-        if (!helpViewer) {
-            helpViewer = new QDialog(q);
-            helpViewer->setObjectName(QStringLiteral("helpViewer"));
-            helpViewer->resize(720, 600);
-            auto* browser = new QTextBrowser(helpViewer);
-            browser->setObjectName(QStringLiteral("helpBrowser"));
-            browser->setOpenExternalLinks(true);
-            auto* layout = new QVBoxLayout(helpViewer);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(browser);
-        }
         const QString title = labelCatalogue->text();
-        helpViewer->setWindowTitle(title.isEmpty() ? QStringLiteral("Help")
-                                                   : QStringLiteral("Help - %1").arg(title));
-        helpViewer->findChild<QTextBrowser*>()->setSource(QUrl::fromLocalFile(path));
-        helpViewer->show();
-        helpViewer->raise();
-        helpViewer->activateWindow();
+        Host::showHelp(q, path, title.isEmpty() ? QStringLiteral("Help")
+                                                : QStringLiteral("Help - %1").arg(title));
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
@@ -232,9 +269,62 @@ void ModuleGenDialogPrivate::showHelp()
                                  .arg(QDir::toNativeSeparators(path)));
 }
 
+void ModuleGenDialogPrivate::confirm()
+{
+    // The core's accept() runs the whole confirmation. What the host's
+    // generator and writers report goes to the log, which the modal dialog
+    // hides; so when OK leaves the dialog open after errors, they are shown
+    // over the dialog too.
+    QStringList errors;
+    {
+        const Host::ErrorRecorder recorder;
+        q->accept();
+        errors = recorder.errors();
+    }
+    if (errors.isEmpty() || !q->isVisible() || q->result() == QDialog::Accepted)
+        return;
+    QMessageBox::warning(q, QStringLiteral("Warning"), failureText(errors), QMessageBox::Ok,
+                         QMessageBox::Ok);
+}
+
+QString ModuleGenDialogPrivate::failureText(const QStringList& errors)
+{
+    constexpr int shown = 10;
+    QString text = QStringLiteral("The module was not generated:\n\n");
+    text += QStringList(errors.mid(0, shown)).join(QLatin1Char('\n'));
+    if (errors.size() > shown)
+        text += QStringLiteral("\n... and %1 more (see the messages)").arg(errors.size() - shown);
+    return text;
+}
+
+bool ModuleGenDialogPrivate::handleEnter()
+{
+    // Enter reaches the dialog when the focused field did not take it: a spin
+    // box, line edit or combo box has committed its value by then, and that is
+    // all Enter does there. A focused button is pressed, as a click would;
+    // a check box or radio button is left to Space. (Ctrl+Return, OK's
+    // shortcut, never gets here.)
+    auto* button = qobject_cast<QAbstractButton*>(q->focusWidget());
+    if (button && !button->isCheckable() && button->window() == q && button->isEnabled()
+        && button->isVisible())
+        button->click();
+    return true;
+}
+
 bool ModuleGenDialogPrivate::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == q && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return handleEnter();
+    }
     if (watched == q && event->type() == QEvent::Show) {
+        // No button is the dialog's default: the button box makes OK one
+        // when it is shown, and a button that once had the focus would be one.
+        for (QPushButton* button : q->findChildren<QPushButton*>()) {
+            button->setAutoDefault(false);
+            button->setDefault(false);
+        }
         buttons->button(QDialogButtonBox::Help)->setEnabled(!q->helpFile.trimmed().isEmpty());
         if (!shown) {
             shown = true;

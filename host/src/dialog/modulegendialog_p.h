@@ -3,7 +3,7 @@
 #include "dev/devicearg.h"
 
 #include <QObject>
-#include <QPointer>
+#include <QStringList>
 #include <QString>
 
 class QComboBox;
@@ -30,8 +30,18 @@ public:
     void showDevice();
     void browseOutputDir();
     void showHelp();
-    // helpFile as a path: a relative one lies in the application's plug-in directory.
+    // helpFile as a path: a relative one lies in the core's package directory.
     QString helpPath() const;
+    // The directory the core's package was loaded from: the one of the library
+    // that holds the dialog's class; the default plug-in directory for a class
+    // of the host or the application.
+    QString packageDirectory() const;
+    // OK: runs the core's accept() and shows the errors it left in a box.
+    void confirm();
+    // The first ten errors, and how many more there are.
+    static QString failureText(const QStringList& errors);
+    // Enter that no field took: presses a focused button, else does nothing.
+    bool handleEnter();
 
     ModuleGenDialog* q;
 
@@ -45,7 +55,6 @@ public:
     QLabel* labelDevice = nullptr;
     PinSymbolView* symbol = nullptr;
     QDialogButtonBox* buttons = nullptr;
-    QPointer<QDialog> helpViewer;
 
     DEV::DeviceArg device;
     bool deviceKnown = true;  // false: the id of a configuration file the catalogue lacks

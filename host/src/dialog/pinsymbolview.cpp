@@ -1,11 +1,15 @@
 #include "pinsymbolview.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace IPCore {
 
@@ -17,9 +21,51 @@ constexpr int nameGap = 16;      // between the pin names and the module name
 constexpr qreal singleWidth = 1.0;
 constexpr qreal busWidth = 3.5;
 
+// The texts the symbol asks room for: pin names and a module name of usual
+// length, and at the least those of a small memory (the dialog opens at its
+// minimum size on most screens). Longer ones are cut to fit, so the symbol's
+// size never follows them.
+const char typicalPin[] = "dout[1023:0]";
+const char typicalModule[] = "rsdp_ram_4kx32";
+const char shortestPin[] = "dout[31:0]";
+const char shortestModule[] = "rsdp_ram";
+
+// A text's width rounded up, so that a text given its own width is not cut.
+int textWidth(const QFont& font, const QString& text)
+{
+    return text.isEmpty() ? 0 : int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1;
+}
+
 bool isRight(const Utils::PinFigure& pin)
 {
     return pin.side() == Qt::AlignRight;
+}
+
+QFont boldOf(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+// Splits the room between the two pin columns and the module name: each gets
+// what it needs when all fit; otherwise the pin columns get at most 3/8 each
+// and the name what is left, and room one of them does not need goes to the others.
+void share(int room, int& left, int& right, int& title)
+{
+    if (left + right + title <= room)
+        return;
+    const int cap = room * 3 / 8;
+    int l = std::min(left, cap);
+    int r = std::min(right, cap);
+    int t = std::min(title, std::max(0, room - l - r));
+    int spare = room - l - r - t;
+    const int moreLeft = std::min(spare, left - l);
+    l += moreLeft;
+    spare -= moreLeft;
+    r += std::min(spare, right - r);
+    left = l;
+    right = r;
+    title = t;
 }
 
 } // namespace
@@ -27,7 +73,7 @@ bool isRight(const Utils::PinFigure& pin)
 PinSymbolView::PinSymbolView(QWidget* parent)
     : QWidget(parent)
 {
-    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
 }
@@ -44,124 +90,166 @@ void PinSymbolView::setModuleName(const QString& name)
     if (name == m_moduleName)
         return;
     m_moduleName = name;
-    updateGeometry();
     update();
 }
 
-QList<Utils::PinFigure> PinSymbolView::side(Qt::AlignmentFlag which) const
+int PinSymbolView::rowCount() const
 {
-    QList<Utils::PinFigure> rows;
-    for (const Utils::PinFigure& pin : m_pins)
-        if (isRight(pin) == (which == Qt::AlignRight))
-            rows.append(pin);
-    return rows;
-}
-
-PinSymbolView::Geometry PinSymbolView::geometry() const
-{
-    const QFontMetrics fm(font());
-    Geometry g;
-    g.rowHeight = fm.height() + 6;
-    g.pinLength = std::max(24, fm.height() * 2);
-    g.leftText = 0;
-    g.rightText = 0;
     int left = 0;
     int right = 0;
-    for (const Utils::PinFigure& pin : m_pins) {
-        const int w = fm.horizontalAdvance(pin.name());
-        if (isRight(pin)) {
-            g.rightText = std::max(g.rightText, w);
-            ++right;
-        } else {
-            g.leftText = std::max(g.leftText, w);
-            ++left;
-        }
-    }
-    g.rows = std::max({left, right, 1});
-    const QFont bold = [this] { QFont f = font(); f.setBold(true); return f; }();
-    const int title = QFontMetrics(bold).horizontalAdvance(m_moduleName);
-    g.bodyWidth = 2 * textGap + g.leftText + g.rightText + title + 2 * nameGap;
-    g.bodyHeight = g.rows * g.rowHeight + g.rowHeight;  // half a row above and below
-    return g;
+    for (const Utils::PinFigure& pin : m_pins)
+        ++(isRight(pin) ? right : left);
+    return std::max({left, right, 1});
+}
+
+int PinSymbolView::widthFor(int textWidth) const
+{
+    const int pinLength = std::max(24, fontMetrics().height() * 2);
+    return 2 * margin + 2 * pinLength + 2 * textGap + 2 * nameGap + textWidth;
 }
 
 QSize PinSymbolView::sizeHint() const
 {
-    const Geometry g = geometry();
-    return QSize(2 * margin + 2 * g.pinLength + g.bodyWidth, 2 * margin + g.bodyHeight);
+    const QFontMetrics fm(font());
+    const QFontMetrics boldFm(boldOf(font()));
+    const int text = 2 * fm.horizontalAdvance(QLatin1String(typicalPin))
+                     + boldFm.horizontalAdvance(QLatin1String(typicalModule));
+    const int rowHeight = fm.height() + 6;
+    return QSize(widthFor(text), 2 * margin + (rowCount() + 1) * rowHeight);
 }
 
 QSize PinSymbolView::minimumSizeHint() const
 {
-    return sizeHint();
+    const QFontMetrics fm(font());
+    const QFontMetrics boldFm(boldOf(font()));
+    const int text = 2 * fm.horizontalAdvance(QLatin1String(shortestPin))
+                     + boldFm.horizontalAdvance(QLatin1String(shortestModule));
+    return QSize(widthFor(text), sizeHint().height());
+}
+
+PinSymbolView::Layout PinSymbolView::layout() const
+{
+    const QFontMetrics fm(font());
+    const QFontMetrics boldFm(boldOf(font()));
+    const int rowHeight = fm.height() + 6;
+    Layout g;
+    g.pinLength = std::max(24, fm.height() * 2);
+
+    int leftText = 0;
+    int rightText = 0;
+    for (const Utils::PinFigure& pin : m_pins) {
+        int& column = isRight(pin) ? rightText : leftText;
+        column = std::max(column, textWidth(font(), pin.name()));
+    }
+    int titleText = textWidth(boldOf(font()), m_moduleName);
+    const int room = std::max(0, width() - widthFor(0));
+    share(room, leftText, rightText, titleText);
+
+    // The body as wide as its texts need, centred in the widget.
+    const int bodyWidth = 2 * textGap + 2 * nameGap + leftText + rightText + titleText;
+    const int bodyHeight = (rowCount() + 1) * rowHeight;  // half a row above and below
+    const int x0 = std::max(margin + g.pinLength,
+                            (width() - bodyWidth) / 2);
+    const int y0 = std::max(margin, (height() - bodyHeight) / 2);
+    g.body = QRect(x0, y0, bodyWidth, bodyHeight);
+
+    // The name sits between the two columns of pin names.
+    const QRect titleRect(g.body.left() + textGap + leftText + nameGap, g.body.top(),
+                          titleText, g.body.height());
+    g.title = Label{titleRect, boldFm.elidedText(m_moduleName, Qt::ElideRight, titleText),
+                    m_moduleName};
+
+    int leftRow = 0;
+    int rightRow = 0;
+    for (const Utils::PinFigure& pin : m_pins) {
+        const bool right = isRight(pin);
+        const int index = right ? rightRow++ : leftRow++;
+        if (pin.name().isEmpty())
+            continue;  // a gap
+        const int y = y0 + rowHeight + index * rowHeight;
+        const int columnWidth = right ? rightText : leftText;
+        const QRect rect = right
+            ? QRect(g.body.right() - textGap - columnWidth, y - rowHeight / 2, columnWidth,
+                    rowHeight)
+            : QRect(g.body.left() + textGap, y - rowHeight / 2, columnWidth, rowHeight);
+        // A bus keeps both ends of its range readable: "din[21…46:0]".
+        const QString shown = fm.elidedText(pin.name(), Qt::ElideMiddle, columnWidth);
+        g.rows.append(Row{pin, y, right, Label{rect, shown, pin.name()}});
+    }
+    return g;
+}
+
+QVector<PinSymbolView::Label> PinSymbolView::labels() const
+{
+    const Layout g = layout();
+    QVector<Label> all{g.title};
+    for (const Row& row : g.rows)
+        all.append(row.label);
+    return all;
+}
+
+bool PinSymbolView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+        for (const Label& label : labels()) {
+            if (label.isCut() && label.rect.contains(pos)) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), label.full,
+                                   this, label.rect);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void PinSymbolView::paintEvent(QPaintEvent*)
 {
-    const Geometry g = geometry();
+    const Layout g = layout();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-
-    // Centre the symbol in the widget.
-    const QSize hint = sizeHint();
-    const int x0 = std::max(0, (width() - hint.width()) / 2) + margin + g.pinLength;
-    const int y0 = std::max(0, (height() - hint.height()) / 2) + margin;
-    const QRect body(x0, y0, g.bodyWidth, g.bodyHeight);
 
     const QColor ink = palette().color(QPalette::WindowText);
     p.setPen(QPen(ink, 1.5));
     p.setBrush(palette().color(QPalette::Window));
-    p.drawRect(body);
+    p.drawRect(g.body);
 
-    QFont bold = font();
-    bold.setBold(true);
-    p.setFont(bold);
-    // The name sits between the two columns of pin names.
-    const QRect title(body.left() + textGap + g.leftText + nameGap, body.top(),
-                      g.bodyWidth - 2 * (textGap + nameGap) - g.leftText - g.rightText,
-                      body.height());
-    p.drawText(title, Qt::AlignCenter, m_moduleName);
+    p.setFont(boldOf(font()));
+    p.drawText(g.title.rect, Qt::AlignCenter, g.title.shown);
     p.setFont(font());
 
-    const auto drawSide = [&](const QList<Utils::PinFigure>& rows, bool right) {
-        const int edge = right ? body.right() : body.left();
-        const int outer = right ? edge + g.pinLength : edge - g.pinLength;
-        for (int i = 0; i < rows.size(); ++i) {
-            const Utils::PinFigure& pin = rows.at(i);
-            if (pin.name().isEmpty())
-                continue;  // a gap
-            const int y = y0 + g.rowHeight + i * g.rowHeight;
-            p.setPen(QPen(ink, pin.isBus() ? busWidth : singleWidth, Qt::SolidLine,
-                          Qt::FlatCap));
-            p.drawLine(QPointF(outer, y), QPointF(edge, y));
-            if (pin.isBus()) {
-                // The bus slash across the line.
-                const qreal mid = (outer + edge) / 2.0;
-                p.setPen(QPen(ink, singleWidth));
-                p.drawLine(QPointF(mid - 4, y + 5), QPointF(mid + 4, y - 5));
-            }
-            if (pin.direction() == 1) {
-                // An output: an arrow at the outer end pointing away from the body.
-                const qreal dir = right ? 1.0 : -1.0;
-                QPolygonF arrow;
-                arrow << QPointF(outer + dir * 2, y) << QPointF(outer - dir * 7, y - 5)
-                      << QPointF(outer - dir * 7, y + 5);
-                p.setPen(Qt::NoPen);
-                p.setBrush(ink);
-                p.drawPolygon(arrow);
-                p.setBrush(Qt::NoBrush);
-            }
-            p.setPen(ink);
-            const QRect text = right
-                ? QRect(edge - textGap - g.rightText, y - g.rowHeight / 2, g.rightText,
-                        g.rowHeight)
-                : QRect(edge + textGap, y - g.rowHeight / 2, g.leftText, g.rowHeight);
-            p.drawText(text, Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft),
-                       pin.name());
+    for (const Row& row : g.rows) {
+        const int edge = row.right ? g.body.right() : g.body.left();
+        const int outer = row.right ? edge + g.pinLength : edge - g.pinLength;
+        const int y = row.y;
+        p.setPen(QPen(ink, row.pin.isBus() ? busWidth : singleWidth, Qt::SolidLine,
+                      Qt::FlatCap));
+        p.drawLine(QPointF(outer, y), QPointF(edge, y));
+        if (row.pin.isBus()) {
+            // The bus slash across the line.
+            const qreal mid = (outer + edge) / 2.0;
+            p.setPen(QPen(ink, singleWidth));
+            p.drawLine(QPointF(mid - 4, y + 5), QPointF(mid + 4, y - 5));
         }
-    };
-    drawSide(side(Qt::AlignLeft), false);
-    drawSide(side(Qt::AlignRight), true);
+        if (row.pin.direction() == 1) {
+            // An output: an arrow at the outer end pointing away from the body.
+            const qreal dir = row.right ? 1.0 : -1.0;
+            QPolygonF arrow;
+            arrow << QPointF(outer + dir * 2, y) << QPointF(outer - dir * 7, y - 5)
+                  << QPointF(outer - dir * 7, y + 5);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawPolygon(arrow);
+            p.setBrush(Qt::NoBrush);
+        }
+        p.setPen(ink);
+        p.drawText(row.label.rect,
+                   Qt::AlignVCenter | (row.right ? Qt::AlignRight : Qt::AlignLeft),
+                   row.label.shown);
+    }
 }
 
 } // namespace IPCore

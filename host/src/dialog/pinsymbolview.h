@@ -1,9 +1,12 @@
 #pragma once
 
+#include "host/host_global.h"
 #include "utils/pinfigure.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 namespace IPCore {
@@ -13,7 +16,11 @@ namespace IPCore {
 // each side in list order. Buses are drawn heavier than single pins and carry
 // a slash, outputs end in an arrow pointing away from the body, and a row with
 // an empty name is a gap.
-class PinSymbolView : public QWidget
+//
+// The symbol's width does not follow its texts: it asks for room for usual
+// names and fits its texts into the width it gets, cutting a name that does
+// not fit with an ellipsis; the tooltip over a cut name shows it whole.
+class HOST_EXPORT PinSymbolView : public QWidget
 {
     Q_OBJECT
 public:
@@ -25,24 +32,39 @@ public:
     void setModuleName(const QString& name);
     QString moduleName() const { return m_moduleName; }
 
+    // A text as drawn: where, what is shown, and the whole text.
+    struct Label {
+        QRect rect;
+        QString shown;
+        QString full;
+        bool isCut() const { return shown != full; }
+    };
+    // The module name and the pin names as they are drawn at the current size.
+    QVector<Label> labels() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Geometry {
-        int rowHeight;
-        int pinLength;
-        int leftText;   // widest left-side name
-        int rightText;  // widest right-side name
-        int bodyWidth;
-        int bodyHeight;
-        int rows;       // rows of the taller side
+    struct Row {
+        Utils::PinFigure pin;
+        int y;       // centre line
+        bool right;
+        Label label;
     };
-    Geometry geometry() const;
-    QList<Utils::PinFigure> side(Qt::AlignmentFlag which) const;
+    struct Layout {
+        QRect body;
+        int pinLength;
+        Label title;
+        QVector<Row> rows;  // gaps left out
+    };
+    Layout layout() const;
+    int rowCount() const;
+    int widthFor(int textWidth) const;
 
     QList<Utils::PinFigure> m_pins;
     QString m_moduleName;
