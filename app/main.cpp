@@ -1,6 +1,7 @@
 // ipgen: the IP core generator. Without a command it opens the main window;
 // the commands serve scripts and continuous integration.
 
+#include "batchrendering.h"
 #include "commandline.h"
 #include "commands.h"
 #include "regenerate.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv)
     const Invocation first = parseCommandLine(rawArguments);
     bool widgets = needsWidgets(first);
     if (widgets && first.command == Command::Regenerate) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");  // batch work: never a window on screen
+        renderNothingInBatch();  // batch work: nothing drawn, never a window on screen
         quietOffscreenNotes();
     }
     if (widgets && !haveDisplay()) {
