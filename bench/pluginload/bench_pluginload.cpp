@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kRuns = 40;
+constexpr int kRuns = 60;
 // The rSDP plug-in against the minimal one; above it the benchmark fails.
 constexpr double kMaxRatio = 1.2;
 
