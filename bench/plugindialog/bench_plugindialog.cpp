@@ -122,7 +122,7 @@ private:
     {
         m_inFrame = true;
         m_painted.clear();
-        static_cast<QObject*>(watched)->event(event);
+        watched->event(event);  // QObject::event() is public: the widget or window draws
         const Bench::Clock::time_point end = Bench::Clock::now();
         m_inFrame = false;
         if (m_painted.isEmpty())
