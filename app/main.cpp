@@ -1,6 +1,7 @@
 // ipgen: the IP core generator. Without a command it opens the main window;
 // the commands serve scripts and continuous integration.
 
+#include "batchrendering.h"
 #include "batchreport.h"
 #include "commandline.h"
 #include "commands.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     const bool visible = haveVisibleDisplay();
     bool widgets = needsWidgets(first);
     if (widgets && runsScripted(first, visible)) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");  // batch work: never a window on screen
+        renderNothingInBatch();  // batch work: nothing drawn, never a window on screen
         quietOffscreenNotes();
     } else if (widgets && !display) {
         if (!first.error.isEmpty()) {

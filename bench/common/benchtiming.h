@@ -42,13 +42,21 @@ inline std::pair<double, double> alternate(const std::function<double()>& measur
     return {median(a), median(b)};
 }
 
-// "label: 123.4 us against 12.3 us (baseline): ratio 10.0"
-inline void printRatio(const char* label, double measuredUs, double baselineUs,
-                       const char* baselineName)
+// "label  123.4 us  baseline  12.3 us  ratio 10.03", and with a target
+// "... ratio 10.03 <= 2.00 FAIL". True when there is no target or the ratio
+// is within it.
+inline bool printRatio(const char* label, double measuredUs, double baselineUs,
+                       const char* baselineName, double target = 0)
 {
-    std::printf("%-34s %10.1f us   %-28s %10.1f us   ratio %6.2f\n", label, measuredUs,
-                baselineName, baselineUs, baselineUs > 0 ? measuredUs / baselineUs : 0.0);
+    const double ratio = baselineUs > 0 ? measuredUs / baselineUs : 0.0;
+    const bool within = target <= 0 || (baselineUs > 0 && ratio <= target);
+    std::printf("%-34s %10.1f us   %-28s %10.1f us   ratio %6.2f", label, measuredUs,
+                baselineName, baselineUs, ratio);
+    if (target > 0)
+        std::printf(" <= %.2f %s", target, within ? "PASS" : "FAIL");
+    std::printf("\n");
     std::fflush(stdout);
+    return within;
 }
 
 } // namespace Bench

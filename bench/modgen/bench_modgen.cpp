@@ -6,7 +6,10 @@
 //
 // Two measurements: the engine alone (mod-file text to module texts in
 // memory) and KvModGenProxy end to end (mod file on disk to both files
-// written). Each is the median of many runs, taken in alternation.
+// written). Each is the median of many runs, taken in alternation. The
+// output is checked: the engine's texts against the SHA-256 of what it wrote
+// when these cases were set up (kExpected), and the files the proxy wrote
+// against the engine's texts; a difference fails the benchmark.
 
 #include "host/messages.h"
 #include "ipcore/kvmodgenproxy.h"
@@ -17,6 +20,7 @@
 #include "modgen/modulemodel.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -32,6 +36,21 @@ namespace {
 constexpr double kMaxRatio = 1.5;
 constexpr int kEngineRuns = 400;
 constexpr int kProxyRuns = 60;
+
+// SHA-256 of module text, a zero byte and template text, by language and depth.
+struct Expected {
+    const char* language;
+    std::int64_t depth;
+    const char* sha256;
+};
+const Expected kExpected[] = {
+    {"verilog", 2, "67d74f99c0ffc2715df8483b0117a4756ee3776ee1ccd9fa772d5984e4474cac"},
+    {"verilog", std::int64_t(1) << 20,
+     "c148e1c6ce5f2e76dea8fc4e429bf5efae3e232163c5af2a699880fa53eb268c"},
+    {"vhdl", 2, "f5d8978e7836649886b729f2e4d0df1958ab63b22b60156ad6a718641f269792"},
+    {"vhdl", std::int64_t(1) << 20,
+     "f9cc5b9c33333108107a921cbc7cbd96cf3c8d1932210965646dee6f1164f263"},
+};
 
 struct Case {
     const char* label;
@@ -49,8 +68,8 @@ std::string modText(const Case& c, const std::string& dir)
 }
 
 // The engine's steps as KvModGenProxy runs them, without the file system.
-std::size_t generateInMemory(const std::string& text, const rsdp::Device& device,
-                             const rsdp::DeviceFamily& family)
+rsdp::ModuleFiles generateInMemory(const std::string& text, const rsdp::Device& device,
+                                   const rsdp::DeviceFamily& family)
 {
     const rsdp::ModFileReading reading = rsdp::readModFile(text, "bench.mod");
     if (!reading.errors.empty()) {
@@ -60,9 +79,43 @@ std::size_t generateInMemory(const std::string& text, const rsdp::Device& device
     const rsdp::Estimate estimate =
         rsdp::estimateOnDevice(device, family, reading.modFile.memory);
     const rsdp::ModuleModel model = rsdp::buildModuleModel(reading.modFile, estimate, {});
-    const rsdp::ModuleFiles files =
-        rsdp::writeModuleFiles(model, reading.modFile.language, reading.modFile.fileName);
-    return files.moduleText.size() + files.templateText.size();
+    return rsdp::writeModuleFiles(model, reading.modFile.language, reading.modFile.fileName);
+}
+
+QByteArray digest(const QByteArray& module, const QByteArray& moduleTemplate)
+{
+    return QCryptographicHash::hash(module + '\0' + moduleTemplate, QCryptographicHash::Sha256)
+        .toHex();
+}
+
+QByteArray digest(const rsdp::ModuleFiles& files)
+{
+    return digest(QByteArray::fromStdString(files.moduleText),
+                  QByteArray::fromStdString(files.templateText));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether `files` are what the generator is known to write for the case; a
+// case without a known digest is printed with the digest it got.
+bool knownOutput(const char* language, std::int64_t depth, const rsdp::ModuleFiles& files)
+{
+    const QByteArray got = digest(files);
+    for (const Expected& e : kExpected) {
+        if (e.depth == depth && std::string(e.language) == language) {
+            if (*e.sha256 && got == e.sha256)
+                return true;
+            std::printf("  %s, depth %lld: output SHA-256 %s, expected %s\n", language,
+                        static_cast<long long>(depth), got.constData(),
+                        *e.sha256 ? e.sha256 : "(none recorded)");
+            return false;
+        }
+    }
+    return false;
 }
 
 double medianMicroseconds(std::vector<double> samples)
@@ -113,14 +166,22 @@ int main(int argc, char** argv)
     const rsdp::Device mx160{"MX160-FG484-C7", "MX160", "Meridian", 160};
 
     bool ok = true;
+    bool outputsOk = true;
     std::printf("Module generation without an initialization file (median of runs)\n");
     for (const char* language : {"verilog", "vhdl"}) {
         const Case shallow{"depth 2", 2, language};
         const Case deep{"depth 2^20", std::int64_t(1) << 20, language};
         const std::string shallowText = modText(shallow, outDir);
         const std::string deepText = modText(deep, outDir);
-        const std::size_t shallowSize = generateInMemory(shallowText, mx160, meridian);
-        const std::size_t deepSize = generateInMemory(deepText, mx160, meridian);
+        const rsdp::ModuleFiles shallowFiles = generateInMemory(shallowText, mx160, meridian);
+        const rsdp::ModuleFiles deepFiles = generateInMemory(deepText, mx160, meridian);
+        const std::size_t shallowSize =
+            shallowFiles.moduleText.size() + shallowFiles.templateText.size();
+        const std::size_t deepSize = deepFiles.moduleText.size() + deepFiles.templateText.size();
+        const bool shallowKnown = knownOutput(language, shallow.depth, shallowFiles);
+        const bool deepKnown = knownOutput(language, deep.depth, deepFiles);
+        if (!shallowKnown || !deepKnown)
+            outputsOk = false;
         const auto engine = timeBoth([&] { generateInMemory(shallowText, mx160, meridian); },
                                      [&] { generateInMemory(deepText, mx160, meridian); },
                                      kEngineRuns);
@@ -132,6 +193,18 @@ int main(int argc, char** argv)
             if (!file.open(QIODevice::WriteOnly) || file.write(text.c_str()) < 0)
                 return 2;
         }
+        // What the proxy wrote for the deep case, against the engine's texts.
+        const auto proxyWroteEngineOutput = [&](const QString& mod, const rsdp::ModuleFiles& f) {
+            if (KvModGenProxy().startModGen(mod, std::string(language) == "verilog"
+                                                     ? IPCore::Verilog
+                                                     : IPCore::VHDL,
+                                            false) != 0)
+                return false;
+            const QString base = QString::fromStdString(outDir);
+            return digest(readFile(base + QString::fromStdString(f.moduleFileName)),
+                          readFile(base + QString::fromStdString(f.templateFileName)))
+                   == digest(f);
+        };
         const IPCore::FileType type =
             std::string(language) == "verilog" ? IPCore::Verilog : IPCore::VHDL;
         int failures = 0;
@@ -142,6 +215,12 @@ int main(int argc, char** argv)
         if (failures > 0) {
             std::printf("%s: the proxy failed %d times\n", language, failures);
             return 2;
+        }
+        for (const auto& [mod, files] : {std::pair{shallowMod, shallowFiles}, {deepMod, deepFiles}}) {
+            if (!proxyWroteEngineOutput(mod, files)) {
+                std::printf("  %s: the proxy's files differ from the engine's texts\n", language);
+                outputsOk = false;
+            }
         }
 
         const double engineRatio = engine.second / engine.first;
@@ -155,5 +234,7 @@ int main(int argc, char** argv)
     }
     std::printf("%s: depth 2^20 takes %s %.1f times as long as depth 2\n", ok ? "PASS" : "FAIL",
                 ok ? "at most" : "more than", kMaxRatio);
-    return ok ? 0 : 1;
+    std::printf("%s: the output is %s\n", outputsOk ? "PASS" : "FAIL",
+                outputsOk ? "the known one" : "not the known one");
+    return ok && outputsOk ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 // Benchmark 1: loading the rSDP plug-in up to the host's list of cores (the
 // library, its verification text, the package, createCores with the
 // catalogue file, the core's texts), against a minimal plug-in that exports
-// the same entry points. A library loads once per process, so every sample
-// is a fresh process that times its own load: `bench_pluginload --once LIB`.
+// the same entry points and reads the same catalogue file the same way. A
+// library loads once per process, so every sample is a fresh process that
+// times its own load: `bench_pluginload --once LIB`.
 
 #include "benchtiming.h"
 
@@ -18,7 +19,9 @@
 
 namespace {
 
-constexpr int kRuns = 40;
+constexpr int kRuns = 60;
+// The rSDP plug-in against the minimal one; above it the benchmark fails.
+constexpr double kMaxRatio = 1.2;
 
 // In the child: loads one library, lists its cores, prints the microseconds.
 int loadOnce(const QString& library)
@@ -67,6 +70,8 @@ int main(int argc, char** argv)
     const QString minimal = QStringLiteral(MINIMAL_PLUGIN_FILE);
     const auto [realUs, minimalUs] = Bench::alternate([&] { return sample(real); },
                                                       [&] { return sample(minimal); }, kRuns);
-    Bench::printRatio("1. plug-in load to core list", realUs, minimalUs, "minimal plug-in");
-    return 0;
+    return Bench::printRatio("1. plug-in load to core list", realUs, minimalUs,
+                             "minimal plug-in, same catalogue", kMaxRatio)
+               ? 0
+               : 1;
 }

@@ -1,15 +1,14 @@
-// Benchmark 4: regeneration of a 16384 x 32 instance whose initialization
-// file gives every word, against the least such a run must do: read the .mi
-// file and write the module's bytes (module and template, each through a
-// save file as the generator writes them). Two measurements: the whole
-// `ipgen regenerate` command (a process: start-up, plug-in, dialog, checks,
-// configuration and mod file, generation), and the generator alone
-// (KvModGenProxy::startModGen on the instance's mod file, in this process).
+// Benchmark 4: `ipgen regenerate --force` on a 16384 x 32 instance whose
+// initialization file gives every word, against the least a Qt Widgets
+// process must do for the same result (bench_regenerate_minimal, beside this
+// file): start on the same platform, read the same configuration and .mi
+// files, and write the same bytes of configuration, mod file, module and
+// template, one sync per file. Both are whole processes, started and waited
+// for the same way, taken in alternation; fails when ipgen takes more than
+// kMaxRatio times as long, or when either one's files differ from what the
+// first regeneration wrote.
 
 #include "benchtiming.h"
-
-#include "host/messages.h"
-#include "ipcore/kvmodgenproxy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,13 +24,16 @@
 
 namespace {
 
-constexpr int kCommandRuns = 15;
-constexpr int kGeneratorRuns = 30;
+constexpr int kRuns = 21;
+constexpr double kMaxRatio = 2.0;
 
 const char kInstance[] =
     "[General]\nfile=inst\nmodule=inst\ntarget_device=MX160-FG484-C7\ntype=RAM_SDP\n"
     "version=3.0\n\n[Config]\nDEPTH_A=16384\nDEPTH_B=16384\nDIMENSION_MATCH=65\nLANG=0\n"
     "MEM_FILE=inst.mi\nREAD=1\nRESET_MODE=true\nWIDTH_A=32\nWIDTH_B=32\n";
+
+// What a run writes, by suffix of the instance's name.
+const char* const kOutputs[] = {".ipc", ".mod", ".v", "_tmp.v"};
 
 QByteArray initFile()
 {
@@ -54,10 +56,32 @@ QByteArray read(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void fail(const char* what)
+[[noreturn]] void fail(const QString& what)
 {
-    std::fprintf(stderr, "bench_regenerate: %s\n", what);
+    std::fprintf(stderr, "bench_regenerate: %s\n", qPrintable(what));
     std::exit(1);
+}
+
+// Runs one process to its end; its wall time in microseconds.
+double runProcess(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    const Bench::Clock::time_point start = Bench::Clock::now();
+    p.start(program, arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit
+        || p.exitCode() != 0)
+        fail(QStringLiteral("%1 failed:\n%2").arg(QFileInfo(program).fileName(),
+                                                  QString::fromLocal8Bit(p.readAllStandardError())));
+    return Bench::microsecondsSince(start);
+}
+
+// The files a run wrote into dir, in kOutputs order.
+QList<QByteArray> outputs(const QString& dir)
+{
+    QList<QByteArray> files;
+    for (const char* suffix : kOutputs)
+        files << read(dir + QLatin1String("/inst") + QLatin1String(suffix));
+    return files;
 }
 
 } // namespace
@@ -65,54 +89,48 @@ void fail(const char* what)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    Host::setMessageSink([](Host::Severity severity, const QString& text) {
-        if (severity == Host::Severity::Error)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
     QTemporaryDir dir;
-    const QString ipc = dir.filePath(QStringLiteral("inst.ipc"));
-    const QString mi = dir.filePath(QStringLiteral("inst.mi"));
-    const QString mod = dir.filePath(QStringLiteral("inst.mod"));
+    if (!dir.isValid())
+        fail(QStringLiteral("no temporary directory"));
+    const QString instanceDir = dir.filePath(QStringLiteral("instance"));
+    const QString minimalDir = dir.filePath(QStringLiteral("minimal"));
+    QDir().mkpath(instanceDir);
+    QDir().mkpath(minimalDir);
+    const QString ipc = instanceDir + QLatin1String("/inst.ipc");
+    const QString mi = instanceDir + QLatin1String("/inst.mi");
     if (!write(ipc, kInstance) || !write(mi, initFile()))
-        fail("cannot write the instance");
+        fail(QStringLiteral("cannot write the instance"));
 
-    const auto command = [&] {
-        QProcess p;
-        const Bench::Clock::time_point start = Bench::Clock::now();
-        p.start(QStringLiteral(IPGEN_EXE), {QStringLiteral("regenerate"), QStringLiteral("--force"), ipc});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-            fail(qPrintable(QStringLiteral("ipgen regenerate failed:\n")
-                            + QString::fromLocal8Bit(p.readAllStandardError())));
-        return Bench::microsecondsSince(start);
+    // The first regeneration writes the files that every later run, and each
+    // run of the minimal process, must write again byte for byte.
+    QList<QByteArray> reference;
+    const auto regenerate = [&] {
+        const double us = runProcess(QStringLiteral(IPGEN_EXE),
+                                     {QStringLiteral("regenerate"), QStringLiteral("--force"), ipc});
+        if (!reference.isEmpty() && outputs(instanceDir) != reference)
+            fail(QStringLiteral("ipgen regenerate wrote different bytes in a later run"));
+        return us;
     };
-    command(); // writes the mod file that the generator runs on
-    const QByteArray module = read(dir.filePath(QStringLiteral("inst.v")));
-    const QByteArray moduleTemplate = read(dir.filePath(QStringLiteral("inst_tmp.v")));
-    if (module.isEmpty() || moduleTemplate.isEmpty() || !QFile::exists(mod))
-        fail("the regeneration wrote no module");
-
-    const auto generator = [&] {
-        KvModGenProxy proxy;
-        const Bench::Clock::time_point start = Bench::Clock::now();
-        if (proxy.startModGen(mod, IPCore::Verilog, false) != KvModGenProxy::Success)
-            fail("the generator failed");
-        return Bench::microsecondsSince(start);
-    };
-    const QString baselineModule = dir.filePath(QStringLiteral("copy.v"));
-    const QString baselineTemplate = dir.filePath(QStringLiteral("copy_tmp.v"));
-    const auto baseline = [&] {
-        const Bench::Clock::time_point start = Bench::Clock::now();
-        if (read(mi).isEmpty() || !write(baselineModule, module)
-            || !write(baselineTemplate, moduleTemplate))
-            fail("the baseline failed");
-        return Bench::microsecondsSince(start);
+    const auto minimal = [&] {
+        const double us = runProcess(QStringLiteral(MINIMAL_PROCESS_EXE),
+                                     {instanceDir, QStringLiteral("inst"), minimalDir});
+        if (outputs(minimalDir) != reference)
+            fail(QStringLiteral("the minimal process did not write the same bytes"));
+        return us;
     };
 
-    std::printf("4. instance 16384 x 32, .mi of %lld bytes, module of %lld bytes\n",
-                qint64(QFileInfo(mi).size()), qint64(module.size()));
-    const auto [commandUs, base1Us] = Bench::alternate(command, baseline, kCommandRuns);
-    Bench::printRatio("   ipgen regenerate (process)", commandUs, base1Us, "read .mi, write bytes");
-    const auto [generatorUs, base2Us] = Bench::alternate(generator, baseline, kGeneratorRuns);
-    Bench::printRatio("   generator (KvModGenProxy)", generatorUs, base2Us, "read .mi, write bytes");
-    return 0;
+    regenerate();
+    reference = outputs(instanceDir);
+    for (const QByteArray& file : reference) {
+        if (file.isEmpty())
+            fail(QStringLiteral("the first regeneration left a file empty or unwritten"));
+    }
+
+    std::printf("4. regeneration of 16384 x 32, .mi of %lld bytes, module of %lld bytes\n",
+                qint64(QFileInfo(mi).size()), qint64(reference.at(2).size()));
+    const auto [regenerateUs, minimalUs] = Bench::alternate(regenerate, minimal, kRuns);
+    return Bench::printRatio("   ipgen regenerate (process)", regenerateUs, minimalUs,
+                             "minimal Qt process, same I/O", kMaxRatio)
+               ? 0
+               : 1;
 }
