@@ -80,6 +80,8 @@ void BatchReport::record(Host::Severity severity, const QString& text)
     message.insert(QStringLiteral("kind"), QLatin1String(kindOf(severity)));
     message.insert(QStringLiteral("text"), text);
     m_messages.append(message);
+    if (severity == Host::Severity::Error)
+        ++m_errors;
     if (m_previous) {
         m_previous(severity, text);
         return;

@@ -30,6 +30,9 @@ public:
 
     bool json() const { return m_json; }
 
+    // The error messages recorded so far.
+    int errorCount() const { return m_errors; }
+
     // A message box a catcher answered: printed to standard error and recorded.
     void addBox(const Host::CaughtBox& box);
 
@@ -59,6 +62,7 @@ private:
     bool m_json;
     bool m_hasUsage = false;
     bool m_hasFiles = false;
+    int m_errors = 0;
     QStringList m_usage;
     QStringList m_written;
     QStringList m_opened;

@@ -77,6 +77,7 @@ int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& s
                  const ScriptedWording& words, const std::function<void()>& start)
 {
     Host::clearWrittenFiles();
+    const int errorsBefore = report.errorCount();
     scripted.run(report, start);
     if (!scripted.instance.isEmpty())
         report.setInstance(scripted.instance);
@@ -114,6 +115,11 @@ int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& s
                                    "messages above)"));
     }
     report.setUsage(scripted.usage);
+    // The dialog closes accepted once the module is written; a later step
+    // that failed (the project file, say) has said so, and the run must too.
+    if (report.errorCount() > errorsBefore)
+        return fail(QStringLiteral("the module was generated, but a later step failed (see the "
+                                   "messages above)"));
     return report.finish(ExitOk);
 }
 

@@ -95,6 +95,7 @@ struct Injection {
     int nth = 0;          // 0: count only
     QByteArray error;     // an errno name
     QString log;          // the injector's log of the counted calls
+    QString path;         // the files whose calls count; empty: those of the instance's directory
 };
 
 struct Call {
@@ -139,6 +140,7 @@ private slots:
     void fullFileSystem();
     void standardOutputFails_data();
     void standardOutputFails();
+    void projectFileFails();
 
 private:
     IpgenRun regenerate(const Instance& instance, const QString& dir, const Injection& fault,
@@ -168,7 +170,8 @@ IpgenRun tst_WriteFaults::regenerate(const Instance& instance, const QString& di
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                    env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
         env.insert(QStringLiteral("RSDP_FAULT_CALLS"), fault.calls);
-        env.insert(QStringLiteral("RSDP_FAULT_PATH"), dir + QStringLiteral("/*"));
+        env.insert(QStringLiteral("RSDP_FAULT_PATH"),
+                   fault.path.isEmpty() ? dir + QStringLiteral("/*") : fault.path);
         env.insert(QStringLiteral("RSDP_FAULT_NTH"), QString::number(fault.nth));
         env.insert(QStringLiteral("RSDP_FAULT_ERRNO"), QString::fromLatin1(fault.error));
         env.insert(QStringLiteral("RSDP_FAULT_LOG"), fault.log);
@@ -501,6 +504,32 @@ void tst_WriteFaults::standardOutputFails()
     QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run).constData());
     checkOutcome(in, dir, run, 0, QString());
     QVERIFY2(readFile(project).contains("rsdp_typical.v"), readFile(project).constData());
+}
+
+// The project file is written after the module: when it cannot be written,
+// the run names it with the reason and fails, though the module is in place,
+// and the project keeps its old content.
+void tst_WriteFaults::projectFileFails()
+{
+    const Instance& in = m_instances[QStringLiteral("rsdp_typical.ipc")];
+    const QString dir = m_work.filePath(QStringLiteral("project"));
+    QVERIFY(QDir().mkpath(dir));
+    putBack(in, dir);
+    const QString project = m_work.filePath(QStringLiteral("project.rsdpproj"));
+    const QByteArray before = "{\"name\": \"p\", \"files\": []}\n";
+    QVERIFY(writeFile(project, before));
+    Injection fault;
+    fault.calls = QStringLiteral("write");
+    fault.nth = 1;
+    fault.error = "ENOSPC";
+    fault.path = project + QStringLiteral("*");
+    const IpgenRun run =
+        regenerate(in, dir, fault, RLIM_INFINITY, -1, {QStringLiteral("--project"), project});
+    QVERIFY2(run.exitCode == 1 && !run.crashed, describe(run).constData());
+    QVERIFY2(run.err.contains(project) && run.err.contains("No space left on device"),
+             describe(run).constData());
+    QVERIFY2(run.err.contains("a later step failed"), describe(run).constData());
+    QCOMPARE(readFile(project), before);
 }
 
 QTEST_GUILESS_MAIN(tst_WriteFaults)
