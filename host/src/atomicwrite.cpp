@@ -348,4 +348,9 @@ QString writeFileAtomically(const QString& path, const QByteArray& content)
     return writeFilesAtomically({FileToWrite{path, content}});
 }
 
+QString pathLengthProblem(const QString& path)
+{
+    return checkLength(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
+}
+
 } // namespace Host

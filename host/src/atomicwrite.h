@@ -47,4 +47,9 @@ QString writeFilesAtomically(const QVector<FileToWrite>& files);
 // The same for one file.
 QString writeFileAtomically(const QString& path, const QByteArray& content);
 
+// Empty when `path` and its temporary file's name are within the limits of the
+// file system that would hold it, else why not; lets a caller that writes
+// several files one after another refuse them all before writing the first.
+QString pathLengthProblem(const QString& path);
+
 } // namespace Host

@@ -172,6 +172,15 @@ std::vector<BadCase> commandLineCases()
     c = instance("missing output directory for create", {}, {"--dir {dir}/missing: not a directory"});
     c.args = QStringList{"create", "--dir", "{dir}/missing", "--device", "MX40-CS256-C6"};
     rows.push_back(c);
+
+    // The instance file's name fits, the template's does not: nothing is written.
+    const QString longName(242, QLatin1Char('a'));
+    c = instance("file name too long for one of the outputs", {},
+                 {"_tmp.vhd\": the file name is too long: 250 bytes, 257 with the suffix of its "
+                  "temporary file"});
+    c.args = QStringList{"create", "--dir", "{dir}", "--device", "MX40-CS256-C6", "--name",
+                         longName, "--language", "vhdl"};
+    rows.push_back(c);
     return rows;
 }
 

@@ -3,6 +3,8 @@
 #include "modulegendialog_p.h"
 #include "pinsymbolview.h"
 
+#include "atomicwrite.h"
+
 #include "dev/devicearg.h"
 #include "host/helpviewer.h"
 #include "host/messages.h"
@@ -53,6 +55,21 @@ QStringList instanceFiles(const QString& dir, const QString& name, FileType type
     const QString ext = type == Verilog ? QStringLiteral(".v") : QStringLiteral(".vhd");
     const QString base = dir + QLatin1Char('/') + name;
     return {base + ext, base + QLatin1String("_tmp") + ext, base + QLatin1String(".ipc")};
+}
+
+// The files of an instance and its mod file whose names the file system would
+// refuse, so that none is written when one of them cannot be.
+QStringList nameLengthProblems(const QString& dir, const QString& name, FileType type)
+{
+    QStringList problems;
+    QStringList files = instanceFiles(dir, name, type);
+    files << dir + QLatin1Char('/') + name + QLatin1String(".mod");
+    for (const QString& f : files) {
+        const QString problem = Host::pathLengthProblem(f);
+        if (!problem.isEmpty())
+            problems << QStringLiteral("\"%1\": %2.").arg(QDir::toNativeSeparators(f), problem);
+    }
+    return problems;
 }
 
 bool hasControlCharacter(const QString& text)
@@ -522,6 +539,8 @@ QStringList ModuleGenDialog::checkFileOptions() const
         errors << QStringLiteral("The output directory \"%1\" is not a directory.").arg(shown);
     else if (!info.isWritable())
         errors << QStringLiteral("The output directory \"%1\" cannot be written.").arg(shown);
+    else if (!name.isEmpty())
+        errors << nameLengthProblems(dir, name, fileType());
     return errors;
 }
 
