@@ -388,12 +388,13 @@ void tst_Testbench::refused_data()
     // Without the mod file, nothing says which configuration the module has.
     QTest::newRow("no init file")
         << "rm inst.mod;Config/MEM_FILE=gone.mi" << QStringList{"IPC"} << 1
-                                  << "DIR/gone.mi: the initialization file does not exist";
+        << "IPC: Config/MEM_FILE: the initialization file DIR/gone.mi does not exist";
     QTest::newRow("bad init file")
         << "rm inst.mod;Config/MEM_FILE=bad.mi" << QStringList{"IPC"} << 1
                                    << "DIR/bad.mi:2: ";
     QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC"} << 1
-                                             << "DIR/inst_tb.v: cannot write the test bench: ";
+                                             << "DIR/inst_tb.v: cannot write the file: it is a "
+                                                "directory";
 }
 
 void tst_Testbench::refused()
