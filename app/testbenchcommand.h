@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/testbench.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -14,8 +16,8 @@ namespace IPGen {
 
 // The bench's options: --cycles N, --seed S.
 struct TestbenchOptions {
-    qint64 cycles = 5000; // clock cycles the bench runs
-    qint64 seed = 1;      // seed of its random stimulus
+    qint64 cycles = Host::kDefaultTestbenchCycles; // clock cycles the bench runs
+    qint64 seed = Host::kDefaultTestbenchSeed;     // seed of its random stimulus
 };
 
 // The options as given (defaults for those not given); empty when they are

@@ -1,17 +1,22 @@
 // ipgen testbench through the real binary: for a table of instances, the bench
 // written beside the generated module passes in Icarus Verilog and in GHDL
-// (VHDL-2008 and VHDL-93); against a module with a deliberate fault it prints
-// the mismatch and ends with a non-zero status; and every wrong command line
-// and bad instance is refused with its reason and no bench written.
+// (VHDL-2008 and VHDL-93), whatever the format of its initialization file;
+// against a module with a deliberate fault it prints the mismatch and ends
+// with a non-zero status; and every wrong command line and bad instance is
+// refused with its reason and no bench written.
 #include "ipgenprocess.h"
 
+#include "initformatwriters.h"
 #include "refmodel.h"
 #include "simconfigs.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <optional>
 #include <random>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,8 +103,10 @@ QByteArray describeRun(const ToolRun& run)
 }
 
 // The instance file of config in the given language, and its initialization
-// file when it has one.
-bool writeInstance(const SimConfig& config, bool verilog, const QString& dir)
+// file when it has one: the content of makeInitFile() as .mi text, or in
+// `format` when it is given.
+bool writeInstance(const SimConfig& config, bool verilog, const QString& dir,
+                   std::optional<InitFormats::Format> format = std::nullopt)
 {
     const QByteArray name(config.name);
     QByteArray ipc = "[General]\nfile=" + name + "\nmodule=" + name
@@ -114,9 +121,16 @@ bool writeInstance(const SimConfig& config, bool verilog, const QString& dir)
     if (config.init != SimConfig::Init::None) {
         std::mt19937_64 random(11);
         const InitFile init = makeInitFile(config, random);
-        if (!writeText(QDir(dir).filePath(QString::fromLatin1(name + ".mi")), init.text))
+        const bool portA = config.init == SimConfig::Init::PortA;
+        const QByteArray text =
+            format ? InitFormats::write(*format, portA ? config.depthA : config.depthB,
+                                        portA ? config.widthA : config.widthB, init.words)
+                   : init.text;
+        const QByteArray file =
+            name + '.' + (format ? InitFormats::extension(*format).toLatin1() : "mi");
+        if (!writeText(QDir(dir).filePath(QString::fromLatin1(file)), text))
             return false;
-        ipc += "MEM_FILE=" + name + ".mi\n";
+        ipc += "MEM_FILE=" + file + "\n";
         ipc += QByteArray("DIMENSION_MATCH=")
                + (config.init == SimConfig::Init::PortA ? "65" : "66") + "\n";
     }
@@ -156,6 +170,7 @@ const Fault kWriteEnableIgnored = {"if (cea", "if (1'b1", "if cea = '1'", "if tr
 
 Q_DECLARE_METATYPE(SimConfig)
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(InitFormats::Format)
 
 class tst_Testbench : public QObject
 {
@@ -164,6 +179,8 @@ private slots:
     void initTestCase();
     void passes_data();
     void passes();
+    void initFormats_data();
+    void initFormats();
     void detectsFaults_data();
     void detectsFaults();
     void options();
@@ -173,7 +190,8 @@ private slots:
 private:
     // A fresh directory with the instance generated for config; empty on failure
     // (after a failed check).
-    QString generated(const SimConfig& config, bool verilog);
+    QString generated(const SimConfig& config, bool verilog,
+                      std::optional<InitFormats::Format> format = std::nullopt);
     bool haveSimulator(bool verilog) const
     {
         return verilog ? found(IVERILOG_EXE) && found(VVP_EXE) : found(GHDL_EXE);
@@ -188,10 +206,11 @@ void tst_Testbench::initTestCase()
     QVERIFY(m_tmp.isValid());
 }
 
-QString tst_Testbench::generated(const SimConfig& config, bool verilog)
+QString tst_Testbench::generated(const SimConfig& config, bool verilog,
+                                 std::optional<InitFormats::Format> format)
 {
     const QString dir = QDir(m_tmp.path()).filePath(QStringLiteral("case%1").arg(++m_dirs));
-    if (!QDir().mkpath(dir) || !writeInstance(config, verilog, dir)) {
+    if (!QDir().mkpath(dir) || !writeInstance(config, verilog, dir, format)) {
         qWarning("cannot write the instance in %s", qPrintable(dir));
         return QString();
     }
@@ -244,6 +263,67 @@ void tst_Testbench::passes()
     const QString dir = generated(config, verilog);
     QVERIFY(!dir.isEmpty());
     const QString name = QLatin1String(config.name);
+    const QList<Sim> sims = simulators(verilog);
+    for (Sim sim : sims) {
+        const ToolRun run = simulate(sim, name, dir);
+        QVERIFY2(run.exitCode == 0, describeRun(run));
+        QVERIFY2(run.out == QLatin1String("PASS\n"), describeRun(run));
+    }
+}
+
+void tst_Testbench::initFormats_data()
+{
+    // The bench reads the initialization file as the generator does, in the
+    // format its extension names: the same content as .mem, .memb, Intel HEX,
+    // .mif and .coe gives the bench of the .mi file, and it passes.
+    QTest::addColumn<SimConfig>("config");
+    QTest::addColumn<bool>("verilog");
+    QTest::addColumn<InitFormats::Format>("format");
+    using F = InitFormats::Format;
+    using I = SimConfig::Init;
+    const SimConfig wideRead{"tb_fmt_r4", 64, 8, 16, 32, true, false, I::PortA, true, true};
+    const SimConfig wideWrite{"tb_fmt_w4", 16, 12, 64, 3, false, true, I::PortB, false, false};
+    // A .coe vector has no address jumps: it holds the words between as
+    // zeros, which the bench then lists too. Words from address 0 on keep the
+    // comparison with the .mi bench exact.
+    const SimConfig wideReadDense{"tb_fmt_r4", 64, 8, 16, 32, true, false, I::PortA, true, false};
+    const struct {
+        const char* name;
+        F format;
+        SimConfig config;
+        bool verilog;
+    } rows[] = {
+        {".mem, port A, Verilog", F::Mem, wideRead, true},
+        {".mem, port B, VHDL", F::Mem, wideWrite, false},
+        {".memb, port B, Verilog", F::Memb, wideWrite, true},
+        {"Intel HEX, port A, VHDL", F::IntelHex, wideRead, false},
+        {"Intel HEX, port B, Verilog", F::IntelHex, wideWrite, true},
+        {".mif, port A, Verilog", F::Mif, wideRead, true},
+        {".mif, port B, VHDL", F::Mif, wideWrite, false},
+        {".coe, port A, VHDL", F::Coe, wideReadDense, false},
+        {".coe, port B, Verilog", F::Coe, wideWrite, true},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.name) << row.config << row.verilog << row.format;
+}
+
+void tst_Testbench::initFormats()
+{
+    QFETCH(SimConfig, config);
+    QFETCH(bool, verilog);
+    QFETCH(InitFormats::Format, format);
+    if (!haveSimulator(verilog))
+        QSKIP(verilog ? "Icarus Verilog (iverilog, vvp) not found" : "GHDL not found");
+    const QString dir = generated(config, verilog, format);
+    QVERIFY(!dir.isEmpty());
+    const QString miDir = generated(config, verilog);
+    QVERIFY(!miDir.isEmpty());
+    const QString name = QLatin1String(config.name);
+    const QString bench = name + (verilog ? "_tb.v" : "_tb.vhd");
+    const QByteArray text = readAll(QDir(dir).filePath(bench));
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(text == readAll(QDir(miDir).filePath(bench)),
+             "the bench differs from that of the same content in a .mi file");
     const QList<Sim> sims = simulators(verilog);
     for (Sim sim : sims) {
         const ToolRun run = simulate(sim, name, dir);
@@ -341,7 +421,7 @@ void tst_Testbench::options()
 void tst_Testbench::refused_data()
 {
     // What to do to a good Verilog instance "inst", steps separated by ";":
-    // "rm FILE", "mkdir DIR", "spoil FILE" (a line of text in place of its content),
+    // "rm FILE", "mkdir DIR", "fifo FILE", "spoil FILE" (a line of text in place of its content),
     // or "KEY=VALUE" in the .ipc (no value: no key).
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("args"); // after "testbench"; "IPC" is the instance file
@@ -385,15 +465,19 @@ void tst_Testbench::refused_data()
            "pipeline; generate it again (ipgen regenerate IPC --force)";
     QTest::newRow("mod file spoilt") << "spoil inst.mod" << QStringList{"IPC"} << 1
                                      << "DIR/inst.mod:1: ";
+    // Refused before it is opened: opening a FIFO would wait for a writer.
+    QTest::newRow("mod file a FIFO") << "rm inst.mod;fifo inst.mod" << QStringList{"IPC"} << 1
+                                     << "DIR/inst.mod: cannot read the mod file: it is a FIFO";
     // Without the mod file, nothing says which configuration the module has.
     QTest::newRow("no init file")
         << "rm inst.mod;Config/MEM_FILE=gone.mi" << QStringList{"IPC"} << 1
-                                  << "DIR/gone.mi: the initialization file does not exist";
+        << "IPC: Config/MEM_FILE: the initialization file DIR/gone.mi does not exist";
     QTest::newRow("bad init file")
         << "rm inst.mod;Config/MEM_FILE=bad.mi" << QStringList{"IPC"} << 1
                                    << "DIR/bad.mi:2: ";
     QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC"} << 1
-                                             << "DIR/inst_tb.v: cannot write the test bench: ";
+                                             << "DIR/inst_tb.v: cannot write the file: it is a "
+                                                "directory";
 }
 
 void tst_Testbench::refused()
@@ -416,6 +500,9 @@ void tst_Testbench::refused()
             QVERIFY(writeText(QDir(dir).filePath(step.mid(6)), "not a mod file\n"));
         } else if (step.startsWith(QLatin1String("mkdir "))) {
             QVERIFY(QDir(dir).mkdir(step.mid(6)));
+        } else if (step.startsWith(QLatin1String("fifo "))) {
+            QVERIFY(::mkfifo(QFile::encodeName(QDir(dir).filePath(step.mid(5))).constData(), 0600)
+                    == 0);
         } else {
             QSettings settings(ipc, QSettings::IniFormat);
             const QString key = step.section(QLatin1Char('='), 0, 0);

@@ -5,10 +5,10 @@
 #include "devicecatalogue.h"
 #include "filepairwriter.h"
 #include "host/messages.h"
-#include "regularfilesource.h"
+#include "initfilereading.h"
+#include "modfilereading.h"
 
 #include "estimate/estimate.h"
-#include "modgen/initfile.h"
 #include "modgen/modfile.h"
 #include "modgen/modulefiles.h"
 #include "modgen/modulemodel.h"
@@ -22,59 +22,12 @@
 
 namespace {
 
-// A mod file is a few hundred bytes; anything far larger is not one.
-constexpr qint64 kMaxModFileSize = 1 << 20;
-
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
 void reportAll(const std::vector<std::string>& errors)
 {
     for (const std::string& error : errors)
         Host::error(fromStd(error));
-}
-
-// The mod file's text, or nothing (with a message saying why).
-std::optional<QByteArray> readModFileText(const QString& path)
-{
-    Host::RegularFileSource file(path);
-    if (!file.isOpen()) {
-        Host::error(
-            QStringLiteral("%1: cannot read the mod file: it %2").arg(path, file.problem()));
-        return std::nullopt;
-    }
-    if (file.size() > kMaxModFileSize) {
-        Host::error(QStringLiteral("%1: the file is too large (%2 bytes) to be a mod file")
-                        .arg(path)
-                        .arg(file.size()));
-        return std::nullopt;
-    }
-    // Read to the end, whatever the size said: one byte more than the limit
-    // shows a file that grew.
-    QByteArray content(int(kMaxModFileSize) + 1, Qt::Uninitialized);
-    qint64 length = 0;
-    for (;;) {
-        const std::size_t count =
-            file.read(content.data() + length, std::size_t(content.size() - length));
-        if (count == 0)
-            break;
-        length += qint64(count);
-        if (length == content.size())
-            break;
-    }
-    if (!file.error().empty()) {
-        Host::error(QStringLiteral("%1: cannot read the mod file: %2")
-                        .arg(path, QString::fromStdString(file.error())));
-        return std::nullopt;
-    }
-    if (length > kMaxModFileSize) {
-        Host::error(QStringLiteral("%1: the file is too large (more than %2 bytes) to be a "
-                                   "mod file")
-                        .arg(path)
-                        .arg(kMaxModFileSize));
-        return std::nullopt;
-    }
-    content.truncate(int(length));
-    return content;
 }
 
 const char* languageName(rsdp::HdlLanguage language)
@@ -156,27 +109,10 @@ int Generation::readInitFile()
 {
     if (m_mod.initFile.empty())
         return KvModGenProxy::Success;
-    const QString given = QDir::fromNativeSeparators(fromStd(m_mod.initFile));
-    const QString path = QFileInfo(given).isAbsolute()
-                             ? given
-                             : QDir(fromStd(m_mod.path)).filePath(given);
-    Host::RegularFileSource file(path);
-    if (!file.isOpen()) {
-        Host::error(at(m_mod.initFileLine)
-                    + QStringLiteral("the initialization file %1 %2").arg(path, file.problem()));
+    rsdp::MiContent content;
+    if (!Host::readInitFile(fromStd(m_mod.initFile), fromStd(m_mod.path), m_mod.memory,
+                            m_mod.initMatch, at(m_mod.initFileLine), content))
         return KvModGenProxy::InitFileInvalid;
-    }
-    const bool portA = m_mod.initMatch == rsdp::InitMatch::PortA;
-    const rsdp::MiPort port{portA ? "port A" : "port B",
-                            portA ? m_mod.memory.depthA : m_mod.memory.depthB,
-                            portA ? m_mod.memory.widthA : m_mod.memory.widthB};
-    const std::string source = path.toStdString();
-    rsdp::MiContent content =
-        rsdp::readInitFile(rsdp::initFormatForPath(source), file, source, port);
-    if (!content.errors.empty()) {
-        reportAll(content.errors);
-        return KvModGenProxy::InitFileInvalid;
-    }
     m_initWords = std::move(content.words);
     return KvModGenProxy::Success;
 }
@@ -240,7 +176,7 @@ int KvModGenProxy::startModGen(QString modFile, IPCore::FileType type, bool flag
                         .arg(modFile));
         return ReservedFlag;
     }
-    const std::optional<QByteArray> text = readModFileText(modFile);
+    const std::optional<QByteArray> text = Host::readModFileText(modFile);
     if (!text)
         return ModFileUnreadable;
     const rsdp::ModFileReading reading = rsdp::readModFile(

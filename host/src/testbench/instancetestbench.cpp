@@ -1,0 +1,95 @@
+#include "host/testbench.h"
+
+#include "atomicwrite.h"
+#include "host/messages.h"
+#include "instancereader.h"
+#include "modgen/initfilereading.h"
+#include "modulecheck.h"
+
+#include "testbench/testbench.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <climits>
+#include <string>
+
+namespace Host {
+
+static_assert(kDefaultTestbenchCycles == rsdp::kDefaultTestbenchCycles
+                  && kMaxTestbenchCycles == rsdp::kMaxTestbenchCycles
+                  && kDefaultTestbenchSeed == rsdp::kDefaultTestbenchSeed
+                  && kMaxTestbenchSeed == rsdp::kMaxTestbenchSeed,
+              "the host's bench limits are the engine's");
+
+bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 seed)
+{
+    const QFileInfo info(instanceFile);
+    const QString shown = QDir::toNativeSeparators(instanceFile);
+    if (!info.exists()) {
+        Host::error(QStringLiteral("%1: no such file").arg(shown));
+        return false;
+    }
+    if (!info.isFile() || !info.isReadable()) {
+        Host::error(QStringLiteral("%1: not a readable file").arg(shown));
+        return false;
+    }
+    if (cycles < 1 || cycles > kMaxTestbenchCycles || seed < 0 || seed > kMaxTestbenchSeed) {
+        Host::error(QStringLiteral("%1: no test bench of %2 cycles from seed %3: cycles are 1 "
+                                   "to %4, seeds 0 to %5")
+                        .arg(shown).arg(cycles).arg(seed)
+                        .arg(kMaxTestbenchCycles).arg(kMaxTestbenchSeed));
+        return false;
+    }
+
+    rsdp::TestbenchModel model;
+    model.cycles = cycles;
+    model.seed = seed;
+    QString initFile;
+    InstanceReader reader(instanceFile, shown);
+    if (!reader.read(model, initFile)) {
+        Host::error(reader.error());
+        return false;
+    }
+
+    const QDir dir = info.absoluteDir();
+    const QString fileName = QString::fromStdString(model.fileName);
+    const QString modulePath = dir.filePath(
+        fileName + (model.language == rsdp::HdlLanguage::Verilog ? ".v" : ".vhd"));
+    if (!QFileInfo(modulePath).isFile()) {
+        Host::error(QStringLiteral("%1: the module %2 does not exist; generate it first "
+                                   "(ipgen regenerate %1)")
+                        .arg(shown, QDir::toNativeSeparators(modulePath)));
+        return false;
+    }
+    if (!moduleMatchesInstance(dir.filePath(fileName + ".mod"), shown, model))
+        return false;
+    if (model.hasInit) {
+        // Relative to the instance's directory, into which the module is generated.
+        rsdp::MiContent content;
+        if (!readInitFile(initFile, dir.path(), model.memory, model.initMatch,
+                          QStringLiteral("%1: Config/MEM_FILE: ").arg(shown), content))
+            return false;
+        model.initWords = std::move(content.words);
+    }
+
+    const QString benchPath = dir.filePath(
+        QString::fromStdString(rsdp::testbenchFileName(model.fileName, model.language)));
+    const std::string text = rsdp::writeTestbench(model);
+    if (text.size() > std::size_t(INT_MAX)) {
+        Host::error(QStringLiteral("%1: cannot write the file: the test bench would be %2 "
+                                   "bytes, beyond the 2 GiB that the host writes in one file")
+                        .arg(benchPath).arg(qulonglong(text.size())));
+        return false;
+    }
+    // The text is handed over without a copy; `text` outlives the write.
+    const QString problem =
+        writeFileAtomically(benchPath, QByteArray::fromRawData(text.data(), int(text.size())));
+    if (!problem.isEmpty()) {
+        Host::error(problem);
+        return false;
+    }
+    return true;
+}
+
+} // namespace Host
