@@ -23,6 +23,10 @@ const std::string kSource = "fuzz.mi";
 // digits, so far wider ports only make each run slower.
 constexpr std::int64_t kMaxWidth = 4096;
 constexpr std::int64_t kMaxDepth = 2147483647;
+// The module holds every word of an initialized memory, so its text grows with
+// the memory; the generator only writes memories a device holds (the largest
+// holds 2.6 Mbit); the fuzzer writes those up to this size, to stay quick.
+constexpr std::int64_t kMaxModuleBits = std::int64_t(1) << 18;
 
 void checkMessages(const std::vector<std::string>& errors)
 {
@@ -61,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(content.words[i - 1].address < w.address);
     }
 
+    if (depth * width > kMaxModuleBits)
+        return 0;
     rsdp::ModFile mod;
     mod.moduleName = "fuzz_ram";
     mod.fileName = "fuzz_ram";
