@@ -13,9 +13,20 @@ ModuleFiles writeModuleFiles(const ModuleModel& model, HdlLanguage language,
     ModuleFiles files;
     files.moduleFileName = fileName + extension;
     files.templateFileName = fileName + "_tmp" + extension;
-    files.moduleText = verilog ? writeVerilogModule(model) : writeVhdlModule(model);
+    files.moduleText =
+        verilog ? writeVerilogModule(model, files.moduleFileName) : writeVhdlModule(model);
     files.templateText = verilog ? writeVerilogTemplate(model) : writeVhdlTemplate(model);
+    files.dataFileName = dataFileNameOf(language, fileName, model.initFromFile);
+    if (!files.dataFileName.empty())
+        files.dataText = writeVerilogInitData(model);
     return files;
+}
+
+std::string dataFileNameOf(HdlLanguage language, const std::string& fileName, bool initFromFile)
+{
+    if (language != HdlLanguage::Verilog || !initFromFile)
+        return {};
+    return verilogDataFileName(fileName + ".v");
 }
 
 } // namespace rsdp

@@ -2,8 +2,8 @@
 
 #include "host/modgenhook.h"
 
+#include "atomicwrite.h"
 #include "devicecatalogue.h"
-#include "filepairwriter.h"
 #include "host/messages.h"
 
 #include "estimate/estimate.h"
@@ -80,6 +80,7 @@ private:
     const rsdp::Device* m_device = nullptr;
     const rsdp::DeviceFamily* m_family = nullptr;
     rsdp::Estimate m_estimate;
+    QString m_initPath; // the initialization file as read, if there is one
     std::vector<rsdp::MiWord> m_initWords;
 };
 
@@ -160,6 +161,7 @@ int Generation::readInitFile()
         reportAll(content.errors);
         return KvModGenProxy::InitFileInvalid;
     }
+    m_initPath = path;
     m_initWords = std::move(content.words);
     return KvModGenProxy::Success;
 }
@@ -176,16 +178,36 @@ int Generation::writeFiles() const
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, m_mod.language, m_mod.fileName);
     const QString modulePath = dir + fromStd(files.moduleFileName);
     const QString templatePath = dir + fromStd(files.templateFileName);
+    const QString dataPath =
+        files.dataFileName.empty() ? QString() : dir + fromStd(files.dataFileName);
+    if (!dataPath.isEmpty()) {
+        const QString data = QFileInfo(dataPath).canonicalFilePath();
+        if (!data.isEmpty() && data == QFileInfo(m_initPath).canonicalFilePath()) {
+            Host::error(at(m_mod.initFileLine)
+                        + QStringLiteral("the initialization file %1 is where the module's data "
+                                         "file %2 would be written; give the initialization "
+                                         "file another name")
+                              .arg(m_initPath, dataPath));
+            return KvModGenProxy::InitFileInvalid;
+        }
+    }
     // The texts are handed over without a copy; `files` outlives the write.
-    const QString problem = Host::writeFilePair(
-        modulePath, QByteArray::fromRawData(files.moduleText.data(), int(files.moduleText.size())),
-        templatePath,
-        QByteArray::fromRawData(files.templateText.data(), int(files.templateText.size())));
+    const auto view = [](const std::string& text) {
+        return QByteArray::fromRawData(text.data(), int(text.size()));
+    };
+    QVector<Host::FileToWrite> outputs = {{modulePath, view(files.moduleText)},
+                                          {templatePath, view(files.templateText)}};
+    if (!dataPath.isEmpty())
+        outputs.push_back({dataPath, view(files.dataText)});
+    const QString problem = Host::writeFilesAtomically(outputs);
     if (!problem.isEmpty()) {
         Host::error(problem);
         return KvModGenProxy::WriteFailed;
     }
-    Host::info(QStringLiteral("Generated %1 and %2").arg(modulePath, templatePath));
+    Host::info(dataPath.isEmpty()
+                   ? QStringLiteral("Generated %1 and %2").arg(modulePath, templatePath)
+                   : QStringLiteral("Generated %1, %2 and %3")
+                         .arg(modulePath, templatePath, dataPath));
     return KvModGenProxy::Success;
 }
 
