@@ -231,7 +231,8 @@ void TestModGenTools::outputsIndependentOfLocation_data()
 }
 
 // An instance directory copied elsewhere regenerates byte for byte the same
-// module and template: they hold no directory and nothing of the moment.
+// module, template and data file: they hold no directory and nothing of the
+// moment.
 void TestModGenTools::outputsIndependentOfLocation()
 {
     QFETCH(bool, verilog);
@@ -242,7 +243,9 @@ void TestModGenTools::outputsIndependentOfLocation()
     const InitFile init = makeInitFile(config, random);
     QByteArray outputs[2];
     for (int copy = 0; copy < 2; ++copy) {
-        const QString dir = path(QStringLiteral("place%1/deeper %1/").arg(copy));
+        const QString dir = path(QStringLiteral("%1/place%2/deeper %2/")
+                                     .arg(QLatin1String(QTest::currentDataTag()))
+                                     .arg(copy));
         QVERIFY(QDir().mkpath(dir));
         const QString mi = dir + QLatin1String("sdp_moved.mi");
         QVERIFY(writeFile(mi, init.text));
@@ -254,7 +257,13 @@ void TestModGenTools::outputsIndependentOfLocation()
         const QByteArray instance = readFile(dir + QLatin1String("sdp_moved_tmp") + extension);
         QVERIFY(!module.isEmpty() && !instance.isEmpty());
         QVERIFY2(!module.contains(path(QString()).toUtf8()), "the module names its directory");
-        outputs[copy] = module + instance;
+        // The data file that a Verilog module reads; a VHDL module holds its content.
+        const QString dataFile = dir + QLatin1String("sdp_moved.v.memh");
+        QCOMPARE(QFileInfo::exists(dataFile), verilog);
+        const QByteArray data = verilog ? readFile(dataFile) : QByteArray();
+        QVERIFY(!verilog || data.count('\n') == 1 + 100);
+        QVERIFY2(!data.contains(path(QString()).toUtf8()), "the data file names its directory");
+        outputs[copy] = module + instance + data;
     }
     QCOMPARE(outputs[0], outputs[1]);
 }
