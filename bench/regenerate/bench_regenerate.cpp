@@ -1,7 +1,7 @@
 // Benchmark 4: regeneration of a 16384 x 32 instance whose initialization
 // file gives every word, against the least such a run must do: read the .mi
-// file and write the module's bytes (module and template, each through a
-// save file as the generator writes them). Two measurements: the whole
+// file and write the module's bytes (module, template and data file, each
+// through a save file as the generator writes them). Two measurements: the whole
 // `ipgen regenerate` command (a process: start-up, plug-in, dialog, checks,
 // configuration and mod file, generation), and the generator alone
 // (KvModGenProxy::startModGen on the instance's mod file, in this process).
@@ -88,7 +88,8 @@ int main(int argc, char** argv)
     command(); // writes the mod file that the generator runs on
     const QByteArray module = read(dir.filePath(QStringLiteral("inst.v")));
     const QByteArray moduleTemplate = read(dir.filePath(QStringLiteral("inst_tmp.v")));
-    if (module.isEmpty() || moduleTemplate.isEmpty() || !QFile::exists(mod))
+    const QByteArray data = read(dir.filePath(QStringLiteral("inst.v.memh")));
+    if (module.isEmpty() || moduleTemplate.isEmpty() || data.isEmpty() || !QFile::exists(mod))
         fail("the regeneration wrote no module");
 
     const auto generator = [&] {
@@ -100,16 +101,18 @@ int main(int argc, char** argv)
     };
     const QString baselineModule = dir.filePath(QStringLiteral("copy.v"));
     const QString baselineTemplate = dir.filePath(QStringLiteral("copy_tmp.v"));
+    const QString baselineData = dir.filePath(QStringLiteral("copy.v.memh"));
     const auto baseline = [&] {
         const Bench::Clock::time_point start = Bench::Clock::now();
         if (read(mi).isEmpty() || !write(baselineModule, module)
-            || !write(baselineTemplate, moduleTemplate))
+            || !write(baselineTemplate, moduleTemplate) || !write(baselineData, data))
             fail("the baseline failed");
         return Bench::microsecondsSince(start);
     };
 
-    std::printf("4. instance 16384 x 32, .mi of %lld bytes, module of %lld bytes\n",
-                qint64(QFileInfo(mi).size()), qint64(module.size()));
+    std::printf("4. instance 16384 x 32, .mi of %lld bytes, module of %lld bytes, data file "
+                "of %lld bytes\n",
+                qint64(QFileInfo(mi).size()), qint64(module.size()), qint64(data.size()));
     const auto [commandUs, base1Us] = Bench::alternate(command, baseline, kCommandRuns);
     Bench::printRatio("   ipgen regenerate (process)", commandUs, base1Us, "read .mi, write bytes");
     const auto [generatorUs, base2Us] = Bench::alternate(generator, baseline, kGeneratorRuns);
