@@ -275,7 +275,8 @@ void TestModGenTools::dataFileFoundFromElsewhere_data()
 {
     // Directories under the project, which holds rtl/ (the generated files)
     // and sim/ (the test bench); the module is named as given, or by its
-    // absolute path for "ABS".
+    // absolute path for "ABS". run/elsewhere is not at the depth of sim/, so
+    // that a path relative to sim/ does not lead to rtl/ from there.
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("buildIn"); // where the compiler (or Yosys) runs
     QTest::addColumn<QString>("module");  // the module file as the compiler is given it
@@ -283,10 +284,10 @@ void TestModGenTools::dataFileFoundFromElsewhere_data()
     QTest::newRow("Icarus in sim/") << "icarus" << "sim" << "../rtl/sdp_found.v" << "sim";
     QTest::newRow("Icarus in the project") << "icarus" << "." << "rtl/sdp_found.v" << ".";
     QTest::newRow("Icarus, absolute path, run elsewhere") << "icarus" << "sim" << "ABS"
-                                                          << "elsewhere";
+                                                          << "run/elsewhere";
     QTest::newRow("Verilator in sim/") << "verilator" << "sim" << "../rtl/sdp_found.v" << "sim";
     QTest::newRow("Verilator, absolute path, run elsewhere") << "verilator" << "sim" << "ABS"
-                                                             << "elsewhere";
+                                                             << "run/elsewhere";
     QTest::newRow("Yosys in syn/") << "yosys" << "syn" << "../rtl/sdp_found.v" << "";
     QTest::newRow("Yosys in the project") << "yosys" << "." << "rtl/sdp_found.v" << "";
 }
@@ -301,7 +302,7 @@ void TestModGenTools::dataFileFoundFromElsewhere()
     QFETCH(QString, runIn);
     static int projects = 0;
     const QDir project(path(QStringLiteral("found%1").arg(projects++)));
-    for (const char* sub : {"rtl", "sim", "syn", "elsewhere"})
+    for (const char* sub : {"rtl", "sim", "syn", "run/elsewhere"})
         QVERIFY(project.mkpath(QLatin1String(sub)));
     const int depth = 16;
     QByteArray mi = "#format=hex\n";
