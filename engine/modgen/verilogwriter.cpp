@@ -116,7 +116,11 @@ std::string stringLiteral(const std::string& text)
 std::string initFileParameter(const std::string& moduleFileName)
 {
     return " #(\n"
-           "    // The power-up content: by default the data file beside this module.\n"
+           "    // The file of the power-up content, read by $readmemh below; by default\n"
+           "    // the data file beside this module. Simulators (they define `__FILE__)\n"
+           "    // open this module's path as they were given it, with \".memh\" appended;\n"
+           "    // synthesis (SYNTHESIS defined) takes the bare name, which Yosys looks\n"
+           "    // for in this module's directory.\n"
            "`ifdef SYNTHESIS\n"
            "    parameter INIT_FILE = " + stringLiteral(verilogDataFileName(moduleFileName)) + "\n"
            "`else\n"
