@@ -16,17 +16,11 @@ ModuleFiles writeModuleFiles(const ModuleModel& model, HdlLanguage language,
     files.moduleText =
         verilog ? writeVerilogModule(model, files.moduleFileName) : writeVhdlModule(model);
     files.templateText = verilog ? writeVerilogTemplate(model) : writeVhdlTemplate(model);
-    files.dataFileName = dataFileNameOf(language, fileName, model.initFromFile);
-    if (!files.dataFileName.empty())
+    if (verilog && model.initFromFile) {
+        files.dataFileName = verilogDataFileName(files.moduleFileName);
         files.dataText = writeVerilogInitData(model);
+    }
     return files;
-}
-
-std::string dataFileNameOf(HdlLanguage language, const std::string& fileName, bool initFromFile)
-{
-    if (language != HdlLanguage::Verilog || !initFromFile)
-        return {};
-    return verilogDataFileName(fileName + ".v");
 }
 
 } // namespace rsdp

@@ -24,9 +24,4 @@ struct ModuleFiles {
 ModuleFiles writeModuleFiles(const ModuleModel& model, HdlLanguage language,
                              const std::string& fileName);
 
-// The name of the data file that writeModuleFiles() gives the module in
-// `language` named `fileName`, with or without an initialization file; empty
-// where there is none.
-std::string dataFileNameOf(HdlLanguage language, const std::string& fileName, bool initFromFile);
-
 } // namespace rsdp
