@@ -3,7 +3,10 @@
 //
 // For 2^12, 2^15 and 2^17 words of 16 bits (2^17 x 16 fills 128 of the 160
 // blocks of MX160), ipgen regenerate writes the module in Verilog and VHDL,
-// once with a full .mi and once without one. The reference module holds the
+// once with a full .mi and once without one. The Verilog tools run in a
+// directory beside the generated module's and name it by a relative path, so
+// that the module with a .mi must find its data file from elsewhere (the
+// value read back is compared with the reference's). The reference module holds the
 // same RAM in the fewest lines: Verilog initialised by $readmemh, VHDL by a
 // function that reads a file with textio at elaboration. Each tool step runs
 // as its own process; its time and peak memory (wait4's ru_maxrss, which
@@ -274,12 +277,12 @@ QByteArray testbenchVhdl(const QString& top, int aw)
         .toUtf8();
 }
 
-// One design under test: a module file and its top-level name, in its own
-// directory with the test bench beside it.
+// One design under test: a module file and its top-level name. The tools
+// run in `dir`, with the test bench there.
 struct Design {
     QString dir;
     QString top;
-    QString file; // module file name in dir
+    QString file; // module file, relative to dir
 };
 
 // The names of the steps of one language, in the order they run.
@@ -393,7 +396,13 @@ Design generate(const QString& root, const Memory& m, bool verilog, bool init)
     const QString file = name + (verilog ? QStringLiteral(".v") : QStringLiteral(".vhd"));
     if (!QFileInfo::exists(QDir(dir).filePath(file)))
         fail(QStringLiteral("ipgen wrote no %1").arg(file));
-    return {dir, name, file};
+    if (!verilog)
+        return {dir, name, file};
+    // The tools run in a directory beside the module's, as from a simulation
+    // directory of a project: the module finds its data file there too.
+    const QString run = dir + QStringLiteral("_run");
+    QDir().mkpath(run);
+    return {run, name, QStringLiteral("../%1/%2").arg(name, file)};
 }
 
 Design reference(const QString& root, const Memory& m, bool verilog)

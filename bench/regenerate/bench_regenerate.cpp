@@ -2,8 +2,8 @@
 // initialization file gives every word, against the least a Qt Widgets
 // process must do for the same result (bench_regenerate_minimal, beside this
 // file): start on the same platform, read the same configuration and .mi
-// files, and write the same bytes of configuration, mod file, module and
-// template, one sync per file. Both are whole processes, started and waited
+// files, and write the same bytes of configuration, mod file, module, data
+// file and template, one sync per file. Both are whole processes, started and waited
 // for the same way, taken in alternation; fails when ipgen takes more than
 // kMaxRatio times as long, or when either one's files differ from what the
 // first regeneration wrote.
@@ -33,7 +33,7 @@ const char kInstance[] =
     "MEM_FILE=inst.mi\nREAD=1\nRESET_MODE=true\nWIDTH_A=32\nWIDTH_B=32\n";
 
 // What a run writes, by suffix of the instance's name.
-const char* const kOutputs[] = {".ipc", ".mod", ".v", "_tmp.v"};
+const char* const kOutputs[] = {".ipc", ".mod", ".v", ".v.memh", "_tmp.v"};
 
 QByteArray initFile()
 {

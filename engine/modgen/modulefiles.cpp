@@ -13,8 +13,13 @@ ModuleFiles writeModuleFiles(const ModuleModel& model, HdlLanguage language,
     ModuleFiles files;
     files.moduleFileName = fileName + extension;
     files.templateFileName = fileName + "_tmp" + extension;
-    files.moduleText = verilog ? writeVerilogModule(model) : writeVhdlModule(model);
+    files.moduleText =
+        verilog ? writeVerilogModule(model, files.moduleFileName) : writeVhdlModule(model);
     files.templateText = verilog ? writeVerilogTemplate(model) : writeVhdlTemplate(model);
+    if (verilog && model.initFromFile) {
+        files.dataFileName = verilogDataFileName(files.moduleFileName);
+        files.dataText = writeVerilogInitData(model);
+    }
     return files;
 }
 

@@ -161,7 +161,8 @@ ModuleModel buildModuleModel(const ModFile& mod, const Estimate& estimate,
     model.ratio = std::max(model.portA.width, model.portB.width) / model.storage.width;
     while ((std::int64_t(1) << model.ratioBits) < model.ratio)
         ++model.ratioBits;
-    if (!mod.initFile.empty()) {
+    model.initFromFile = !mod.initFile.empty();
+    if (model.initFromFile) {
         const PortShape& matched = mod.initMatch == InitMatch::PortA ? model.portA : model.portB;
         model.init = storageWords(initWords, matched.width, model.storage.width);
     }

@@ -43,6 +43,7 @@ struct ModuleModel {
     std::int64_t ratio = 1;                  // wide width / narrow width, a power of two
     int ratioBits = 0;                       // log2(ratio)
     PortShape storage;                       // the memory array: the narrower port's shape
+    bool initFromFile = false;               // an initialization file gives the power-up content
     std::vector<StorageWord> init;           // non-zero power-up words, ascending addresses
     std::vector<std::string> description;    // header comment lines, without comment marks
 };

@@ -21,13 +21,13 @@ std::string padded(std::string text, std::size_t width)
     return text;
 }
 
-std::string portList(const ModuleModel& model)
+std::string portList(const ModuleModel& model, const std::string& header)
 {
     const std::vector<ModulePort> ports = modulePorts(model);
     std::size_t rangeWidth = 0;
     for (const ModulePort& port : ports)
         rangeWidth = std::max(rangeWidth, range(port).size());
-    std::string out = "module " + model.name + " (\n";
+    std::string out = "module " + model.name + header + " (\n";
     for (std::size_t i = 0; i < ports.size(); ++i) {
         const ModulePort& port = ports[i];
         const std::string separator = i + 1 < ports.size() ? "," : " ";
@@ -70,21 +70,17 @@ std::string clockedBlock(const ModuleModel& model, const std::string& label,
     return out + "    end\n";
 }
 
-// Storage words per initial block of the power-up content. Yosys's front end
-// takes time that grows with the square of the statements in one block, and
-// linearly with the number of blocks; short blocks keep it linear.
-constexpr std::uint64_t kWordsPerInitialBlock = 16;
-
 // The power-up content. Without an initialization file, simulators fill the
 // storage with zeros; synthesis leaves the memory without an initial value,
 // which the block takes as all zeros (Yosys unrolls a fill loop into one
 // block of statements, in time that grows with the square of the depth).
-// With one, every storage word is given, zeros included, so that no tool
-// needs a fill loop.
+// With one, $readmemh loads every storage word, zeros included, from the
+// data file: each tool reads it as one memory initialization, in time linear
+// in the depth, where statements in the module would cost far more per word.
 std::string powerUp(const ModuleModel& model, const std::string& memDepth,
                     const std::string& memWidth)
 {
-    if (model.init.empty()) {
+    if (!model.initFromFile) {
         return "\n    // Power-up content: zeros. In synthesis the memory has no initial value\n"
                "    // and the block powers up as zeros.\n"
                "`ifndef SYNTHESIS\n"
@@ -94,29 +90,43 @@ std::string powerUp(const ModuleModel& model, const std::string& memDepth,
                "            mem[k] = {" + memWidth + "{1'b0}};\n"
                "`endif\n";
     }
-    std::string out =
-        "\n    // Power-up content: the words of the initialization file, others zero.\n";
-    const std::string addressPrefix = std::to_string(model.storage.addressBits) + "'h";
-    const std::string wordPrefix = std::to_string(model.storage.width) + "'h";
-    const int addressDigits = hexDigitsFor(model.storage.addressBits);
-    const std::string zero =
-        wordPrefix + std::string(std::size_t(hexDigitsFor(int(model.storage.width))), '0');
-    const std::uint64_t depth = std::uint64_t(model.storage.depth);
-    out.reserve(out.size() + std::size_t(depth) * (addressPrefix.size() + zero.size() + 16));
-    std::size_t next = 0; // index into model.init
-    for (std::uint64_t address = 0; address < depth; ++address) {
-        if (address % kWordsPerInitialBlock == 0)
-            out += "    initial begin\n";
-        out += "        mem[" + addressPrefix + hexNumber(address, addressDigits) + "] = ";
-        if (next < model.init.size() && model.init[next].address == address)
-            out += wordPrefix + hexDigits(model.init[next++].bits, model.storage.width);
-        else
-            out += zero;
-        out += ";\n";
-        if (address % kWordsPerInitialBlock == kWordsPerInitialBlock - 1 || address + 1 == depth)
-            out += "    end\n";
+    return "\n    // Power-up content: the words of the initialization file, others zero, one\n"
+           "    // storage word per line of INIT_FILE, word 0 first.\n"
+           "    initial\n"
+           "        $readmemh(INIT_FILE, mem);\n";
+}
+
+// A Verilog string literal of `text`.
+std::string stringLiteral(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
     }
-    return out;
+    return out + "\"";
+}
+
+// The parameter that names the data file. Where the tool defines `__FILE__
+// (the module file's path as the tool was given it), the data file's path is
+// that path with ".memh" appended, so simulators find it wherever they are
+// started. Yosys 0.23 lacks `__FILE__ and defines SYNTHESIS; it looks for a
+// relative file name beside the module file.
+std::string initFileParameter(const std::string& moduleFileName)
+{
+    return " #(\n"
+           "    // The file of the power-up content, read by $readmemh below; by default\n"
+           "    // the data file beside this module. Simulators (they define `__FILE__)\n"
+           "    // open this module's path as they were given it, with \".memh\" appended;\n"
+           "    // synthesis (SYNTHESIS defined) takes the bare name, which Yosys looks\n"
+           "    // for in this module's directory.\n"
+           "`ifdef SYNTHESIS\n"
+           "    parameter INIT_FILE = " + stringLiteral(verilogDataFileName(moduleFileName)) + "\n"
+           "`else\n"
+           "    parameter INIT_FILE = {`__FILE__, \".memh\"}\n"
+           "`endif\n"
+           ")";
 }
 
 std::string body(const ModuleModel& model)
@@ -205,10 +215,35 @@ std::string body(const ModuleModel& model)
 
 } // namespace
 
-std::string writeVerilogModule(const ModuleModel& model)
+std::string verilogDataFileName(const std::string& moduleFileName)
 {
-    return commentBlock(model.description, "//") + portList(model) + body(model)
+    return moduleFileName + ".memh";
+}
+
+std::string writeVerilogModule(const ModuleModel& model, const std::string& moduleFileName)
+{
+    const std::string header = model.initFromFile ? initFileParameter(moduleFileName) : "";
+    return commentBlock(model.description, "//") + portList(model, header) + body(model)
            + "endmodule\n";
+}
+
+std::string writeVerilogInitData(const ModuleModel& model)
+{
+    const std::uint64_t depth = std::uint64_t(model.storage.depth);
+    const std::size_t digits = std::size_t(hexDigitsFor(int(model.storage.width)));
+    const std::string zero = std::string(digits, '0') + "\n";
+    std::string out = "// Power-up content of " + model.name + ": " + std::to_string(depth)
+                      + " words of " + std::to_string(model.storage.width)
+                      + " bits, word 0 first\n";
+    out.reserve(out.size() + std::size_t(depth) * zero.size());
+    std::size_t next = 0; // index into model.init
+    for (std::uint64_t address = 0; address < depth; ++address) {
+        if (next < model.init.size() && model.init[next].address == address)
+            out += hexDigits(model.init[next++].bits, model.storage.width) + "\n";
+        else
+            out += zero;
+    }
+    return out;
 }
 
 std::string writeVerilogTemplate(const ModuleModel& model)

@@ -8,8 +8,19 @@ namespace rsdp {
 
 // The module file: Verilog-2001, lint-clean under verilator -Wall, with the
 // storage written so that synthesis infers one memory (one port per access,
-// a loop over the storage words of the wider port).
-std::string writeVerilogModule(const ModuleModel& model);
+// a loop over the storage words of the wider port). `moduleFileName` is the
+// name it is written under; with an initialization file, the module loads
+// its power-up content from the data file verilogDataFileName() beside it,
+// through the parameter INIT_FILE.
+std::string writeVerilogModule(const ModuleModel& model, const std::string& moduleFileName);
+
+// The data file of the module file `moduleFileName`: "<name>.v.memh" for
+// "<name>.v".
+std::string verilogDataFileName(const std::string& moduleFileName);
+
+// The data file's text: a comment line, then every storage word (zeros
+// included) in hexadecimal, one per line, word 0 first, as $readmemh reads it.
+std::string writeVerilogInitData(const ModuleModel& model);
 
 // The instantiation template: an instance "<name>_inst" of the module with
 // every port connected by name to a signal of the same name.

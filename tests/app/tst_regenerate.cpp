@@ -138,6 +138,7 @@ private slots:
     void examples();
     void addsToProject();
     void sideBySide();
+    void writesDataFile();
     void failures_data();
     void failures();
 
@@ -272,6 +273,33 @@ void tst_Regenerate::sideBySide()
         expected.sort();
         QCOMPARE(wrote, expected);
     }
+}
+
+// A Verilog instance with an initialization file: the data file is written
+// and listed with the others, asked about when it exists, and neither opened
+// nor added to the project.
+void tst_Regenerate::writesDataFile()
+{
+    const QString ipc = editedExample(
+        QStringLiteral("boot"), {{"Config/MEM_FILE", "boot.mi"}, {"Config/DIMENSION_MATCH", 65}});
+    QVERIFY(!ipc.isEmpty());
+    const QString base = QFileInfo(ipc).absolutePath() + QStringLiteral("/boot");
+    QVERIFY(writeText(base + ".mi", "#format=hex\n3a\nff\n"));
+    const QString module = base + ".v", second = base + "_tmp.v", data = base + ".v.memh";
+    for (int run = 0; run < 2; ++run) {
+        const IpgenRun r = runIpgen({QStringLiteral("regenerate"), ipc, QStringLiteral("--force")});
+        QVERIFY2(r.exitCode == 0 && !r.crashed, describe(r));
+        QCOMPARE(linesStartingWith(r, QStringLiteral("wrote: ")),
+                 (QStringList{base + ".ipc", base + ".mod", module, second, data}));
+        QCOMPARE(linesStartingWith(r, QStringLiteral("opened: ")), (QStringList{module, second}));
+        const QString question = run == 0
+            ? QStringLiteral("This file already exists:\n%1\n").arg(ipc)
+            : QStringLiteral("These files already exist:\n%1\n%2\n%3\n%4\n")
+                  .arg(module, second, ipc, data);
+        QVERIFY2(r.err.contains(question), describe(r));
+    }
+    QVERIFY(readAll(data).startsWith("// Power-up content of boot: 1024 words of 8 bits"));
+    QVERIFY(readAll(module).contains("$readmemh(INIT_FILE, mem);"));
 }
 
 void tst_Regenerate::failures_data()

@@ -20,8 +20,8 @@
 
 #include "devicecatalogue.h"
 #include "ipcore/ipcorefunctions.h"
+#include "modgen/modulefiles.h"
 #include "modgen/modulemodel.h"
-#include "modgen/verilogwriter.h"
 
 #include <QFile>
 #include <QProcess>
@@ -111,9 +111,10 @@ rsdp::SdpConfig configOf(const MapCase& c)
     return s;
 }
 
-// The module the generator writes for case `index`: odd cases with async
-// reset, cases marked `init` with a random word at every port A address.
-QString generatedModule(int index, const rsdp::DeviceFamily& family)
+// The files the generator writes for case `index`: odd cases with async
+// reset, cases marked `init` with a random word at every port A address
+// (in the data file that the module reads).
+rsdp::ModuleFiles generatedModule(int index, const rsdp::DeviceFamily& family)
 {
     const MapCase& c = kCases[index];
     rsdp::ModFile mod;
@@ -139,7 +140,7 @@ QString generatedModule(int index, const rsdp::DeviceFamily& family)
         }
     }
     const rsdp::ModuleModel model = rsdp::buildModuleModel(mod, rsdp::Estimate(), words);
-    return QString::fromStdString(rsdp::writeVerilogModule(model));
+    return rsdp::writeModuleFiles(model, rsdp::HdlLanguage::Verilog, mod.fileName);
 }
 
 // Per module of Yosys's `stat` report: the count of each cell type, and the
@@ -243,10 +244,18 @@ void tst_YosysMap::initTestCase()
     std::vector<Run> runs;
     for (const rsdp::DeviceFamily& f : cat.families) {
         QString models, generated;
+        const QString dir = m_dir.filePath(QString::fromStdString(f.name));
+        QVERIFY(QDir().mkpath(dir));
         for (int i = 0; i < kCaseCount; ++i) {
             if (familyOf(kCases[i].device) == &f) {
                 models += SdpVerilog::module(moduleName(i), configOf(kCases[i]));
-                generated += generatedModule(i, f);
+                const rsdp::ModuleFiles files = generatedModule(i, f);
+                generated += QString::fromStdString(files.moduleText);
+                QCOMPARE(files.dataFileName.empty(), !kCases[i].init);
+                if (kCases[i].init) {
+                    QVERIFY(writeFile(dir + '/' + QString::fromStdString(files.dataFileName),
+                                      QString::fromStdString(files.dataText)));
+                }
             }
         }
         if (models.isEmpty())
@@ -254,8 +263,6 @@ void tst_YosysMap::initTestCase()
         QString why;
         const QString lib = YosysMemlib::libraryFor(f, why);
         QVERIFY2(!lib.isEmpty(), qPrintable(why));
-        const QString dir = m_dir.filePath(QString::fromStdString(f.name));
-        QVERIFY(QDir().mkpath(dir));
         QVERIFY(writeFile(dir + "/models.v", models));
         QVERIFY(writeFile(dir + "/generated.v", generated));
         QVERIFY(writeFile(dir + "/rsdp_lib.txt", lib));

@@ -53,6 +53,15 @@ QByteArray inDirectory(QByteArray content, const QString& dir)
     return content.replace("{dir}", QFile::encodeName(dir));
 }
 
+// Whether `path` is the output `target` or its temporary file (the target's
+// name, a dot and six more characters), not another file whose name begins
+// like it ("inst.v" and "inst.v.memh").
+bool isFileOf(const QString& path, const QString& target)
+{
+    return path == target
+           || (path.startsWith(target + QLatin1Char('.')) && path.size() == target.size() + 7);
+}
+
 QString reason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -216,8 +225,7 @@ void tst_WriteFaults::checkOutcome(const Instance& instance, const QString& dir,
     QString failedOutput;
     for (const QString& name : instance.outputs) {
         const QString path = d.filePath(name);
-        if (failedPath == path || (failedPath.startsWith(path + QLatin1Char('.'))
-                                   && failedPath.size() == path.size() + 7))
+        if (isFileOf(failedPath, path))
             failedOutput = name;
     }
     for (const QString& name : instance.outputs) {
@@ -274,7 +282,7 @@ Instance tst_WriteFaults::makeLarge()
 {
     Instance in;
     in.ipc = QStringLiteral("inst.ipc");
-    in.outputs = QStringList{in.ipc, "inst.mod", "inst.v", "inst_tmp.v"};
+    in.outputs = QStringList{in.ipc, "inst.mod", "inst.v", "inst_tmp.v", "inst.v.memh"};
     in.inputs.insert(QStringLiteral("inst.mi"), LargeInstance::initFile(1));
     in.before.insert(in.ipc, LargeInstance::instanceFile(false, false));
     in.after.insert(in.ipc, LargeInstance::instanceFile(true, false));
@@ -337,7 +345,7 @@ void tst_WriteFaults::everyCallFails_data()
                 QVERIFY2(std::any_of(calls.begin(), calls.end(),
                                      [&](const Call& c) {
                                          return c.name == QLatin1String(kind)
-                                                && c.path.startsWith(QDir(dir).filePath(output));
+                                                && isFileOf(c.path, QDir(dir).filePath(output));
                                      }),
                          qPrintable(QStringLiteral("no %1 of %2").arg(kind, output)));
         // One sync for each file written, the instance file's included.
@@ -346,7 +354,7 @@ void tst_WriteFaults::everyCallFails_data()
                                    [&](const Call& c) {
                                        return (c.name == QLatin1String("fdatasync")
                                                || c.name == QLatin1String("fsync"))
-                                              && c.path.startsWith(QDir(dir).filePath(output));
+                                              && isFileOf(c.path, QDir(dir).filePath(output));
                                    }),
                      qsizetype(1));
         for (int i = 0; i < calls.size(); ++i)
@@ -394,16 +402,19 @@ void tst_WriteFaults::fileSizeLimit()
 {
     const Instance& in = m_instances[QStringLiteral("inst.ipc")];
     const rlim_t limit = 64 * 1024;
-    QVERIFY(rlim_t(in.after.value("inst.v").size()) > limit);
-    QVERIFY(rlim_t(in.after.value("inst.mod").size()) < limit);
+    // Only the data file, written last, is beyond the limit.
+    QVERIFY(rlim_t(in.after.value("inst.v.memh").size()) > limit);
+    for (const QString& name : in.outputs.mid(0, in.outputs.size() - 1))
+        QVERIFY2(rlim_t(in.after.value(name).size()) < limit, qPrintable(name));
     const QString dir = m_work.filePath(QStringLiteral("ulimit"));
     QVERIFY(QDir().mkpath(dir));
     putBack(in, dir);
     const IpgenRun run = regenerate(in, dir, Injection(), limit);
     QVERIFY2(run.exitCode != 0, describe(run).constData());
-    checkOutcome(in, dir, run, EFBIG, QDir(dir).filePath(QStringLiteral("inst.v")));
-    QCOMPARE(readFile(QDir(dir).filePath("inst_tmp.v")),
-             inDirectory(in.before.value("inst_tmp.v"), dir));
+    checkOutcome(in, dir, run, EFBIG, QDir(dir).filePath(QStringLiteral("inst.v.memh")));
+    // The module and template, written before it, are not replaced either.
+    for (const char* name : {"inst.v", "inst_tmp.v"})
+        QCOMPARE(readFile(QDir(dir).filePath(name)), inDirectory(in.before.value(name), dir));
 }
 
 void tst_WriteFaults::fullFileSystem_data()

@@ -328,6 +328,10 @@ void tst_ModuleGenDialog::checkFileExisting_data()
                                     << true << true << true;
     QTest::newRow("other language's file") << 0 << QStringList{"top.vhd", "top_tmp.vhd"}
                                            << false << true << false;
+    QTest::newRow("verilog data file") << 0 << QStringList{"top.v.memh"} << false << false
+                                       << true;
+    QTest::newRow("verilog data file, vhdl") << 1 << QStringList{"top.v.memh"} << false << true
+                                             << false;
     QTest::newRow("other instance") << 0 << QStringList{"other.v", "top"} << false << true
                                     << false;
 }

@@ -1,6 +1,7 @@
 // KvModGenProxy: every fault of a mod file or initialization file is refused
 // with a message naming the file and line, a documented result code, and no
-// change in the output directory; good files generate both outputs.
+// change in the output directory; good files generate the module and its
+// template, and the data file of a Verilog module with an initialization file.
 
 #include "dev/devicearg.h"
 #include "host/messages.h"
@@ -99,6 +100,8 @@ private slots:
     void refusesOtherCalls();
     void replacesOldOutputs();
     void headerDescribesModule();
+    void refusesInitFileAsDataFile_data();
+    void refusesInitFileAsDataFile();
     void moduleSizeIndependentOfDepth();
 
 private:
@@ -419,10 +422,55 @@ void TestModGenProxy::headerDescribesModule()
             .arg(estimate.muxCount)};
     for (const QString& text : expected)
         QVERIFY2(header.contains(text), qPrintable(text + QLatin1String(" not in:\n") + header));
-    // The content sits in the module itself, not in a file it reads.
-    QVERIFY(module.contains(QLatin1String("mem[10'h000] = 8'h3a;")));
-    QVERIFY(module.contains(QLatin1String("mem[10'h010] = 8'hff;")));
-    QVERIFY(!module.contains(QLatin1String("$readmem")));
+    // The content sits in the data file beside the module, every word given.
+    QVERIFY(module.contains(QLatin1String("parameter INIT_FILE = \"ram_1k.v.memh\"\n")));
+    QVERIFY(module.contains(QLatin1String("$readmemh(INIT_FILE, mem);")));
+    QVERIFY(!module.contains(QLatin1String("for (k = 0;")));
+    const QStringList data = QString::fromUtf8(readFile(outDir() + "ram_1k.v.memh"))
+                                 .split(QLatin1Char('\n'));
+    QCOMPARE(data.size(), 1 + 1024 + 1); // comment, words, nothing after the last line end
+    QVERIFY(data.first().startsWith(QLatin1String("// ")));
+    QCOMPARE(data[1], QStringLiteral("3a"));
+    QCOMPARE(data[1 + 0x10], QStringLiteral("ff"));
+    QCOMPARE(data.count(QStringLiteral("00")), 1022);
+    QCOMPARE(data.last(), QString());
+    QCOMPARE(snapshot(outDir()).keys(),
+             (QStringList{"boot.mi", "ram_1k.v", "ram_1k.v.memh", "ram_1k_tmp.v"}));
+}
+
+void TestModGenProxy::refusesInitFileAsDataFile_data()
+{
+    QTest::addColumn<bool>("link"); // the data file's name is a link to the init file
+    QTest::newRow("init file under the data file's name") << false;
+    QTest::newRow("data file's name links to the init file") << true;
+}
+
+void TestModGenProxy::refusesInitFileAsDataFile()
+{
+    QFETCH(bool, link);
+    const QString data = outDir() + QLatin1String("ram_1k.v.memh");
+    const QString mi = link ? outDir() + QLatin1String("boot.mi") : data;
+    // One word that reads the same as a .mi word and as a $readmemh word.
+    QVERIFY(writeFile(mi, "1\n"));
+    if (link)
+        QVERIFY(QFile::link(mi, data));
+    QStringList lines = goodLines(outDir());
+    lines.insert(kRevisionIndex, QStringLiteral("-init_file ") + QFileInfo(mi).fileName());
+    lines.insert(kRevisionIndex + 1, QStringLiteral("-init_match port_A"));
+    const auto before = snapshot(outDir());
+    MessageCapture capture;
+    QCOMPARE(runProxy((lines.join('\n') + '\n').toUtf8()), int(KvModGenProxy::InitFileInvalid));
+    QCOMPARE(snapshot(outDir()), before);
+    QCOMPARE(capture.errors().size(), 1);
+    const QString error = capture.errors().first();
+    QVERIFY2(error.startsWith(modPath() + QStringLiteral(":%1: ").arg(kRevisionIndex + 1))
+                 && error.contains(mi) && error.contains(data),
+             qPrintable(error));
+    // A VHDL module reads no data file: there the same initialization file is fine.
+    lines[5] = QStringLiteral("-file_type vhdl");
+    QCOMPARE(runProxy((lines.join('\n') + '\n').toUtf8(), IPCore::VHDL),
+             int(KvModGenProxy::Success));
+    QCOMPARE(readFile(mi), QByteArray("1\n"));
 }
 
 void TestModGenProxy::moduleSizeIndependentOfDepth()

@@ -1,7 +1,8 @@
 // The generated files in the users' tools: Yosys infers each sample module's
-// storage as one memory, and each instantiation template, pasted into a
-// wrapper with signals of the ports' names, compiles with its module in
-// Icarus and GHDL.
+// storage as one memory; each instantiation template, pasted into a wrapper
+// with signals of the ports' names, compiles with its module in Icarus and
+// GHDL; and Icarus, Verilator and Yosys, started in another directory than
+// the module's, find the data file of a Verilog module.
 
 #include "hdlfixture.h"
 #include "refmodel.h"
@@ -56,6 +57,8 @@ private slots:
     void vhdlTemplateCompiles();
     void outputsIndependentOfLocation_data();
     void outputsIndependentOfLocation();
+    void dataFileFoundFromElsewhere_data();
+    void dataFileFoundFromElsewhere();
 
 private:
     void addConfigRows();
@@ -231,7 +234,8 @@ void TestModGenTools::outputsIndependentOfLocation_data()
 }
 
 // An instance directory copied elsewhere regenerates byte for byte the same
-// module and template: they hold no directory and nothing of the moment.
+// module, template and data file: they hold no directory and nothing of the
+// moment.
 void TestModGenTools::outputsIndependentOfLocation()
 {
     QFETCH(bool, verilog);
@@ -242,7 +246,9 @@ void TestModGenTools::outputsIndependentOfLocation()
     const InitFile init = makeInitFile(config, random);
     QByteArray outputs[2];
     for (int copy = 0; copy < 2; ++copy) {
-        const QString dir = path(QStringLiteral("place%1/deeper %1/").arg(copy));
+        const QString dir = path(QStringLiteral("%1/place%2/deeper %2/")
+                                     .arg(QLatin1String(QTest::currentDataTag()))
+                                     .arg(copy));
         QVERIFY(QDir().mkpath(dir));
         const QString mi = dir + QLatin1String("sdp_moved.mi");
         QVERIFY(writeFile(mi, init.text));
@@ -254,9 +260,142 @@ void TestModGenTools::outputsIndependentOfLocation()
         const QByteArray instance = readFile(dir + QLatin1String("sdp_moved_tmp") + extension);
         QVERIFY(!module.isEmpty() && !instance.isEmpty());
         QVERIFY2(!module.contains(path(QString()).toUtf8()), "the module names its directory");
-        outputs[copy] = module + instance;
+        // The data file that a Verilog module reads; a VHDL module holds its content.
+        const QString dataFile = dir + QLatin1String("sdp_moved.v.memh");
+        QCOMPARE(QFileInfo::exists(dataFile), verilog);
+        const QByteArray data = verilog ? readFile(dataFile) : QByteArray();
+        QVERIFY(!verilog || data.count('\n') == 1 + 100);
+        QVERIFY2(!data.contains(path(QString()).toUtf8()), "the data file names its directory");
+        outputs[copy] = module + instance + data;
     }
     QCOMPARE(outputs[0], outputs[1]);
+}
+
+void TestModGenTools::dataFileFoundFromElsewhere_data()
+{
+    // Directories under the project, which holds rtl/ (the generated files)
+    // and sim/ (the test bench); the module is named as given, or by its
+    // absolute path for "ABS". run/elsewhere is not at the depth of sim/, so
+    // that a path relative to sim/ does not lead to rtl/ from there.
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("buildIn"); // where the compiler (or Yosys) runs
+    QTest::addColumn<QString>("module");  // the module file as the compiler is given it
+    QTest::addColumn<QString>("runIn");   // where the simulation runs
+    QTest::newRow("Icarus in sim/") << "icarus" << "sim" << "../rtl/sdp_found.v" << "sim";
+    QTest::newRow("Icarus in the project") << "icarus" << "." << "rtl/sdp_found.v" << ".";
+    QTest::newRow("Icarus, absolute path, run elsewhere") << "icarus" << "sim" << "ABS"
+                                                          << "run/elsewhere";
+    QTest::newRow("Verilator in sim/") << "verilator" << "sim" << "../rtl/sdp_found.v" << "sim";
+    QTest::newRow("Verilator, absolute path, run elsewhere") << "verilator" << "sim" << "ABS"
+                                                             << "run/elsewhere";
+    QTest::newRow("Yosys in syn/") << "yosys" << "syn" << "../rtl/sdp_found.v" << "";
+    QTest::newRow("Yosys in the project") << "yosys" << "." << "rtl/sdp_found.v" << "";
+}
+
+// The power-up content reaches the memory however the tool is started, as
+// the help describes: each word of the initialization file is read back.
+void TestModGenTools::dataFileFoundFromElsewhere()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, buildIn);
+    QFETCH(QString, module);
+    QFETCH(QString, runIn);
+    static int projects = 0;
+    const QDir project(path(QStringLiteral("found%1").arg(projects++)));
+    for (const char* sub : {"rtl", "sim", "syn", "run/elsewhere"})
+        QVERIFY(project.mkpath(QLatin1String(sub)));
+    const int depth = 16;
+    QByteArray mi = "#format=hex\n";
+    QStringList words;
+    for (int i = 0; i < depth; ++i) {
+        words << QStringLiteral("%1").arg((i * 37 + 5) & 0xff, 2, 16, QLatin1Char('0'));
+        mi += words.last().toLatin1() + '\n';
+    }
+    QVERIFY(writeFile(project.filePath(QStringLiteral("rtl/boot.mi")), mi));
+    const SimConfig config = {"sdp_found", depth, 8, depth, 8, false, false,
+                              SimConfig::Init::PortA, true, false};
+    const QString failure = HdlFixture::generate(
+        config, true, project.filePath(QStringLiteral("rtl")) + QLatin1Char('/'),
+        QStringLiteral("boot.mi"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString moduleArg =
+        module == QLatin1String("ABS") ? project.filePath(QStringLiteral("rtl/sdp_found.v"))
+                                       : module;
+    const QString build = project.filePath(buildIn);
+    const QString runDir = project.filePath(runIn);
+
+    if (tool == QLatin1String("yosys")) {
+        const QString dump = project.filePath(QStringLiteral("init.txt"));
+        const QStringList arguments = {
+            QStringLiteral("-q"), QStringLiteral("-p"),
+            QStringLiteral("read_verilog %1; proc; memory -nomap; tee -q -o %2 dump t:$mem_v2")
+                .arg(moduleArg, dump)};
+        const HdlFixture::Run yosys = run(QStringLiteral(YOSYS_EXE), arguments, build);
+        QVERIFY2(yosys.exitCode == 0,
+                 qPrintable(describe(QStringLiteral(YOSYS_EXE), arguments, yosys)));
+        // INIT holds the words, the last one first, 8 bits each.
+        QString bits;
+        for (int i = depth - 1; i >= 0; --i)
+            bits += QStringLiteral("%1").arg(words[i].toInt(nullptr, 16), 8, 2, QLatin1Char('0'));
+        const QByteArray text = readFile(dump);
+        QVERIFY2(text.contains("parameter \\INIT " + QByteArray::number(depth * 8) + "'"
+                               + bits.toLatin1() + "\n"),
+                 text.constData());
+        return;
+    }
+
+    // A bench that reads every word once, and prints them in one line.
+    const QString bench = project.filePath(QStringLiteral("sim/tb.v"));
+    QVERIFY(writeFile(bench,
+                      "module tb;\n"
+                      "    reg clk = 0;\n"
+                      "    reg [3:0] adb = 0;\n"
+                      "    wire [7:0] dout;\n"
+                      "    integer i;\n"
+                      "    sdp_found dut (.din(8'h0), .ada(4'h0), .clka(clk), .cea(1'b0),\n"
+                      "        .reseta(1'b0), .oce(1'b0), .dout(dout), .adb(adb), .clkb(clk),\n"
+                      "        .ceb(1'b1), .resetb(1'b0));\n"
+                      "    initial begin\n"
+                      "        $write(\"words:\");\n"
+                      "        for (i = 0; i < 16; i = i + 1) begin\n"
+                      "            adb = i;\n"
+                      "            #1 clk = 1;\n"
+                      "            #1 clk = 0;\n"
+                      "            $write(\" %h\", dout);\n"
+                      "        end\n"
+                      "        $write(\"\\n\");\n"
+                      "        $finish;\n"
+                      "    end\n"
+                      "endmodule\n"));
+    QString program;
+    QStringList arguments;
+    if (tool == QLatin1String("icarus")) {
+        const QString vvp = project.filePath(QStringLiteral("sim/tb.vvp"));
+        arguments = QStringList{QStringLiteral("-g2005"), QStringLiteral("-o"), vvp, bench,
+                                moduleArg};
+        const HdlFixture::Run compiled = run(QStringLiteral(IVERILOG_EXE), arguments, build);
+        QVERIFY2(compiled.exitCode == 0,
+                 qPrintable(describe(QStringLiteral(IVERILOG_EXE), arguments, compiled)));
+        program = QStringLiteral(VVP_EXE);
+        arguments = QStringList{QStringLiteral("-n"), vvp};
+    } else {
+        const QString obj = project.filePath(QStringLiteral("sim/obj"));
+        arguments = QStringList{QStringLiteral("--binary"), QStringLiteral("-Wno-fatal"),
+                                QStringLiteral("-j"),       QStringLiteral("2"),
+                                QStringLiteral("--top-module"), QStringLiteral("tb"),
+                                QStringLiteral("-Mdir"),    obj,
+                                bench,                      moduleArg};
+        const HdlFixture::Run built = run(QStringLiteral(VERILATOR_EXE), arguments, build);
+        QVERIFY2(built.exitCode == 0,
+                 qPrintable(describe(QStringLiteral(VERILATOR_EXE), arguments, built)));
+        program = obj + QStringLiteral("/Vtb");
+        arguments.clear();
+    }
+    const HdlFixture::Run simulated = run(program, arguments, runDir);
+    const QString expected = QStringLiteral("words: ") + words.join(QLatin1Char(' ')) + '\n';
+    QVERIFY2(simulated.exitCode == 0 && simulated.output.contains(expected)
+                 && !simulated.output.contains(QLatin1String("memh")),
+             qPrintable(describe(program, arguments, simulated)));
 }
 
 QTEST_GUILESS_MAIN(TestModGenTools)

@@ -153,7 +153,7 @@ const Fault kWrittenWordsReversed = {
     "<= din[i*WIDTH_B +: WIDTH_B];", "<= din[(RATIO-1-i)*WIDTH_B +: WIDTH_B];",
     "din((i + 1) * WIDTH_B - 1 downto i * WIDTH_B);",
     "din((RATIO - i) * WIDTH_B - 1 downto (RATIO - 1 - i) * WIDTH_B);"};
-const Fault kInitIgnored = {"\n        mem[", "\n        if (0) mem[",
+const Fault kInitIgnored = {"$readmemh(INIT_FILE, mem);", "if (0) $readmemh(INIT_FILE, mem);",
                             "variable mem : mem_t := power_up;",
                             "variable mem : mem_t := (others => (others => '0'));"};
 const Fault kShortLatency = {"assign dout = out_data;", "assign dout = read_data;",

@@ -49,12 +49,18 @@ namespace {
 
 const char errorTitle[] = "Error";
 
-// Module file, second output file and configuration file of an instance.
+// Module file, second output file and configuration file of an instance;
+// for Verilog also the data file that a module with an initialization file
+// reads its power-up content from.
 QStringList instanceFiles(const QString& dir, const QString& name, FileType type)
 {
     const QString ext = type == Verilog ? QStringLiteral(".v") : QStringLiteral(".vhd");
     const QString base = dir + QLatin1Char('/') + name;
-    return {base + ext, base + QLatin1String("_tmp") + ext, base + QLatin1String(".ipc")};
+    QStringList files = {base + ext, base + QLatin1String("_tmp") + ext,
+                         base + QLatin1String(".ipc")};
+    if (type == Verilog)
+        files << base + ext + QLatin1String(".memh");
+    return files;
 }
 
 // The files of an instance and its mod file whose names the file system would

@@ -2,8 +2,8 @@
 
 #include "host/modgenhook.h"
 
+#include "atomicwrite.h"
 #include "devicecatalogue.h"
-#include "filepairwriter.h"
 #include "host/messages.h"
 #include "initfilereading.h"
 #include "modfilereading.h"
@@ -12,6 +12,7 @@
 #include "modgen/modfile.h"
 #include "modgen/modulefiles.h"
 #include "modgen/modulemodel.h"
+#include "modgen/verilogwriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,6 +110,22 @@ int Generation::readInitFile()
 {
     if (m_mod.initFile.empty())
         return KvModGenProxy::Success;
+    const QString initPath = Host::initFilePath(fromStd(m_mod.initFile), fromStd(m_mod.path));
+    // A Verilog module reads its power-up content from a data file written
+    // beside it, which must not replace the file it is made from.
+    if (m_mod.language == rsdp::HdlLanguage::Verilog) {
+        const QString dataPath = fromStd(m_mod.path)
+                                 + fromStd(rsdp::verilogDataFileName(m_mod.fileName + ".v"));
+        const QString data = QFileInfo(dataPath).canonicalFilePath();
+        if (!data.isEmpty() && data == QFileInfo(initPath).canonicalFilePath()) {
+            Host::error(at(m_mod.initFileLine)
+                        + QStringLiteral("the initialization file %1 is where the module's data "
+                                         "file %2 would be written; give the initialization "
+                                         "file another name")
+                              .arg(initPath, dataPath));
+            return KvModGenProxy::InitFileInvalid;
+        }
+    }
     rsdp::MiContent content;
     if (!Host::readInitFile(fromStd(m_mod.initFile), fromStd(m_mod.path), m_mod.memory,
                             m_mod.initMatch, at(m_mod.initFileLine), content))
@@ -129,16 +146,25 @@ int Generation::writeFiles() const
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, m_mod.language, m_mod.fileName);
     const QString modulePath = dir + fromStd(files.moduleFileName);
     const QString templatePath = dir + fromStd(files.templateFileName);
+    const QString dataPath =
+        files.dataFileName.empty() ? QString() : dir + fromStd(files.dataFileName);
     // The texts are handed over without a copy; `files` outlives the write.
-    const QString problem = Host::writeFilePair(
-        modulePath, QByteArray::fromRawData(files.moduleText.data(), int(files.moduleText.size())),
-        templatePath,
-        QByteArray::fromRawData(files.templateText.data(), int(files.templateText.size())));
+    const auto view = [](const std::string& text) {
+        return QByteArray::fromRawData(text.data(), int(text.size()));
+    };
+    QVector<Host::FileToWrite> outputs = {{modulePath, view(files.moduleText)},
+                                          {templatePath, view(files.templateText)}};
+    if (!dataPath.isEmpty())
+        outputs.push_back({dataPath, view(files.dataText)});
+    const QString problem = Host::writeFilesAtomically(outputs);
     if (!problem.isEmpty()) {
         Host::error(problem);
         return KvModGenProxy::WriteFailed;
     }
-    Host::info(QStringLiteral("Generated %1 and %2").arg(modulePath, templatePath));
+    Host::info(dataPath.isEmpty()
+                   ? QStringLiteral("Generated %1 and %2").arg(modulePath, templatePath)
+                   : QStringLiteral("Generated %1, %2 and %3")
+                         .arg(modulePath, templatePath, dataPath));
     return KvModGenProxy::Success;
 }
 
