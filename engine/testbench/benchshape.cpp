@@ -25,8 +25,7 @@ BenchShape benchShape(const TestbenchModel& model)
     return s;
 }
 
-std::string filledIn(std::string text,
-                     const std::vector<std::pair<std::string, std::string>>& values)
+std::string filledIn(std::string text, const BenchFields& values)
 {
     for (const auto& [key, value] : values) {
         const std::string mark = "@" + key + "@";
@@ -35,6 +34,27 @@ std::string filledIn(std::string text,
             text.replace(at, mark.size(), value);
     }
     return text;
+}
+
+BenchFields commonFields(const TestbenchModel& model, const BenchShape& s,
+                         const std::string& top, const char* yes, const char* no)
+{
+    const SdpConfig& m = model.memory;
+    return {{"TOP", top},
+            {"MODULE", model.moduleName},
+            {"CYCLES", std::to_string(model.cycles)},
+            {"SEED", std::to_string(model.seed)},
+            {"DEPTH_A", std::to_string(m.depthA)},
+            {"WIDTH_A", std::to_string(m.widthA)},
+            {"DEPTH_B", std::to_string(m.depthB)},
+            {"WIDTH_B", std::to_string(m.widthB)},
+            {"AW_A", std::to_string(s.addressBitsA)},
+            {"AW_B", std::to_string(s.addressBitsB)},
+            {"PIPELINE", m.pipeline ? yes : no},
+            {"ASYNC", model.resetMode == ResetMode::Async ? yes : no},
+            {"NARROW", std::to_string(s.narrowWidth)},
+            {"NARROW_DEPTH", std::to_string(s.narrowDepth)},
+            {"HOT", std::to_string(s.hot)}};
 }
 
 std::vector<std::string> benchDescription(const TestbenchModel& model,

@@ -28,9 +28,17 @@ struct BenchShape {
 
 BenchShape benchShape(const TestbenchModel& model);
 
+// Values for filledIn(): "@KEY@" stands for the value.
+using BenchFields = std::vector<std::pair<std::string, std::string>>;
+
 // `text` with every "@KEY@" replaced by its value.
-std::string filledIn(std::string text,
-                     const std::vector<std::pair<std::string, std::string>>& values);
+std::string filledIn(std::string text, const BenchFields& values);
+
+// The fields both benches fill in: the top level's name, the module, the
+// stimulus, the ports and the shape; the two flags PIPELINE and ASYNC are
+// spelt `yes` or `no`, as the bench's language writes them.
+BenchFields commonFields(const TestbenchModel& model, const BenchShape& shape,
+                         const std::string& top, const char* yes, const char* no);
 
 // The bench's header comment lines, without comment marks: what it checks and
 // how to run it, `runLines` being the commands.

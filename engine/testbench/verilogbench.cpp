@@ -259,7 +259,6 @@ std::string initCalls(const TestbenchModel& model, const BenchShape& s, std::int
 std::string writeVerilogTestbench(const TestbenchModel& model)
 {
     const BenchShape s = benchShape(model);
-    const SdpConfig& m = model.memory;
     const std::string top = testbenchTopName(model);
     const std::string moduleFile = model.fileName + ".v";
     const std::string benchFile = testbenchFileName(model.fileName, HdlLanguage::Verilog);
@@ -282,24 +281,10 @@ std::string writeVerilogTestbench(const TestbenchModel& model)
         calls = initCalls(model, s, chunk);
     }
 
-    const std::string body = filledIn(
-        kBench, {{"TOP", top},
-                 {"MODULE", model.moduleName},
-                 {"CYCLES", std::to_string(model.cycles)},
-                 {"SEED", std::to_string(model.seed)},
-                 {"DEPTH_A", std::to_string(m.depthA)},
-                 {"WIDTH_A", std::to_string(m.widthA)},
-                 {"DEPTH_B", std::to_string(m.depthB)},
-                 {"WIDTH_B", std::to_string(m.widthB)},
-                 {"AW_A", std::to_string(s.addressBitsA)},
-                 {"AW_B", std::to_string(s.addressBitsB)},
-                 {"PIPELINE", m.pipeline ? "1" : "0"},
-                 {"ASYNC", model.resetMode == ResetMode::Async ? "1" : "0"},
-                 {"NARROW", std::to_string(s.narrowWidth)},
-                 {"NARROW_DEPTH", std::to_string(s.narrowDepth)},
-                 {"HOT", std::to_string(s.hot)},
-                 {"INIT_TASK", initTask},
-                 {"INIT_CALLS", calls}});
+    BenchFields fields = commonFields(model, s, top, "1", "0");
+    fields.insert(fields.end(), {{"INIT_TASK", initTask},
+                                 {"INIT_CALLS", calls}});
+    const std::string body = filledIn(kBench, fields);
     return commentBlock(benchDescription(model, run), "//") + body;
 }
 

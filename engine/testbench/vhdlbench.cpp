@@ -322,7 +322,6 @@ const char kInitLoad[] = R"(        for e in INIT_WORDS'range loop
 std::string writeVhdlTestbench(const TestbenchModel& model)
 {
     const BenchShape s = benchShape(model);
-    const SdpConfig& m = model.memory;
     const std::string top = testbenchTopName(model);
     const std::string moduleFile = model.fileName + ".vhd";
     const std::string benchFile = testbenchFileName(model.fileName, HdlLanguage::Vhdl);
@@ -333,24 +332,10 @@ std::string writeVhdlTestbench(const TestbenchModel& model)
         "Other values: ghdl --elab-run --std=08 " + top + " -gCYCLES=20000 -gSEED=7"};
 
     const bool init = model.hasInit && !model.initWords.empty();
-    const std::string body = filledIn(
-        kBench, {{"TOP", top},
-                 {"MODULE", model.moduleName},
-                 {"CYCLES", std::to_string(model.cycles)},
-                 {"SEED", std::to_string(model.seed)},
-                 {"DEPTH_A", std::to_string(m.depthA)},
-                 {"WIDTH_A", std::to_string(m.widthA)},
-                 {"DEPTH_B", std::to_string(m.depthB)},
-                 {"WIDTH_B", std::to_string(m.widthB)},
-                 {"AW_A", std::to_string(s.addressBitsA)},
-                 {"AW_B", std::to_string(s.addressBitsB)},
-                 {"PIPELINE", m.pipeline ? "true" : "false"},
-                 {"ASYNC", model.resetMode == ResetMode::Async ? "true" : "false"},
-                 {"NARROW", std::to_string(s.narrowWidth)},
-                 {"NARROW_DEPTH", std::to_string(s.narrowDepth)},
-                 {"HOT", std::to_string(s.hot)},
-                 {"INIT_TABLE", init ? initTable(model, s) : std::string()},
-                 {"INIT_LOAD", init ? std::string(kInitLoad) : std::string()}});
+    BenchFields fields = commonFields(model, s, top, "true", "false");
+    fields.insert(fields.end(), {{"INIT_TABLE", init ? initTable(model, s) : std::string()},
+                                 {"INIT_LOAD", init ? std::string(kInitLoad) : std::string()}});
+    const std::string body = filledIn(kBench, fields);
     return commentBlock(benchDescription(model, run), "--") + body;
 }
 
