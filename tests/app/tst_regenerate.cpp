@@ -1,6 +1,7 @@
 // ipgen regenerate: the bundled examples regenerated in both languages, and
 // every way it can fail, each with its message and exit status.
 #include "ipgenprocess.h"
+#include "testfiles.h"
 
 #include "refmodel.h"
 #include "simconfigs.h"
@@ -16,17 +17,7 @@ namespace {
 const QStringList kUsage = {QStringLiteral("rSDP Usage: 1"), QStringLiteral("DFF Usage: 0"),
                             QStringLiteral("LUT Usage: 0"), QStringLiteral("MUX Usage: 0")};
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-bool writeText(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
-}
 
 // A tool run in dir; its exit code and merged output.
 struct ToolRun {
@@ -60,7 +51,7 @@ QString simulate(const SimConfig& config, bool verilog, const QString& dir)
     std::mt19937_64 random(7);
     int cycles = 0;
     const QByteArray vectors = makeVectors(config, InitFile(), random, &cycles);
-    if (!writeText(QDir(dir).filePath(name + ".vec"), vectors))
+    if (!writeFile(QDir(dir).filePath(name + ".vec"), vectors))
         return QStringLiteral("cannot write the vectors");
     const QString bench = QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/");
     const int awa = addressBits(config.depthA), awb = addressBits(config.depthB);
@@ -98,7 +89,7 @@ QString simulate(const SimConfig& config, bool verilog, const QString& dir)
             .arg(config.widthA - 1).arg(awa - 1).arg(config.widthB - 1).arg(awb - 1)
             .arg(name, ports)
             .arg(config.widthA).arg(config.widthB).arg(awa).arg(awb);
-        if (!writeText(QDir(dir).filePath("tb.vhd"), top.toUtf8()))
+        if (!writeFile(QDir(dir).filePath("tb.vhd"), top.toUtf8()))
             return QStringLiteral("cannot write the top level");
         steps.append({QStringLiteral(GHDL_EXE),
                       {"-a", "--std=08", bench + "rsdp_tb_driver.vhd", name + ".vhd", "tb.vhd"}});
@@ -165,9 +156,9 @@ QString tst_Regenerate::editedExample(const QString& name, const QMap<QString, Q
     if (!QDir().mkpath(dir))
         return QString();
     const QString path = QDir(dir).filePath(name + QStringLiteral(".ipc"));
-    QByteArray text = readAll(QStringLiteral(RSDP_SOURCE_DIR "/examples/rsdp_typical/rsdp_typical.ipc"));
+    QByteArray text = readFile(QStringLiteral(RSDP_SOURCE_DIR "/examples/rsdp_typical/rsdp_typical.ipc"));
     text.replace("rsdp_typical", name.toUtf8());
-    if (!writeText(path, text))
+    if (!writeFile(path, text))
         return QString();
     QSettings settings(path, QSettings::IniFormat);
     for (auto it = edit.begin(); it != edit.end(); ++it) {
@@ -195,7 +186,7 @@ void tst_Regenerate::examples()
     QTemporaryDir dir;
     const QString ipc = copyExample(name, dir.path());
     QVERIFY(!ipc.isEmpty());
-    const QByteArray original = readAll(ipc);
+    const QByteArray original = readFile(ipc);
 
     const IpgenRun run = runIpgen({QStringLiteral("regenerate"), ipc, QStringLiteral("--force")});
     QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run));
@@ -220,7 +211,7 @@ void tst_Regenerate::examples()
     QVERIFY2(!run.err.contains(QLatin1String("error:")), describe(run));
 
     // The bundled file is exactly what the dialog writes back.
-    QCOMPARE(readAll(ipc), original);
+    QCOMPARE(readFile(ipc), original);
     QVERIFY(QFileInfo(second).size() > 0);
 
     // The module does what the example asks for: 1024 x 8 in, 256 x 32 out,
@@ -236,12 +227,12 @@ void tst_Regenerate::addsToProject()
     QTemporaryDir dir;
     const QString ipc = copyExample(QStringLiteral("rsdp_typical"), dir.path());
     const QString project = QDir(dir.path()).filePath(QStringLiteral("design.ipproj"));
-    QVERIFY(writeText(project, "{\"name\": \"design\", \"files\": []}"));
+    QVERIFY(writeFile(project, "{\"name\": \"design\", \"files\": []}"));
 
     const IpgenRun run = runIpgen({QStringLiteral("regenerate"), ipc, QStringLiteral("--force"),
                                    QStringLiteral("--project"), project});
     QVERIFY2(run.exitCode == 0, describe(run));
-    const QJsonObject root = QJsonDocument::fromJson(readAll(project)).object();
+    const QJsonObject root = QJsonDocument::fromJson(readFile(project)).object();
     QCOMPARE(root.value(QStringLiteral("files")).toArray(),
              QJsonArray{QStringLiteral("rsdp_typical.v")});
 }
@@ -254,9 +245,9 @@ void tst_Regenerate::sideBySide()
     QVERIFY(!first.isEmpty());
     const QString dir = QFileInfo(first).absolutePath();
     const QString second = QDir(dir).filePath(QStringLiteral("right.ipc"));
-    QByteArray text = readAll(first);
+    QByteArray text = readFile(first);
     text.replace("left", "right");
-    QVERIFY(writeText(second, text));
+    QVERIFY(writeFile(second, text));
 
     QProcess a, b;
     startIpgen(a, {QStringLiteral("regenerate"), first, QStringLiteral("--force")});
@@ -284,7 +275,7 @@ void tst_Regenerate::writesDataFile()
         QStringLiteral("boot"), {{"Config/MEM_FILE", "boot.mi"}, {"Config/DIMENSION_MATCH", 65}});
     QVERIFY(!ipc.isEmpty());
     const QString base = QFileInfo(ipc).absolutePath() + QStringLiteral("/boot");
-    QVERIFY(writeText(base + ".mi", "#format=hex\n3a\nff\n"));
+    QVERIFY(writeFile(base + ".mi", "#format=hex\n3a\nff\n"));
     const QString module = base + ".v", second = base + "_tmp.v", data = base + ".v.memh";
     for (int run = 0; run < 2; ++run) {
         const IpgenRun r = runIpgen({QStringLiteral("regenerate"), ipc, QStringLiteral("--force")});
@@ -298,8 +289,8 @@ void tst_Regenerate::writesDataFile()
                   .arg(module, second, ipc, data);
         QVERIFY2(r.err.contains(question), describe(r));
     }
-    QVERIFY(readAll(data).startsWith("// Power-up content of boot: 1024 words of 8 bits"));
-    QVERIFY(readAll(module).contains("$readmemh(INIT_FILE, mem);"));
+    QVERIFY(readFile(data).startsWith("// Power-up content of boot: 1024 words of 8 bits"));
+    QVERIFY(readFile(module).contains("$readmemh(INIT_FILE, mem);"));
 }
 
 void tst_Regenerate::failures_data()
@@ -395,7 +386,7 @@ void tst_Regenerate::failures_data()
     const QString badInit = editedExample(
         QStringLiteral("badinit"),
         Map{{"Config/MEM_FILE", "badinit.mi"}, {"Config/DIMENSION_MATCH", 65}});
-    writeText(QFileInfo(badInit).absolutePath() + "/badinit.mi", "0101\n01x1\n");
+    writeFile(QFileInfo(badInit).absolutePath() + "/badinit.mi", "0101\n01x1\n");
     // The configuration file and the mod file are written before the generator runs.
     QTest::newRow("generator failure")
         << badInit << QStringList{QStringLiteral("--force")}
@@ -432,7 +423,7 @@ void tst_Regenerate::failures()
     QFETCH(QStringList, messages);
     QFETCH(QStringList, written);
     QVERIFY(!ipc.isEmpty());
-    const QByteArray before = readAll(ipc);
+    const QByteArray before = readFile(ipc);
     const QDir dir = QFileInfo(ipc).absoluteDir();
     const QStringList entriesBefore = dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
 
@@ -459,7 +450,7 @@ void tst_Regenerate::failures()
                          + QFileInfo(ipc).completeBaseName();
     QVERIFY(!QFileInfo::exists(base + QStringLiteral(".v")));
     if (written.isEmpty()) {
-        QCOMPARE(readAll(ipc), before);
+        QCOMPARE(readFile(ipc), before);
         QCOMPARE(dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), entriesBefore);
     }
 }

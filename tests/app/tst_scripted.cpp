@@ -3,6 +3,7 @@
 // document. A scripted instance must be byte for byte what the core's dialog
 // makes when a user sets the same values in it.
 #include "dialogdriver.h"
+#include "testfiles.h"
 #include "ipgenprocess.h"
 
 #include "dev/devicearg.h"
@@ -31,17 +32,7 @@ const char kDevice[] = "MX40-CS256-C6";
 const QStringList kTypical = {"--set", "DEPTH_A=1024", "--set", "WIDTH_A=8", "--set",
                               "DEPTH_B=256",  "--set", "WIDTH_B=32", "--set", "READ=1"};
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-bool writeText(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
-}
 
 QStringList entries(const QString& dir)
 {
@@ -164,7 +155,7 @@ void tst_Scripted::sameAsTheDialog()
     const QStringList files = {name + ".ipc", name + ".mod", name + ".v", name + "_tmp.v"};
     QMap<QString, QByteArray> made;
     for (const QString& f : files) {
-        made.insert(f, readAll(QDir(dir).filePath(f)));
+        made.insert(f, readFile(QDir(dir).filePath(f)));
         QVERIFY2(!made.value(f).isEmpty(), qPrintable(f));
         QVERIFY(QFile::remove(QDir(dir).filePath(f)));
     }
@@ -173,9 +164,9 @@ void tst_Scripted::sameAsTheDialog()
                                               "--name", name} + kTypical);
     QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run));
     for (const QString& f : files)
-        QVERIFY2(readAll(QDir(dir).filePath(f)) == made.value(f), qPrintable(f));
+        QVERIFY2(readFile(QDir(dir).filePath(f)) == made.value(f), qPrintable(f));
     QCOMPARE(made.value(name + ".ipc"),
-             readAll(QStringLiteral(RSDP_SOURCE_DIR "/examples/rsdp_typical/rsdp_typical.ipc")));
+             readFile(QStringLiteral(RSDP_SOURCE_DIR "/examples/rsdp_typical/rsdp_typical.ipc")));
     // What regenerate prints: the usage lines, then the files written.
     QStringList expected = {"rSDP Usage: 1", "DFF Usage: 0", "LUT Usage: 0", "MUX Usage: 0"};
     for (const QString& f : files)
@@ -234,12 +225,12 @@ void tst_Scripted::createSets()
     QFETCH(QStringList, modLines);
     QFETCH(QString, module);
     const QString dir = freshDir();
-    QVERIFY(writeText(QDir(dir).filePath("init.mi"), "#format=hex\nDEADBEEF\n"));
+    QVERIFY(writeFile(QDir(dir).filePath("init.mi"), "#format=hex\nDEADBEEF\n"));
     const IpgenRun run = runIpgen(QStringList{"create", "--dir", dir, "--device", kDevice,
                                               "--name", "s"} + args);
     QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run));
     QCOMPARE(configLines(QDir(dir).filePath("s.ipc")), config);
-    const QStringList mod = QString::fromUtf8(readAll(QDir(dir).filePath("s.mod"))).split('\n');
+    const QStringList mod = QString::fromUtf8(readFile(QDir(dir).filePath("s.mod"))).split('\n');
     for (const QString& line : modLines)
         QVERIFY2(mod.contains(line), qPrintable(line + "\n" + mod.join('\n')));
     QVERIFY(QFileInfo(QDir(dir).filePath(module)).size() > 0);
@@ -347,13 +338,13 @@ void tst_Scripted::regenerateChangesOneOption()
     const QString dir = freshDir();
     const QString ipc = copyExample(QStringLiteral("rsdp_typical"), dir);
     QVERIFY(!ipc.isEmpty());
-    const QStringList before = QString::fromUtf8(readAll(ipc)).split('\n');
+    const QStringList before = QString::fromUtf8(readFile(ipc)).split('\n');
     QStringList args = {"regenerate", ipc, "--force"};
     for (const QString& s : sets)
         args << "--set" << s;
     const IpgenRun run = runIpgen(args);
     QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run));
-    const QStringList after = QString::fromUtf8(readAll(ipc)).split('\n');
+    const QStringList after = QString::fromUtf8(readFile(ipc)).split('\n');
     QCOMPARE(after.size(), before.size());
     QStringList differing;
     for (int i = 0; i < after.size(); ++i)
@@ -531,9 +522,9 @@ void tst_Scripted::utf8InstanceFile()
 {
     const QString dir = freshDir();
     const QString ipc = copyExample(QStringLiteral("rsdp_typical"), dir);
-    QByteArray text = readAll(ipc);
+    QByteArray text = readFile(ipc);
     text.replace("DEPTH_A=1024", "DEPTH_A=zw\xc3\xb6lf");
-    QVERIFY(writeText(ipc, text));
+    QVERIFY(writeFile(ipc, text));
     const IpgenRun run = runIpgen({"regenerate", ipc, "--force", "--json"});
     QCOMPARE(run.exitCode, 1);
     const QJsonArray messages = document(run).value("messages").toArray();
@@ -541,7 +532,7 @@ void tst_Scripted::utf8InstanceFile()
     QCOMPARE(messages.first().toObject().value("text").toString(),
              ipc + QString::fromUtf8(": DEPTH_A=zw\xc3\xb6lf: not a whole decimal number; the "
                                      "dialog would read 2"));
-    QCOMPARE(readAll(ipc), text);
+    QCOMPARE(readFile(ipc), text);
 }
 
 QTEST_MAIN(tst_Scripted)

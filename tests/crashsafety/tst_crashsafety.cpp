@@ -10,6 +10,7 @@
 // 15 kills run after the bisections whatever the budget).
 
 #include "largeinstance.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,17 +34,7 @@ const char kInitFile[] = "inst.mi";
 constexpr int kMinKills = 15;
 constexpr int kMaxKills = 300;
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-bool writeAll(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
 
 using LargeInstance::initFile;
 using LargeInstance::instanceFile;
@@ -109,13 +100,13 @@ bool tst_CrashSafety::regenerate(qint64 killAfterUs, QString* output)
 void tst_CrashSafety::restoreOldState()
 {
     for (auto it = m_old.begin(); it != m_old.end(); ++it)
-        QVERIFY(writeAll(path(it.key()), it.value()));
-    QVERIFY(writeAll(path(kInitFile), m_newInit));
+        QVERIFY(writeFile(path(it.key()), it.value()));
+    QVERIFY(writeFile(path(kInitFile), m_newInit));
 }
 
 State tst_CrashSafety::stateOf(const QString& name) const
 {
-    const QByteArray content = readAll(path(name));
+    const QByteArray content = readFile(path(name));
     if (content == m_new.value(name))
         return State::New;
     if (content == m_old.value(name))
@@ -127,12 +118,12 @@ void tst_CrashSafety::initTestCase()
 {
     QVERIFY(m_dir.isValid() && m_config.isValid());
     // The old files: the old instance, generated from other words.
-    QVERIFY(writeAll(path(kOutputs[0]), instanceFile(false, false)));
-    QVERIFY(writeAll(path(kInitFile), initFile(1)));
+    QVERIFY(writeFile(path(kOutputs[0]), instanceFile(false, false)));
+    QVERIFY(writeFile(path(kInitFile), initFile(1)));
     QString output;
     QVERIFY2(regenerate(-1, &output), qPrintable(output));
     for (const QString& name : kOutputs)
-        m_old.insert(name, readAll(path(name)));
+        m_old.insert(name, readFile(path(name)));
     // The user then edits the instance by hand, and the words.
     m_old.insert(kOutputs[0], instanceFile(true, true));
     m_newInit = initFile(2);
@@ -140,7 +131,7 @@ void tst_CrashSafety::initTestCase()
     restoreOldState();
     QVERIFY2(regenerate(-1, &output), qPrintable(output));
     for (const QString& name : kOutputs) {
-        m_new.insert(name, readAll(path(name)));
+        m_new.insert(name, readFile(path(name)));
         QVERIFY2(!m_new.value(name).isEmpty(), qPrintable(name));
         QVERIFY2(m_new.value(name) != m_old.value(name),
                  qPrintable(name + QStringLiteral(" is the same before and after")));
@@ -165,7 +156,7 @@ void tst_CrashSafety::killOnce(qint64 killAfterUs, bool thenRegenerate, int* new
         *newFiles += s == State::New;
     }
     (*newFiles == 0 ? m_allOld : *newFiles == kOutputs.size() ? m_allNew : m_mixed)++;
-    QCOMPARE(readAll(path(kInitFile)), m_newInit);
+    QCOMPARE(readFile(path(kInitFile)), m_newInit);
 
     // Besides them, a killed run may leave the temporary file that it was
     // writing, named after its target.

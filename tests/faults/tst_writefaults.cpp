@@ -9,6 +9,7 @@
 // temporary file is left behind.
 
 #include "ipgenprocess.h"
+#include "testfiles.h"
 #include "largeinstance.h"
 
 #include <QDir>
@@ -29,17 +30,7 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
 
 // The files name their directory (the mod file's -path): kept with a
 // placeholder, and filled in for the directory at hand.
@@ -116,7 +107,7 @@ struct Call {
 QVector<Call> readLog(const QString& path)
 {
     QVector<Call> calls;
-    for (const QByteArray& line : readFile(path).split('\n')) {
+    for (const QByteArray& line : readFile(path, "<missing>").split('\n')) {
         const QList<QByteArray> words = line.split(' ');
         if (words.size() < 3)
             continue;
@@ -229,7 +220,7 @@ void tst_WriteFaults::checkOutcome(const Instance& instance, const QString& dir,
             failedOutput = name;
     }
     for (const QString& name : instance.outputs) {
-        const QByteArray content = readFile(d.filePath(name));
+        const QByteArray content = readFile(d.filePath(name), "<missing>");
         const bool isNew = content == inDirectory(instance.after.value(name), dir);
         const bool isOld = content == inDirectory(instance.before.value(name), dir);
         QVERIFY2(isNew || isOld, qPrintable(QStringLiteral("%1 is neither old nor new (%2 bytes)\n%3")
@@ -300,7 +291,7 @@ void tst_WriteFaults::initTestCase()
         IpgenRun run = regenerate(in, dir, Injection());
         QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run).constData());
         for (const QString& name : in.outputs.mid(1))
-            in.before.insert(name, withPlaceholder(readFile(QDir(dir).filePath(name)), dir));
+            in.before.insert(name, withPlaceholder(readFile(QDir(dir).filePath(name), "<missing>"), dir));
         // The instance file as edited by hand, other words: the new files.
         if (in.inputs.contains(QStringLiteral("inst.mi"))) {
             in.before.insert(in.ipc, LargeInstance::instanceFile(true, true));
@@ -312,9 +303,9 @@ void tst_WriteFaults::initTestCase()
         run = regenerate(in, dir, Injection());
         QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run).constData());
         // The instance file comes out as the example or QSettings have it.
-        QCOMPARE(readFile(QDir(dir).filePath(in.ipc)), in.after.value(in.ipc));
+        QCOMPARE(readFile(QDir(dir).filePath(in.ipc), "<missing>"), in.after.value(in.ipc));
         for (const QString& name : in.outputs.mid(1)) {
-            in.after.insert(name, withPlaceholder(readFile(QDir(dir).filePath(name)), dir));
+            in.after.insert(name, withPlaceholder(readFile(QDir(dir).filePath(name), "<missing>"), dir));
             QVERIFY2(in.after.value(name) != in.before.value(name), qPrintable(name));
         }
         m_instances.insert(in.ipc, in);
@@ -414,7 +405,7 @@ void tst_WriteFaults::fileSizeLimit()
     checkOutcome(in, dir, run, EFBIG, QDir(dir).filePath(QStringLiteral("inst.v.memh")));
     // The module and template, written before it, are not replaced either.
     for (const char* name : {"inst.v", "inst_tmp.v"})
-        QCOMPARE(readFile(QDir(dir).filePath(name)), inDirectory(in.before.value(name), dir));
+        QCOMPARE(readFile(QDir(dir).filePath(name), "<missing>"), inDirectory(in.before.value(name), dir));
 }
 
 void tst_WriteFaults::fullFileSystem_data()
@@ -514,7 +505,7 @@ void tst_WriteFaults::standardOutputFails()
     ::close(ends[1]);
     QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run).constData());
     checkOutcome(in, dir, run, 0, QString());
-    QVERIFY2(readFile(project).contains("rsdp_typical.v"), readFile(project).constData());
+    QVERIFY2(readFile(project, "<missing>").contains("rsdp_typical.v"), readFile(project, "<missing>").constData());
 }
 
 // The project file is written after the module: when it cannot be written,
@@ -540,7 +531,7 @@ void tst_WriteFaults::projectFileFails()
     QVERIFY2(run.err.contains(project) && run.err.contains("No space left on device"),
              describe(run).constData());
     QVERIFY2(run.err.contains("a later step failed"), describe(run).constData());
-    QCOMPARE(readFile(project), before);
+    QCOMPARE(readFile(project, "<missing>"), before);
 }
 
 QTEST_GUILESS_MAIN(tst_WriteFaults)

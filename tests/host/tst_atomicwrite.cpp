@@ -4,6 +4,7 @@
 // call fail.
 
 #include "atomicwrite.h"
+#include "testfiles.h"
 #include "host/writtenfiles.h"
 #include "modgen/filepairwriter.h"
 
@@ -23,17 +24,7 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 QStringList entries(const QString& dir)
 {
@@ -110,16 +101,16 @@ void tst_AtomicWrite::writesAllAndRecordsThem()
         {{dir.filePath("a.v"), "new a"}, {dir.filePath("a_tmp.v"), "new b"},
          {dir.filePath("c.mem"), QByteArray()}});
     QCOMPARE(problem, QString());
-    QCOMPARE(readFile(dir.filePath("a.v")), QByteArray("new a"));
-    QCOMPARE(readFile(dir.filePath("a_tmp.v")), QByteArray("new b"));
-    QCOMPARE(readFile(dir.filePath("c.mem")), QByteArray());
+    QCOMPARE(readFile(dir.filePath("a.v"), "<missing>"), QByteArray("new a"));
+    QCOMPARE(readFile(dir.filePath("a_tmp.v"), "<missing>"), QByteArray("new b"));
+    QCOMPARE(readFile(dir.filePath("c.mem"), "<missing>"), QByteArray());
     QCOMPARE(entries(dir.path()), (QStringList{"a.v", "a_tmp.v", "c.mem"}));
     QCOMPARE(Host::writtenFiles(),
              (QStringList{dir.filePath("a.v"), dir.filePath("a_tmp.v"), dir.filePath("c.mem")}));
     // The pair writer is the same for two files.
     QCOMPARE(Host::writeFilePair(dir.filePath("a.v"), "pair a", dir.filePath("a_tmp.v"), "pair b"),
              QString());
-    QCOMPARE(readFile(dir.filePath("a.v")) + readFile(dir.filePath("a_tmp.v")),
+    QCOMPARE(readFile(dir.filePath("a.v"), "<missing>") + readFile(dir.filePath("a_tmp.v"), "<missing>"),
              QByteArray("pair apair b"));
 }
 
@@ -169,10 +160,10 @@ void tst_AtomicWrite::failedStepChangesNothing()
     QVERIFY2(problem.startsWith(dir.filePath(failing) + QLatin1String(": cannot write the file")),
              qPrintable(problem));
     QVERIFY2(problem.contains(reason(errnoValue)), qPrintable(problem));
-    QCOMPARE(readFile(dir.filePath("a.v")), QByteArray("old a"));
+    QCOMPARE(readFile(dir.filePath("a.v"), "<missing>"), QByteArray("old a"));
     QCOMPARE(inodeOf(dir.filePath("a.v")), firstInode); // the old file itself, put back
-    QCOMPARE(readFile(dir.filePath("a_tmp.v")), QByteArray("<missing>"));
-    QCOMPARE(readFile(dir.filePath("c.mem")), QByteArray("old c"));
+    QCOMPARE(readFile(dir.filePath("a_tmp.v"), "<missing>"), QByteArray("<missing>"));
+    QCOMPARE(readFile(dir.filePath("c.mem"), "<missing>"), QByteArray("old c"));
     QCOMPARE(entries(dir.path()), (QStringList{"a.v", "c.mem"})); // no temporaries left
     QCOMPARE(Host::writtenFiles(), QStringList());
 }
@@ -195,8 +186,8 @@ void tst_AtomicWrite::restoresWithoutReadingTheOldFile()
              qPrintable(problem));
     QCOMPARE(modeOf(first), mode_t(0200));
     QVERIFY(::chmod(QFile::encodeName(first).constData(), 0600) == 0);
-    QCOMPARE(readFile(first), QByteArray("old a"));
-    QCOMPARE(readFile(second), QByteArray("old b"));
+    QCOMPARE(readFile(first, "<missing>"), QByteArray("old a"));
+    QCOMPARE(readFile(second, "<missing>"), QByteArray("old b"));
 }
 
 // Where the file system refuses hard links, the old file is copied aside.
@@ -212,7 +203,7 @@ void tst_AtomicWrite::restoresWithoutHardLinks()
         const Fault fault("link", 1, "EPERM", dir.path());
         QCOMPARE(Host::writeFilePair(first, "new a", second, "new b"), QString());
     }
-    QCOMPARE(readFile(first) + readFile(second), QByteArray("new anew b"));
+    QCOMPARE(readFile(first, "<missing>") + readFile(second, "<missing>"), QByteArray("new anew b"));
     QCOMPARE(entries(dir.path()), (QStringList{"a.v", "a_tmp.v"}));
     const ino_t firstInode = inodeOf(first);
     {
@@ -223,7 +214,7 @@ void tst_AtomicWrite::restoresWithoutHardLinks()
     }
     QVERIFY2(problem.startsWith(second + ": cannot write the file: " + reason(EPERM)),
              qPrintable(problem));
-    QCOMPARE(readFile(first) + readFile(second), QByteArray("new anew b"));
+    QCOMPARE(readFile(first, "<missing>") + readFile(second, "<missing>"), QByteArray("new anew b"));
     QVERIFY(inodeOf(first) != firstInode); // the copy
     QCOMPARE(modeOf(first), mode_t(0640));
     QCOMPARE(entries(dir.path()), (QStringList{"a.v", "a_tmp.v"}));
@@ -246,7 +237,7 @@ void tst_AtomicWrite::keepsTheMode()
     QVERIFY(writeFile(path, "old"));
     QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
     QCOMPARE(Host::writeFileAtomically(path, "new"), QString());
-    QCOMPARE(readFile(path), QByteArray("new"));
+    QCOMPARE(readFile(path, "<missing>"), QByteArray("new"));
     QCOMPARE(modeOf(path), mode_t(mode));
     // A new file gets the mode that the umask leaves of 0666.
     const mode_t mask = ::umask(0);
@@ -267,12 +258,12 @@ void tst_AtomicWrite::readOnlyFile()
     QCOMPARE(modeOf(path), mode_t(0444));
     if (geteuid() == 0) {
         QCOMPARE(problem, QString());
-        QCOMPARE(readFile(path), QByteArray("new"));
+        QCOMPARE(readFile(path, "<missing>"), QByteArray("new"));
         return;
     }
     QCOMPARE(problem, path + ": cannot write the file: " + reason(EACCES)
                           + " (the file's mode is 0444)");
-    QCOMPARE(readFile(path), QByteArray("old"));
+    QCOMPARE(readFile(path, "<missing>"), QByteArray("old"));
     QCOMPARE(entries(dir.path()), QStringList{"ram.ipc"});
 }
 
@@ -290,11 +281,11 @@ void tst_AtomicWrite::symbolicLinks()
     QCOMPARE(Host::writeFilePair(dir.filePath("ram.v"), "new", dir.filePath("ram_tmp.v"), "t"),
              QString());
     QVERIFY(QFileInfo(dir.filePath("ram.v")).isSymLink());
-    QCOMPARE(readFile(target), QByteArray("new"));
+    QCOMPARE(readFile(target, "<missing>"), QByteArray("new"));
     QCOMPARE(modeOf(target), mode_t(0640));
     QCOMPARE(Host::writeFileAtomically(dir.filePath("chain.v"), "newer"), QString());
     QVERIFY(QFileInfo(dir.filePath("chain.v")).isSymLink());
-    QCOMPARE(readFile(target), QByteArray("newer"));
+    QCOMPARE(readFile(target, "<missing>"), QByteArray("newer"));
     QCOMPARE(entries(dir.filePath("shared")), QStringList{"ram.v"});
 
     // A link to nothing is refused before any file is written.
@@ -305,7 +296,7 @@ void tst_AtomicWrite::symbolicLinks()
                           + dir.filePath("gone/ram.mod")
                           + "\", which does not exist; remove the link or create the file it "
                             "points to");
-    QCOMPARE(readFile(dir.filePath("ram_tmp.v")), QByteArray("t"));
+    QCOMPARE(readFile(dir.filePath("ram_tmp.v"), "<missing>"), QByteArray("t"));
     QVERIFY(!QFileInfo::exists(dir.filePath("gone")));
 
     // So is a loop.
@@ -364,7 +355,7 @@ void tst_AtomicWrite::longNames()
     const QString problem = Host::writeFileAtomically(path, "x");
     if (fits) {
         QCOMPARE(problem, QString());
-        QCOMPARE(readFile(path), QByteArray("x"));
+        QCOMPARE(readFile(path, "<missing>"), QByteArray("x"));
         return;
     }
     QVERIFY2(problem.startsWith(path + ": cannot write the file: the "), qPrintable(problem));

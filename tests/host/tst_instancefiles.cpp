@@ -3,6 +3,7 @@
 // symbolic links at output paths.
 
 #include "ipgenprocess.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,17 +15,7 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
 
 mode_t modeOf(const QString& path)
 {
@@ -34,7 +25,7 @@ mode_t modeOf(const QString& path)
 
 QByteArray example()
 {
-    return readFile(QStringLiteral(RSDP_SOURCE_DIR "/examples/rsdp_typical/rsdp_typical.ipc"));
+    return readFile(QStringLiteral(RSDP_SOURCE_DIR "/examples/rsdp_typical/rsdp_typical.ipc"), "<missing>");
 }
 
 } // namespace
@@ -72,9 +63,9 @@ void tst_InstanceFiles::utf8MemoryFile()
 
     const IpgenRun run = runIpgen({"regenerate", "--force", dir.filePath("rsdp_typical.ipc")});
     QVERIFY2(run.exitCode == 0, describe(run).constData());
-    QCOMPARE(readFile(dir.filePath("rsdp_typical.ipc")), text);
-    QVERIFY2(readFile(dir.filePath("rsdp_typical.mod")).contains("-init_file " + memFile),
-             readFile(dir.filePath("rsdp_typical.mod")).constData());
+    QCOMPARE(readFile(dir.filePath("rsdp_typical.ipc"), "<missing>"), text);
+    QVERIFY2(readFile(dir.filePath("rsdp_typical.mod"), "<missing>").contains("-init_file " + memFile),
+             readFile(dir.filePath("rsdp_typical.mod"), "<missing>").constData());
 }
 
 // An existing file keeps its mode; an output that is a symbolic link is
@@ -91,10 +82,10 @@ void tst_InstanceFiles::modeAndLinks()
 
     const IpgenRun run = runIpgen({"regenerate", "--force", ipc});
     QVERIFY2(run.exitCode == 0, describe(run).constData());
-    QCOMPARE(readFile(ipc), example());
+    QCOMPARE(readFile(ipc, "<missing>"), example());
     QCOMPARE(modeOf(ipc), mode_t(0660));
     QVERIFY(QFileInfo(dir.filePath("rsdp_typical.v")).isSymLink());
-    QVERIFY(readFile(dir.filePath("shared/rsdp_typical.v")).startsWith("// "));
+    QVERIFY(readFile(dir.filePath("shared/rsdp_typical.v"), "<missing>").startsWith("// "));
     QCOMPARE(QDir(dir.filePath("shared")).entryList(QDir::Files | QDir::Hidden),
              QStringList{"rsdp_typical.v"});
 }
@@ -114,7 +105,7 @@ void tst_InstanceFiles::danglingLink()
                               + ": cannot write the file: it is a symbolic link to \""
                               + dir.filePath("elsewhere/t.v") + "\", which does not exist"),
              describe(run).constData());
-    QCOMPARE(readFile(dir.filePath("rsdp_typical.v")), QByteArray("old module"));
+    QCOMPARE(readFile(dir.filePath("rsdp_typical.v"), "<missing>"), QByteArray("old module"));
     QVERIFY(!QFileInfo::exists(dir.filePath("elsewhere")));
 }
 

@@ -5,6 +5,7 @@
 // as the reference model does; each format's VHDL modules run in GHDL.
 
 #include "hdlfixture.h"
+#include "testfiles.h"
 #include "initformatwriters.h"
 #include "refmodel.h"
 #include "simconfigs.h"
@@ -23,17 +24,7 @@ Q_DECLARE_METATYPE(InitFormats::Format)
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The module's text without the header line that names the initialization file.
 QByteArray withoutInitName(const QByteArray& text)

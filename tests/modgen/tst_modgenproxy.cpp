@@ -4,6 +4,7 @@
 // template, and the data file of a Verilog module with an initialization file.
 
 #include "dev/devicearg.h"
+#include "testfiles.h"
 #include "host/messages.h"
 #include "ipcore/ipcorefunctions.h"
 #include "ipcore/kvmodgenproxy.h"
@@ -69,17 +70,7 @@ QMap<QString, QByteArray> snapshot(const QString& dir)
     return files;
 }
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

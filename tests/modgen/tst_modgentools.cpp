@@ -5,6 +5,7 @@
 // the module's, find the data file of a Verilog module.
 
 #include "hdlfixture.h"
+#include "testfiles.h"
 #include "refmodel.h"
 #include "simconfigs.h"
 
@@ -22,17 +23,7 @@ const char* const kComponentMarker =
     "-- Component declaration, for the declarative part of an architecture:";
 const char* const kInstanceMarker = "-- Instance, for the statement part of that architecture:";
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 QString range(qint64 width) { return QStringLiteral("[%1:0]").arg(width - 1); }
 

@@ -5,6 +5,7 @@
 // with a non-zero status; and every wrong command line and bad instance is
 // refused with its reason and no bench written.
 #include "ipgenprocess.h"
+#include "testfiles.h"
 
 #include "initformatwriters.h"
 #include "refmodel.h"
@@ -20,18 +21,7 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-bool writeText(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size()
-           && f.flush();
-}
 
 // A tool run in dir: its exit code (-1 when it crashed or hung) and output.
 struct ToolRun {
@@ -128,13 +118,13 @@ bool writeInstance(const SimConfig& config, bool verilog, const QString& dir,
                    : init.text;
         const QByteArray file =
             name + '.' + (format ? InitFormats::extension(*format).toLatin1() : "mi");
-        if (!writeText(QDir(dir).filePath(QString::fromLatin1(file)), text))
+        if (!writeFile(QDir(dir).filePath(QString::fromLatin1(file)), text))
             return false;
         ipc += "MEM_FILE=" + file + "\n";
         ipc += QByteArray("DIMENSION_MATCH=")
                + (config.init == SimConfig::Init::PortA ? "65" : "66") + "\n";
     }
-    return writeText(QDir(dir).filePath(QString::fromLatin1(name + ".ipc")), ipc);
+    return writeFile(QDir(dir).filePath(QString::fromLatin1(name + ".ipc")), ipc);
 }
 
 // A deliberate fault: text of the generated module and what replaces it.
@@ -320,9 +310,9 @@ void tst_Testbench::initFormats()
     QVERIFY(!miDir.isEmpty());
     const QString name = QLatin1String(config.name);
     const QString bench = name + (verilog ? "_tb.v" : "_tb.vhd");
-    const QByteArray text = readAll(QDir(dir).filePath(bench));
+    const QByteArray text = readFile(QDir(dir).filePath(bench));
     QVERIFY(!text.isEmpty());
-    QVERIFY2(text == readAll(QDir(miDir).filePath(bench)),
+    QVERIFY2(text == readFile(QDir(miDir).filePath(bench)),
              "the bench differs from that of the same content in a .mi file");
     const QList<Sim> sims = simulators(verilog);
     for (Sim sim : sims) {
@@ -376,12 +366,12 @@ void tst_Testbench::detectsFaults()
     QVERIFY(!dir.isEmpty());
     const QString name = QLatin1String(config.name);
     const QString module = QDir(dir).filePath(name + (verilog ? ".v" : ".vhd"));
-    QByteArray text = readAll(module);
+    QByteArray text = readFile(module);
     const QByteArray from = verilog ? fault.verilogText : fault.vhdlText;
     const QByteArray to = verilog ? fault.verilogFault : fault.vhdlFault;
     QVERIFY2(text.contains(from), "the generated module does not hold the text to patch: " + from);
     text.replace(from, to);
-    QVERIFY(writeText(module, text));
+    QVERIFY(writeFile(module, text));
 
     const QRegularExpression mismatch(QStringLiteral(
         "^FAIL: cycle \\d+, address (\\d+|-), expected [0-9a-f]+, got [0-9a-fx]+$"));
@@ -409,13 +399,13 @@ void tst_Testbench::options()
     const QString bench = QDir(dir).filePath(QStringLiteral("tb_options_tb.v"));
     const IpgenRun run = runIpgen({"testbench", ipc, "--cycles", "321", "--seed", "2147483647"});
     QVERIFY2(run.exitCode == 0, describe(run));
-    const QByteArray text = readAll(bench);
+    const QByteArray text = readFile(bench);
     QVERIFY(text.contains("parameter CYCLES = 321;"));
     QVERIFY(text.contains("parameter SEED = 2147483647;"));
     const IpgenRun again = runIpgen({"testbench", ipc, "--seed", "5"});
     QVERIFY2(again.exitCode == 0, describe(again));
-    QVERIFY(readAll(bench).contains("parameter SEED = 5;"));
-    QVERIFY(readAll(bench).contains("parameter CYCLES = 5000;"));
+    QVERIFY(readFile(bench).contains("parameter SEED = 5;"));
+    QVERIFY(readFile(bench).contains("parameter CYCLES = 5000;"));
 }
 
 void tst_Testbench::refused_data()
@@ -492,12 +482,12 @@ void tst_Testbench::refused()
     const QString ipc = QDir(dir).filePath(QStringLiteral("inst.ipc"));
     const QString bench = QDir(dir).filePath(QStringLiteral("inst_tb.v"));
     QVERIFY(QFile::remove(bench));
-    QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("bad.mi")), "0101\n01x1\n"));
+    QVERIFY(writeFile(QDir(dir).filePath(QStringLiteral("bad.mi")), "0101\n01x1\n"));
     for (const QString& step : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (step.startsWith(QLatin1String("rm "))) {
             QVERIFY(QFile::remove(QDir(dir).filePath(step.mid(3))));
         } else if (step.startsWith(QLatin1String("spoil "))) {
-            QVERIFY(writeText(QDir(dir).filePath(step.mid(6)), "not a mod file\n"));
+            QVERIFY(writeFile(QDir(dir).filePath(step.mid(6)), "not a mod file\n"));
         } else if (step.startsWith(QLatin1String("mkdir "))) {
             QVERIFY(QDir(dir).mkdir(step.mid(6)));
         } else if (step.startsWith(QLatin1String("fifo "))) {
