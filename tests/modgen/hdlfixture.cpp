@@ -1,5 +1,7 @@
 #include "hdlfixture.h"
 
+#include "refmodel.h"
+
 #include "host/messages.h"
 #include "ipcore/kvmodgenproxy.h"
 
@@ -87,6 +89,53 @@ QString describe(const QString& program, const QStringList& arguments, const Run
         .arg(program, arguments.join(QLatin1Char(' ')))
         .arg(result.exitCode)
         .arg(output);
+}
+
+QString vhdlTopLevel(const std::vector<SimConfig>& configs,
+                     const std::function<QString(const SimConfig&)>& vectors)
+{
+    QString top = QStringLiteral("library ieee;\nuse ieee.std_logic_1164.all;\n\n"
+                                 "entity tb_all is\nend entity tb_all;\n\n"
+                                 "architecture sim of tb_all is\n");
+    QString body;
+    int index = 0;
+    const QStringList ports = {
+        QStringLiteral("din"),  QStringLiteral("ada"),    QStringLiteral("clka"),
+        QStringLiteral("cea"),  QStringLiteral("reseta"), QStringLiteral("oce"),
+        QStringLiteral("dout"), QStringLiteral("adb"),    QStringLiteral("clkb"),
+        QStringLiteral("ceb"),  QStringLiteral("resetb")};
+    const auto vector = [](qint64 width) {
+        return QStringLiteral("std_logic_vector(%1 downto 0)").arg(width - 1);
+    };
+    for (const SimConfig& config : configs) {
+        const QString prefix = QStringLiteral("c%1_").arg(index++);
+        const QString name = QLatin1String(config.name);
+        const int awa = addressBits(config.depthA), awb = addressBits(config.depthB);
+        top += QStringLiteral("    signal %1din : %2;\n").arg(prefix, vector(config.widthA));
+        top += QStringLiteral("    signal %1ada : %2;\n").arg(prefix, vector(awa));
+        top += QStringLiteral("    signal %1dout : %2;\n").arg(prefix, vector(config.widthB));
+        top += QStringLiteral("    signal %1adb : %2;\n").arg(prefix, vector(awb));
+        top += QStringLiteral("    signal %1clka, %1cea, %1reseta, %1oce, %1clkb, %1ceb, "
+                              "%1resetb : std_logic;\n")
+                   .arg(prefix);
+        QStringList map;
+        for (const QString& port : ports)
+            map << QStringLiteral("%1 => %2%1").arg(port, prefix);
+        const QString portMap = map.join(QLatin1String(", "));
+        body += QStringLiteral("    %1dut : entity work.%2 port map (%3);\n")
+                    .arg(prefix, name, portMap);
+        body += QStringLiteral("    %1drv : entity work.rsdp_tb_driver\n"
+                               "        generic map (NAME => \"%2\", VECTORS => \"%3\",\n"
+                               "                     WA => %4, WB => %5, AWA => %6, AWB => %7)\n"
+                               "        port map (%8);\n")
+                    .arg(prefix, name, vectors(config))
+                    .arg(config.widthA)
+                    .arg(config.widthB)
+                    .arg(awa)
+                    .arg(awb)
+                    .arg(portMap);
+    }
+    return top + QStringLiteral("begin\n") + body + QStringLiteral("end architecture sim;\n");
 }
 
 } // namespace HdlFixture

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 // Helpers for the HDL tests: mod files, the generator and the tools.
 namespace HdlFixture {
 
@@ -17,6 +20,12 @@ QString modFileText(const SimConfig& config, bool verilog, const QString& dir,
 // success, else the result code and the host messages.
 QString generate(const SimConfig& config, bool verilog, const QString& dir,
                  const QString& initFile);
+
+// The VHDL top level "tb_all" for all `configs` in one elaboration: each
+// configuration's module (the entity named as the configuration) beside a
+// driver that reads the vectors of the file `vectors(config)`.
+QString vhdlTopLevel(const std::vector<SimConfig>& configs,
+                     const std::function<QString(const SimConfig&)>& vectors);
 
 struct Run {
     bool started = false;
