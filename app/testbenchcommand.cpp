@@ -163,8 +163,8 @@ bool InstanceReader::read(rsdp::TestbenchModel& model, QString& initFile)
 // The words of the initialization file `path` for the matched port of
 // `model`, read as the module generator reads them; nothing, after an error
 // for each fault, when the file cannot be used.
-std::optional<std::vector<rsdp::MiWord>> readInitWords(const QString& path,
-                                                       const rsdp::TestbenchModel& model)
+std::optional<rsdp::PackedWords> readInitWords(const QString& path,
+                                               const rsdp::TestbenchModel& model)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -346,7 +346,7 @@ int runTestbench(const QString& file, const TestbenchOptions& options)
         // Relative to the instance's directory, as the module generator takes it.
         const QString given = QDir::fromNativeSeparators(initFile);
         const QString initPath = QFileInfo(given).isAbsolute() ? given : dir.filePath(given);
-        const std::optional<std::vector<rsdp::MiWord>> words = readInitWords(initPath, model);
+        const std::optional<rsdp::PackedWords> words = readInitWords(initPath, model);
         if (!words)
             return ExitFailure;
         model.initWords = std::move(*words);

@@ -59,10 +59,10 @@ struct Case {
 
 const Case kCases[] = {
     {"16384 x 32, KvModGenProxy", 16384, true, 31,
-     "dc2d05ee0c08bc583d5881a0c332059205d85264a079e0bb03515e99eaa9b1f6",
+     "b14b5f3ad1368032e6d2f21f3b01099fa093e8f1819e88c6519e5afe4676c88c",
      "27b2e9937758441bc1133b1a4257b163694e1a4d13bc1179feb60398a245e82f"},
     {"2^20 x 32, generator steps", 1 << 20, false, 5,
-     "f7c4db0e92eada731e96639d8bc1505e84bcdd2e96ac72db2689bb280edb4d8f",
+     "1d94846a3cc8ed5a7d05f92829236de6b2d54428e1765d4bf5d4fa8d580f1890",
      "06bce7f452935c45f9ac31570a543e18b792e075a0b5889e6935bab9f5460dcf"},
 };
 
@@ -138,17 +138,19 @@ void generateOnLargeDevice(const QString& modPath)
     const QString dir = QString::fromStdString(mod.path);
     const QString miPath = dir + QString::fromStdString(mod.initFile);
     const QByteArray miText = read(miPath);
-    const rsdp::MiContent content =
+    rsdp::MiContent content =
         rsdp::readMiFile(std::string_view(miText.constData(), std::size_t(miText.size())),
                          miPath.toStdString(), {"port A", mod.memory.depthA, mod.memory.widthA});
     if (!content.errors.empty())
         fail(QString::fromStdString(content.errors.front()));
-    const rsdp::ModuleModel model = rsdp::buildModuleModel(mod, estimate, content.words);
+    const rsdp::ModuleModel model =
+        rsdp::buildModuleModel(mod, estimate, std::move(content.words));
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, mod.language, mod.fileName);
+    // The texts without a copy, as the generator hands them over.
     write(dir + QString::fromStdString(files.moduleFileName),
-          QByteArray::fromStdString(files.moduleText));
+          QByteArray::fromRawData(files.moduleText.data(), int(files.moduleText.size())));
     write(dir + QString::fromStdString(files.templateFileName),
-          QByteArray::fromStdString(files.templateText));
+          QByteArray::fromRawData(files.templateText.data(), int(files.templateText.size())));
 }
 
 // Resident memory in kB from /proc/self/status ("VmRSS", "VmHWM"); -1 when

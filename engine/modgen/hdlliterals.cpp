@@ -1,50 +1,54 @@
 #include "modgen/hdlliterals.h"
 
+#include <algorithm>
+
 namespace rsdp {
 
 namespace {
 
-bool bitAt(const std::vector<bool>& bits, std::int64_t index)
-{
-    return index < std::int64_t(bits.size()) && bits[std::size_t(index)];
-}
+const char kHex[] = "0123456789abcdef";
 
 } // namespace
 
-std::string binaryDigits(const std::vector<bool>& bits, std::int64_t first, std::int64_t width)
+char* putHexDigits(char* out, const std::uint64_t* limbs, int limbCount, std::int64_t width)
 {
-    std::string out(std::size_t(width), '0');
-    for (std::int64_t i = 0; i < width; ++i)
-        if (bitAt(bits, first + i))
-            out[std::size_t(width - 1 - i)] = '1';
+    const std::int64_t count = (width + 3) / 4;
+    char* digit = out + count; // filled from the least significant digit backwards
+    for (std::int64_t limb = 0; 16 * limb < count; ++limb) {
+        std::uint64_t value = limb < limbCount ? limbs[limb] : 0;
+        const std::int64_t bitsLeft = width - 64 * limb;
+        if (bitsLeft < 64)
+            value &= (std::uint64_t(1) << bitsLeft) - 1;
+        const std::int64_t digits = std::min<std::int64_t>(16, count - 16 * limb);
+        for (std::int64_t d = 0; d < digits; ++d, value >>= 4)
+            *--digit = kHex[value & 15];
+    }
+    return out + count;
+}
+
+std::string hexDigits(const std::uint64_t* limbs, int limbCount, std::int64_t width)
+{
+    std::string out(std::size_t((width + 3) / 4), '0');
+    putHexDigits(&out[0], limbs, limbCount, width);
     return out;
 }
 
-std::string hexDigits(const std::vector<bool>& bits, std::int64_t width)
+char* putHexNumber(char* out, std::uint64_t value, int digits)
 {
-    static const char* const digits = "0123456789abcdef";
-    const std::int64_t count = (width + 3) / 4;
-    std::string out(std::size_t(count), '0');
-    for (std::int64_t d = 0; d < count; ++d) {
-        int value = 0;
-        for (int b = 0; b < 4; ++b)
-            if (4 * d + b < width && bitAt(bits, 4 * d + b))
-                value |= 1 << b;
-        out[std::size_t(count - 1 - d)] = digits[value];
+    for (int d = digits - 1; d >= 0; --d) {
+        out[d] = kHex[value & 15];
+        value >>= 4;
     }
-    return out;
+    return out + digits;
 }
 
 std::string hexNumber(std::uint64_t value, int digits)
 {
-    static const char* const hex = "0123456789abcdef";
-    std::string out;
-    do {
-        out.insert(out.begin(), hex[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    if (int(out.size()) < digits)
-        out.insert(0, std::size_t(digits) - out.size(), '0');
+    int needed = 1;
+    while (needed < 16 && (value >> (4 * needed)) != 0)
+        ++needed;
+    std::string out(std::size_t(std::max(needed, digits)), '0');
+    putHexNumber(&out[0], value, int(out.size()));
     return out;
 }
 

@@ -81,11 +81,11 @@ constexpr std::uint64_t kWordsPerInitialBlock = 16;
 // block of statements, in time that grows with the square of the depth).
 // With one, every storage word is given, zeros included, so that no tool
 // needs a fill loop.
-std::string powerUp(const ModuleModel& model, const std::string& memDepth,
-                    const std::string& memWidth)
+void appendPowerUp(std::string& out, const ModuleModel& model, const std::string& memDepth,
+                   const std::string& memWidth)
 {
     if (model.init.empty()) {
-        return "\n    // Power-up content: zeros. In synthesis the memory has no initial value\n"
+        out += "\n    // Power-up content: zeros. In synthesis the memory has no initial value\n"
                "    // and the block powers up as zeros.\n"
                "`ifndef SYNTHESIS\n"
                "    integer k;\n"
@@ -93,33 +93,47 @@ std::string powerUp(const ModuleModel& model, const std::string& memDepth,
                "        for (k = 0; k < " + memDepth + "; k = k + 1)\n"
                "            mem[k] = {" + memWidth + "{1'b0}};\n"
                "`endif\n";
+        return;
     }
-    std::string out =
-        "\n    // Power-up content: the words of the initialization file, others zero.\n";
-    const std::string addressPrefix = std::to_string(model.storage.addressBits) + "'h";
-    const std::string wordPrefix = std::to_string(model.storage.width) + "'h";
+    out += "\n    // Power-up content: the words of the initialization file, others zero.\n";
+    const std::int64_t width = model.storage.width;
     const int addressDigits = hexDigitsFor(model.storage.addressBits);
-    const std::string zero =
-        wordPrefix + std::string(std::size_t(hexDigitsFor(int(model.storage.width))), '0');
+    const int wordDigits = hexDigitsFor(int(width));
+    // One line, "        mem[A'hADDR] = W'hWORD;\n", whose digits each word overwrites.
+    std::string line = "        mem[" + std::to_string(model.storage.addressBits) + "'h";
+    const std::size_t addressAt = line.size();
+    line += std::string(std::size_t(addressDigits), '0') + "] = " + std::to_string(width) + "'h";
+    const std::size_t wordAt = line.size();
+    line += std::string(std::size_t(wordDigits), '0') + ";\n";
+    const std::string blockStart = "    initial begin\n";
+    const std::string blockEnd = "    end\n";
     const std::uint64_t depth = std::uint64_t(model.storage.depth);
-    out.reserve(out.size() + std::size_t(depth) * (addressPrefix.size() + zero.size() + 16));
-    std::size_t next = 0; // index into model.init
+    const std::uint64_t blocks = (depth + kWordsPerInitialBlock - 1) / kWordsPerInitialBlock;
+    // The whole content, and room for the rest of the module after it.
+    out.reserve(out.size() + std::size_t(depth) * line.size()
+                + std::size_t(blocks) * (blockStart.size() + blockEnd.size()) + 16384);
+    const PackedWords& init = model.init;
+    std::size_t next = 0; // index into init
+    bool zero = true;     // the word digits of `line` are all 0
     for (std::uint64_t address = 0; address < depth; ++address) {
         if (address % kWordsPerInitialBlock == 0)
-            out += "    initial begin\n";
-        out += "        mem[" + addressPrefix + hexNumber(address, addressDigits) + "] = ";
-        if (next < model.init.size() && model.init[next].address == address)
-            out += wordPrefix + hexDigits(model.init[next++].bits, model.storage.width);
-        else
-            out += zero;
-        out += ";\n";
+            out += blockStart;
+        putHexNumber(&line[addressAt], address, addressDigits);
+        if (next < init.size() && init.address(next) == address) {
+            putHexDigits(&line[wordAt], init.limbs(next++), init.limbsPerWord(), width);
+            zero = false;
+        } else if (!zero) {
+            std::fill_n(&line[wordAt], wordDigits, '0');
+            zero = true;
+        }
+        out += line;
         if (address % kWordsPerInitialBlock == kWordsPerInitialBlock - 1 || address + 1 == depth)
-            out += "    end\n";
+            out += blockEnd;
     }
-    return out;
 }
 
-std::string body(const ModuleModel& model)
+// Appends the module body to `out`.
+void appendBody(std::string& out, const ModuleModel& model)
 {
     const bool wideWrite = model.wide == WidePort::Write;
     const bool wideRead = model.wide == WidePort::Read;
@@ -147,7 +161,7 @@ std::string body(const ModuleModel& model)
                         "log2(RATIO)"});
     }
 
-    std::string out = "\n" + constants(list) + "\n";
+    out += "\n" + constants(list) + "\n";
     out += "    // The storage: " + memDepth + " words of " + memWidth + " bits";
     if (model.wide != WidePort::None)
         out += std::string(";\n    // ") + (wideWrite ? "port A" : "port B")
@@ -159,7 +173,7 @@ std::string body(const ModuleModel& model)
     if (model.pipeline)
         out += "    reg [WIDTH_B-1:0] out_data = {WIDTH_B{1'b0}};\n";
 
-    out += powerUp(model, memDepth, memWidth);
+    appendPowerUp(out, model, memDepth, memWidth);
     out += "\n    // Port A: at each rising clka edge with cea high, din is stored at ada.\n"
            "    // A write at or beyond the last storage word changes nothing: the index is\n"
            "    // out of the array's range, so the write is ignored.\n";
@@ -200,15 +214,18 @@ std::string body(const ModuleModel& model)
     out += "\n    // Part of the rSDP pin-out without a function in this configuration.\n";
     out += std::string("    wire unused_inputs = &{1'b0, reseta") + (model.pipeline ? "" : ", oce")
            + ", 1'b0};\n";
-    return out;
 }
 
 } // namespace
 
 std::string writeVerilogModule(const ModuleModel& model)
 {
-    return commentBlock(model.description, "//") + portList(model) + body(model)
-           + "endmodule\n";
+    // One string, grown in place: the power-up content can be tens of megabytes.
+    std::string out = commentBlock(model.description, "//");
+    out += portList(model);
+    appendBody(out, model);
+    out += "endmodule\n";
+    return out;
 }
 
 std::string writeVerilogTemplate(const ModuleModel& model)

@@ -8,15 +8,19 @@ namespace {
 
 // "addr=hex" per word, e.g. "0=3a 5=1"; the value in hexadecimal without
 // leading zeros ("0" for a zero word).
-QString wordsText(const std::vector<rsdp::MiWord>& words)
+QString wordsText(const rsdp::PackedWords& words, bool withZeros = true)
 {
     QStringList out;
-    for (const rsdp::MiWord& word : words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const rsdp::PackedWords::Word word = words[i];
+        const std::int64_t length = word.bitLength();
+        if (length == 0 && !withZeros)
+            continue;
         QString hex;
-        for (std::size_t d = 0; d < (word.bits.size() + 3) / 4; ++d) {
+        for (std::int64_t d = 0; d < (length + 3) / 4; ++d) {
             int value = 0;
             for (int b = 0; b < 4; ++b)
-                if (4 * d + b < word.bits.size() && word.bits[4 * d + b])
+                if (word.bit(4 * d + b))
                     value |= 1 << b;
             hex.prepend(QString::number(value, 16));
         }
