@@ -12,15 +12,24 @@ namespace {
 // More errors than this are summed up in one line.
 constexpr std::size_t kMaxErrors = 20;
 
+// The value of each byte as a digit of up to radix 16; 255 for none. A table,
+// not tests, as the digits of random data defeat branch prediction.
+struct DigitTable {
+    unsigned char value[256];
+    constexpr DigitTable() : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = c >= '0' && c <= '9'   ? (unsigned char)(c - '0')
+                       : c >= 'a' && c <= 'f' ? (unsigned char)(c - 'a' + 10)
+                       : c >= 'A' && c <= 'F' ? (unsigned char)(c - 'A' + 10)
+                                              : 255;
+    }
+};
+constexpr DigitTable kDigits;
+
 int digitValue(char c, int radix)
 {
-    int value = -1;
-    if (c >= '0' && c <= '9')
-        value = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
+    const int value = kDigits.value[static_cast<unsigned char>(c)];
     return value < radix ? value : -1;
 }
 
@@ -86,9 +95,9 @@ WordFault parseWord(std::string_view text, const WordSyntax& syntax, std::int64_
     };
     if (body.empty())
         return bad("\"-\" is not followed by digits");
-    std::size_t first = std::string_view::npos; // the first significant digit
-    std::size_t significant = 0;                // significant digits
-    int firstValue = 0;
+    const int bitsPerDigit = syntax.radix == 2 ? 1 : syntax.radix == 8 ? 3 : 4;
+    std::size_t digits = 0;
+    std::uint64_t low = 0; // in radix 2, 8 and 16: the value, while the digits fit 64 bits
     for (std::size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
         if (c == '_') {
@@ -107,21 +116,33 @@ WordFault parseWord(std::string_view text, const WordSyntax& syntax, std::int64_
         if (value < 0)
             return bad("'" + shownCharacter(c) + "' is not " + (syntax.radix == 8 ? "an " : "a ")
                        + radixName(syntax.radix) + " digit");
-        if (value != 0 && first == std::string_view::npos) {
-            first = i;
-            firstValue = value;
-        }
-        if (first != std::string_view::npos)
-            ++significant;
+        ++digits;
+        low = low << bitsPerDigit | std::uint64_t(value);
     }
-    if (significant == 0)
-        return out; // 0
     const auto tooWide = [&out](std::int64_t needed, bool atLeast) {
         out.kind = WordFault::Kind::TooWide;
         out.neededBits = needed;
         out.atLeast = atLeast;
         return out;
     };
+    // The usual word: digits of radix 2, 8 or 16 that fit one limb.
+    if (syntax.radix != 10 && std::int64_t(digits) * bitsPerDigit <= 64) {
+        const std::int64_t needed = low == 0 ? 0 : 64 - __builtin_clzll(low);
+        if (needed > width)
+            return tooWide(needed, false);
+        if (needed > 0)
+            limbs[0] = low;
+        return out;
+    }
+    std::size_t first = 0; // the first significant digit
+    while (first < body.size() && (body[first] == '_' || body[first] == '0'))
+        ++first;
+    std::size_t significant = 0;
+    for (std::size_t i = first; i < body.size(); ++i)
+        significant += body[i] != '_';
+    if (significant == 0)
+        return out; // 0
+    const int firstValue = digitValue(body[first], syntax.radix);
     const std::size_t limbCount = std::size_t(limbsFor(width));
     if (syntax.radix == 10) {
         // At least floor((n - 1) * log2(10)) + 1 bits for n digits: a bound
@@ -154,7 +175,6 @@ WordFault parseWord(std::string_view text, const WordSyntax& syntax, std::int64_
             limbs[limbCount - 1] &= (std::uint64_t(1) << (width % 64)) - 1;
         return out;
     }
-    const int bitsPerDigit = syntax.radix == 2 ? 1 : syntax.radix == 8 ? 3 : 4;
     const std::int64_t needed =
         std::int64_t(significant - 1) * bitsPerDigit + bitLength(unsigned(firstValue));
     if (needed > width)
@@ -204,6 +224,14 @@ std::string hexAddress(std::uint64_t address)
 WordCollector::WordCollector(const std::string& source, const MiPort& port)
     : m_source(source), m_port(port), m_words(port.width)
 {
+    // Room for a word at every address, up to a bound: a reservation costs
+    // no memory until words fill it, and spares copying as they come.
+    constexpr std::int64_t kReservedBytes = 64 << 20;
+    const std::int64_t wordBytes = 8 * (m_words.limbsPerWord() + 1) + std::int64_t(sizeof(int));
+    const std::int64_t words = std::min(std::max<std::int64_t>(port.depth, 0),
+                                        kReservedBytes / wordBytes);
+    m_words.reserve(std::size_t(words));
+    m_lines.reserve(std::size_t(words));
 }
 
 void WordCollector::fail(int line, const std::string& message)

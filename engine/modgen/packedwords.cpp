@@ -23,7 +23,8 @@ PackedWords::PackedWords(std::int64_t width) : m_width(width), m_limbsPerWord(li
 std::uint64_t* PackedWords::append(std::uint64_t address)
 {
     m_addresses.push_back(address);
-    m_limbs.resize(m_limbs.size() + std::size_t(m_limbsPerWord), 0);
+    for (int limb = 0; limb < m_limbsPerWord; ++limb)
+        m_limbs.push_back(0);
     return m_limbs.data() + m_limbs.size() - std::size_t(m_limbsPerWord);
 }
 

@@ -135,7 +135,8 @@ QString generatedModule(int index, const rsdp::DeviceFamily& family)
                     limbs[b / 64] |= std::uint64_t(1) << (b % 64);
         }
     }
-    const rsdp::ModuleModel model = rsdp::buildModuleModel(mod, rsdp::Estimate(), std::move(words));
+    const rsdp::ModuleModel model =
+        rsdp::buildModuleModel(mod, rsdp::Estimate(), std::move(words));
     return QString::fromStdString(rsdp::writeVerilogModule(model));
 }
 

@@ -189,7 +189,8 @@ int Generation::writeFiles()
                         .arg(m_modPath, dir));
         return KvModGenProxy::WriteFailed;
     }
-    const rsdp::ModuleModel model = rsdp::buildModuleModel(m_mod, m_estimate, std::move(m_initWords));
+    const rsdp::ModuleModel model =
+        rsdp::buildModuleModel(m_mod, m_estimate, std::move(m_initWords));
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, m_mod.language, m_mod.fileName);
     const QString modulePath = dir + fromStd(files.moduleFileName);
     const QString templatePath = dir + fromStd(files.templateFileName);
