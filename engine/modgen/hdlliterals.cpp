@@ -8,6 +8,32 @@ namespace {
 
 const char kHex[] = "0123456789abcdef";
 
+// The two hexadecimal digits of each byte.
+struct HexPairs {
+    char digits[256][2];
+    constexpr HexPairs() : digits()
+    {
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = kHex[b >> 4];
+            digits[b][1] = kHex[b & 15];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
+// The `count` low digits of `value` ending at `end`, written backwards.
+char* putDigitsBackwards(char* end, std::uint64_t value, std::int64_t count)
+{
+    for (; count >= 2; count -= 2, value >>= 8) {
+        const char* pair = kHexPairs.digits[value & 0xff];
+        *--end = pair[1];
+        *--end = pair[0];
+    }
+    if (count == 1)
+        *--end = kHex[value & 15];
+    return end;
+}
+
 } // namespace
 
 char* putHexDigits(char* out, const std::uint64_t* limbs, int limbCount, std::int64_t width)
@@ -19,9 +45,7 @@ char* putHexDigits(char* out, const std::uint64_t* limbs, int limbCount, std::in
         const std::int64_t bitsLeft = width - 64 * limb;
         if (bitsLeft < 64)
             value &= (std::uint64_t(1) << bitsLeft) - 1;
-        const std::int64_t digits = std::min<std::int64_t>(16, count - 16 * limb);
-        for (std::int64_t d = 0; d < digits; ++d, value >>= 4)
-            *--digit = kHex[value & 15];
+        digit = putDigitsBackwards(digit, value, std::min<std::int64_t>(16, count - 16 * limb));
     }
     return out + count;
 }
@@ -35,11 +59,25 @@ std::string hexDigits(const std::uint64_t* limbs, int limbCount, std::int64_t wi
 
 char* putHexNumber(char* out, std::uint64_t value, int digits)
 {
-    for (int d = digits - 1; d >= 0; --d) {
-        out[d] = kHex[value & 15];
-        value >>= 4;
-    }
+    const int shown = std::min(digits, 16);
+    std::fill_n(out, digits - shown, '0');
+    putDigitsBackwards(out + digits, value, shown);
     return out + digits;
+}
+
+char* appendRepeated(std::string& out, std::string_view pattern, std::size_t count)
+{
+    const std::size_t start = out.size();
+    const std::size_t total = pattern.size() * count;
+    out.resize(start + total);
+    char* first = &out[start];
+    if (total == 0)
+        return first;
+    std::copy(pattern.begin(), pattern.end(), first);
+    // Doubling copies: a few large moves in place of one small one per pattern.
+    for (std::size_t done = pattern.size(); done < total; done *= 2)
+        std::copy_n(first, std::min(done, total - done), first + done);
+    return first;
 }
 
 std::string hexNumber(std::uint64_t value, int digits)

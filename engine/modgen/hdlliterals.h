@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rsdp {
@@ -22,6 +23,11 @@ inline std::string hexDigits(const PackedWords::Word& word, std::int64_t width)
 // Exactly `digits` hexadecimal digits (lower case) of `value`, most
 // significant first, at `out` (digits beyond 16 are 0); returns the end.
 char* putHexNumber(char* out, std::uint64_t value, int digits);
+// Appends `count` copies of `pattern` to `out`: the layout of lines that
+// differ only in their digits, which the caller then writes in place.
+// Returns the first copy.
+char* appendRepeated(std::string& out, std::string_view pattern, std::size_t count);
+
 // Hexadecimal digits (lower case) of `value`, padded with zeros to `digits`.
 std::string hexNumber(std::uint64_t value, int digits);
 

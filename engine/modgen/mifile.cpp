@@ -53,7 +53,7 @@ private:
 MiContent MiReader::read(ByteSource& source)
 {
     TextInput input(source);
-    std::string text;
+    std::string_view text;
     int number = 0;
     while (!m_words.stopped()) {
         const TextInput::LineStatus status = input.readLine(text, number);

@@ -112,10 +112,29 @@ void appendPowerUp(std::string& out, const ModuleModel& model, const std::string
     // The whole content, and room for the rest of the module after it.
     out.reserve(out.size() + std::size_t(depth) * line.size()
                 + std::size_t(blocks) * (blockStart.size() + blockEnd.size()) + 16384);
+    // Whole blocks are laid out as copies of one block of zero words; then
+    // each line's address and each word given are written in place.
+    std::string block = blockStart;
+    for (std::uint64_t i = 0; i < kWordsPerInitialBlock; ++i)
+        block += line;
+    block += blockEnd;
+    const std::uint64_t wholeBlocks = depth / kWordsPerInitialBlock;
+    char* const text = appendRepeated(out, block, std::size_t(wholeBlocks));
+    const std::uint64_t laidOut = wholeBlocks * kWordsPerInitialBlock;
+    const auto lineAt = [&](std::uint64_t address) {
+        return text + (address / kWordsPerInitialBlock) * block.size() + blockStart.size()
+               + (address % kWordsPerInitialBlock) * line.size();
+    };
+    for (std::uint64_t address = 0; address < laidOut; ++address)
+        putHexNumber(lineAt(address) + addressAt, address, addressDigits);
     const PackedWords& init = model.init;
     std::size_t next = 0; // index into init
-    bool zero = true;     // the word digits of `line` are all 0
-    for (std::uint64_t address = 0; address < depth; ++address) {
+    for (; next < init.size() && init.address(next) < laidOut; ++next)
+        putHexDigits(lineAt(init.address(next)) + wordAt, init.limbs(next),
+                     init.limbsPerWord(), width);
+    // The last block, when the depth is not a multiple of the block's words.
+    bool zero = true; // the word digits of `line` are all 0
+    for (std::uint64_t address = laidOut; address < depth; ++address) {
         if (address % kWordsPerInitialBlock == 0)
             out += blockStart;
         putHexNumber(&line[addressAt], address, addressDigits);
@@ -127,7 +146,7 @@ void appendPowerUp(std::string& out, const ModuleModel& model, const std::string
             zero = true;
         }
         out += line;
-        if (address % kWordsPerInitialBlock == kWordsPerInitialBlock - 1 || address + 1 == depth)
+        if (address + 1 == depth)
             out += blockEnd;
     }
 }

@@ -128,24 +128,26 @@ void appendPowerUpDeclarations(std::string& out, const ModuleModel& model)
     std::string line = start + std::string(std::size_t(perLine * digits), '0') + "\",\n";
     // The whole text, and room for the rest of the module after it.
     out.reserve(out.size() + std::size_t(lines) * line.size() + 16384);
+    // All lines but the last are laid out as copies of one line of zero words;
+    // then each word given is written in place.
+    char* const text = appendRepeated(out, line, std::size_t(lines - 1));
     const PackedWords& init = model.init;
+    const std::uint64_t laidOut = std::uint64_t((lines - 1) * perLine);
     std::size_t next = 0; // index into init
-    for (std::int64_t l = 0; l < lines; ++l) {
-        char* digit = &line[start.size()];
-        for (std::int64_t w = 0; w < perLine; ++w, digit += digits) {
-            const std::uint64_t address = std::uint64_t(l * perLine + w);
-            if (next < init.size() && init.address(next) == address)
-                putHexDigits(digit, init.limbs(next++), init.limbsPerWord(), width);
-            else
-                std::fill_n(digit, digits, '0');
-        }
-        if (l + 1 < lines) {
-            out += line;
-        } else {
-            out.append(line, 0, line.size() - 3);
-            out += "\");\n";
-        }
+    for (; next < init.size() && init.address(next) < laidOut; ++next) {
+        const std::uint64_t address = init.address(next);
+        char* at = text + (address / std::uint64_t(perLine)) * line.size() + start.size()
+                   + (address % std::uint64_t(perLine)) * std::uint64_t(digits);
+        putHexDigits(at, init.limbs(next), init.limbsPerWord(), width);
     }
+    char* digit = &line[start.size()];
+    for (std::int64_t w = 0; w < perLine; ++w, digit += digits) {
+        const std::uint64_t address = laidOut + std::uint64_t(w);
+        if (next < init.size() && init.address(next) == address)
+            putHexDigits(digit, init.limbs(next++), init.limbsPerWord(), width);
+    }
+    out.append(line, 0, line.size() - 3);
+    out += "\");\n";
     out += "\n"
            "    function power_up return mem_t is\n"
            "        variable content : mem_t;\n"
