@@ -265,10 +265,9 @@ bool WordCollector::checkAddress(std::uint64_t address, bool overflow, std::stri
     return true;
 }
 
-bool WordCollector::insideDepth(std::uint64_t address, int line)
+// Stops reading at a word beyond the depth; false.
+bool WordCollector::beyondDepth(std::uint64_t address, int line)
 {
-    if (address < std::uint64_t(m_port.depth))
-        return true;
     stop(line, "this word would be at address " + hexAddress(address) + " ("
                    + std::to_string(address) + "), at or beyond the depth of " + m_port.name + ", "
                    + std::to_string(m_port.depth));
@@ -316,14 +315,10 @@ void WordCollector::addLimbs(std::uint64_t address, const std::uint64_t* limbs,
     placed(line);
 }
 
-// The word just appended came from `line`.
-void WordCollector::placed(int line)
+void WordCollector::compactGrown()
 {
-    m_lines.push_back(line);
-    if (m_words.size() >= m_compactAt) {
-        compact();
-        m_compactAt = std::max<std::size_t>(4096, 2 * m_words.size());
-    }
+    compact();
+    m_compactAt = std::max<std::size_t>(4096, 2 * m_words.size());
 }
 
 // Sorts the words by address and drops (and reports) each word whose address

@@ -75,8 +75,20 @@ public:
     MiContent finish(const TextInput& input);
 
 private:
-    bool insideDepth(std::uint64_t address, int line);
-    void placed(int line);
+    bool insideDepth(std::uint64_t address, int line)
+    {
+        return address < std::uint64_t(m_port.depth) || beyondDepth(address, line);
+    }
+    bool beyondDepth(std::uint64_t address, int line);
+    // The word just appended came from `line`.
+    void placed(int line)
+    {
+        m_lines.push_back(line);
+        if (m_words.size() >= m_compactAt)
+            compactGrown();
+    }
+    // compact(), and the next compact() once the words have doubled.
+    void compactGrown();
     void compact();
 
     const std::string& m_source;

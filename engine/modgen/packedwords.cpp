@@ -20,14 +20,6 @@ std::int64_t PackedWords::Word::bitLength() const
 
 PackedWords::PackedWords(std::int64_t width) : m_width(width), m_limbsPerWord(limbsFor(width)) {}
 
-std::uint64_t* PackedWords::append(std::uint64_t address)
-{
-    m_addresses.push_back(address);
-    for (int limb = 0; limb < m_limbsPerWord; ++limb)
-        m_limbs.push_back(0);
-    return m_limbs.data() + m_limbs.size() - std::size_t(m_limbsPerWord);
-}
-
 void PackedWords::append(std::uint64_t address, const std::uint64_t* limbs, std::size_t limbCount)
 {
     std::uint64_t* to = append(address);

@@ -48,7 +48,13 @@ public:
 
     // A new word of 0 at `address`, last; its limbs, to be filled in, stay
     // valid until the next change of the words.
-    std::uint64_t* append(std::uint64_t address);
+    std::uint64_t* append(std::uint64_t address)
+    {
+        m_addresses.push_back(address);
+        for (int limb = 0; limb < m_limbsPerWord; ++limb)
+            m_limbs.push_back(0);
+        return m_limbs.data() + m_limbs.size() - std::size_t(m_limbsPerWord);
+    }
     // A word given as `limbCount` limbs; limbs beyond limbsPerWord() are dropped.
     void append(std::uint64_t address, const std::uint64_t* limbs, std::size_t limbCount);
     // Drops the last word.
