@@ -69,15 +69,14 @@ char* appendRepeated(std::string& out, std::string_view pattern, std::size_t cou
 {
     const std::size_t start = out.size();
     const std::size_t total = pattern.size() * count;
-    out.resize(start + total);
-    char* first = &out[start];
-    if (total == 0)
-        return first;
-    std::copy(pattern.begin(), pattern.end(), first);
-    // Doubling copies: a few large moves in place of one small one per pattern.
-    for (std::size_t done = pattern.size(); done < total; done *= 2)
-        std::copy_n(first, std::min(done, total - done), first + done);
-    return first;
+    out.reserve(start + total);
+    if (total > 0)
+        out.append(pattern.data(), pattern.size());
+    // Doubling copies of what is there: a few large moves in place of one
+    // small one per pattern, and no pass that only clears the memory.
+    while (out.size() - start < total)
+        out.append(out, start, std::min(out.size() - start, total - (out.size() - start)));
+    return &out[0] + start;
 }
 
 std::string hexNumber(std::uint64_t value, int digits)
