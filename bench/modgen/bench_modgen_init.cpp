@@ -13,9 +13,12 @@
 // Every run's output is checked against the SHA-256 of the bytes the
 // generator wrote when these cases were set up (kCases); a different output
 // fails the benchmark. Also prints the peak memory of one run beyond what
-// the process held before it, against the size of the output. The time
-// ratio (target kTargetRatio) and the memory ratio (target kTargetMemory) are
-// printed, not enforced.
+// the process held before it, against the size of the output. The memory
+// ratio (target kTargetMemory) is enforced: the benchmark fails above it. The
+// time ratio (target kTargetRatio) is printed, not enforced: the generator
+// builds the whole module text in memory before the first byte is written,
+// and at 2^20 words parsing and formatting it still take longer than the
+// writes themselves.
 
 #include "benchtiming.h"
 
@@ -207,6 +210,7 @@ int main(int argc, char** argv)
     const QString copyTemplatePath = dir + QLatin1String("/copy_tmp.v");
 
     bool outputsKnown = true;
+    bool memoryMet = true;
     std::printf("Module generation with a full initialization file (median of runs)\n");
     for (const Case& c : kCases) {
         write(miPath, initFile(c.depth));
@@ -258,14 +262,19 @@ int main(int argc, char** argv)
         const qint64 output = module.size() + moduleTemplate.size();
         Bench::printRatio(qPrintable(QStringLiteral("  %1").arg(QLatin1String(c.label))),
                           generatorUs, baselineUs, "read .mi, write the bytes", kTargetRatio);
+        const bool memoryWithin = peak >= 0 && double(peak) <= kTargetMemory * double(output);
         if (peak >= 0)
             std::printf("  %-32s peak memory %.1f MB for %.1f MB of output: ratio %.2f <= %.2f "
                         "%s\n",
                         "", peak / 1e6, output / 1e6, double(peak) / double(output),
-                        kTargetMemory, double(peak) <= kTargetMemory * double(output) ? "PASS"
-                                                                                      : "FAIL");
+                        kTargetMemory, memoryWithin ? "PASS" : "FAIL");
+        else
+            std::printf("  %-32s peak memory not measured: the system cannot reset its peak "
+                        "mark\n", "");
+        if (peak >= 0 && !memoryWithin)
+            memoryMet = false;
         std::fflush(stdout);
     }
-    std::printf("(the time and memory targets of the generator are reported, not enforced)\n");
-    return outputsKnown ? 0 : 1;
+    std::printf("(the memory target is enforced; the time target is reported, not enforced)\n");
+    return outputsKnown && memoryMet ? 0 : 1;
 }
