@@ -342,7 +342,7 @@ void WordCollector::compact()
     });
     PackedWords kept(m_port.width);
     kept.reserve(order.size());
-    std::vector<int> keptLines;
+    CountingSequence<int> keptLines;
     keptLines.reserve(order.size());
     for (const std::size_t i : order) {
         const std::uint64_t address = m_words.address(i);
@@ -377,7 +377,7 @@ MiContent WordCollector::finish(const TextInput& input)
         content.words.trim();
     }
     m_words = PackedWords(m_port.width);
-    m_lines = std::vector<int>();
+    m_lines = CountingSequence<int>();
     return content;
 }
 

@@ -94,7 +94,7 @@ private:
     const std::string& m_source;
     const MiPort& m_port;
     PackedWords m_words;            // sorted up to m_sorted, then in the order they came
-    std::vector<int> m_lines;       // the line of each of m_words
+    CountingSequence<int> m_lines;  // the line of each of m_words
     std::size_t m_sorted = 0;       // m_words[0, m_sorted) is sorted and has no duplicate
     std::size_t m_compactAt = 4096; // compact() when m_words reaches this size
     std::vector<std::uint64_t> m_scratch; // a decimal word's value while it is worked out

@@ -40,7 +40,8 @@ void PackedWords::reserve(std::size_t words)
 
 void PackedWords::trim()
 {
-    if (m_addresses.capacity() > m_addresses.size() + m_addresses.size() / 4 + 64) {
+    const std::size_t used = m_limbs.size();
+    if (m_limbs.capacity() > used + used / 4 + 64) {
         m_addresses.shrink_to_fit();
         m_limbs.shrink_to_fit();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modgen/countingsequence.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -68,7 +70,7 @@ public:
 private:
     std::int64_t m_width = 0;
     int m_limbsPerWord = 0;
-    std::vector<std::uint64_t> m_addresses;
+    CountingSequence<std::uint64_t> m_addresses; // two numbers when every address is given
     std::vector<std::uint64_t> m_limbs;
 };
 
