@@ -42,6 +42,7 @@ std::string plural(std::int64_t count, const char* word)
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
+// Whether every one of `words` (at least one) is 0.
 bool allZero(const PackedWords& words)
 {
     const std::uint64_t* limbs = words.limbs(0);
