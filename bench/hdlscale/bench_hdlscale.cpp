@@ -386,7 +386,7 @@ Design generate(const QString& root, const Memory& m, bool verilog, bool init)
     if (init) {
         const QString mi = QDir(dir).filePath(name + QStringLiteral(".mi"));
         writeText(mi, hexLines(m, true));
-        ipc += QStringLiteral("MEM_FILE=%1\nDIMENSION_MATCH=0\n").arg(mi).toUtf8();
+        ipc += QStringLiteral("MEM_FILE=%1\nDIMENSION_MATCH=65\n").arg(mi).toUtf8();
     }
     const QString ipcPath = QDir(dir).filePath(name + QStringLiteral(".ipc"));
     writeText(ipcPath, ipc);

@@ -44,12 +44,12 @@ struct Expected {
     const char* sha256;
 };
 const Expected kExpected[] = {
-    {"verilog", 2, "67d74f99c0ffc2715df8483b0117a4756ee3776ee1ccd9fa772d5984e4474cac"},
+    {"verilog", 2, "b71109d03416813e2314db2a3c99b681260a1d66a71cc69ede1b546c447d6715"},
     {"verilog", std::int64_t(1) << 20,
-     "c148e1c6ce5f2e76dea8fc4e429bf5efae3e232163c5af2a699880fa53eb268c"},
-    {"vhdl", 2, "f5d8978e7836649886b729f2e4d0df1958ab63b22b60156ad6a718641f269792"},
+     "3ba93395877330e1715a1d9244b2b00b2804af5dc85d50e0580f68c192bcb025"},
+    {"vhdl", 2, "b01cc85d027dc4210ff2b2086058afbf04e5757de976ffe2e8c6c253fd323655"},
     {"vhdl", std::int64_t(1) << 20,
-     "f9cc5b9c33333108107a921cbc7cbd96cf3c8d1932210965646dee6f1164f263"},
+     "45b8b8bdef125416b982b88c6bdb7899dad10310fbebbb5f270fc1e2ed0a7c58"},
 };
 
 struct Case {

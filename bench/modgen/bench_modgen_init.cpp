@@ -1,7 +1,7 @@
 // The module generator with an initialization file that gives every word,
 // against the least the same job must do: read the .mi file and write the
-// module's and the template's bytes, each through a QSaveFile as the
-// generator writes them. Two sizes, 16384 x 32 and 2^20 x 32:
+// bytes of the module, its data file and the template, each through a
+// QSaveFile. Two sizes, 16384 x 32 and 2^20 x 32:
 //
 //   16384 x 32  KvModGenProxy::startModGen on a mod file for the MX160, the
 //               generator exactly as a core calls it;
@@ -13,9 +13,12 @@
 // Every run's output is checked against the SHA-256 of the bytes the
 // generator wrote when these cases were set up (kCases); a different output
 // fails the benchmark. Also prints the peak memory of one run beyond what
-// the process held before it, against the size of the output. The time
-// ratio (target kTargetRatio) and the memory ratio (target kTargetMemory) are
-// printed, not enforced.
+// the process held before it, against the size of the output. The memory
+// ratio (target kTargetMemory) is enforced: the benchmark fails above it. The
+// time ratio (target kTargetRatio) is printed, not enforced: the generator
+// builds the whole module text in memory before the first byte is written,
+// and at 2^20 words parsing and formatting it still take longer than the
+// writes themselves.
 
 #include "benchtiming.h"
 
@@ -23,7 +26,9 @@
 #include "ipcore/kvmodgenproxy.h"
 
 #include "estimate/estimate.h"
+#include "modgen/initfile.h"
 #include "modgen/mifile.h"
+#include "modgen/textinput.h"
 #include "modgen/modfile.h"
 #include "modgen/modulefiles.h"
 #include "modgen/modulemodel.h"
@@ -36,6 +41,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -55,15 +61,18 @@ struct Case {
     int runs;
     const char* moduleSha256;   // of "inst.v" as the generator writes it
     const char* templateSha256; // of "inst_tmp.v"
+    const char* dataSha256;     // of "inst.v.memh", the power-up content the module reads
 };
 
 const Case kCases[] = {
     {"16384 x 32, KvModGenProxy", 16384, true, 31,
-     "dc2d05ee0c08bc583d5881a0c332059205d85264a079e0bb03515e99eaa9b1f6",
-     "27b2e9937758441bc1133b1a4257b163694e1a4d13bc1179feb60398a245e82f"},
+     "e5b70bba2932de1d98e7909eb54667ff85dc824b0e5716719b1d5eecceda4680",
+     "27b2e9937758441bc1133b1a4257b163694e1a4d13bc1179feb60398a245e82f",
+     "9f11a98411bb9f6ee1dd962dc117425c98d8b0271ef6c49f394cd4e6a4d81d26"},
     {"2^20 x 32, generator steps", 1 << 20, false, 5,
-     "f7c4db0e92eada731e96639d8bc1505e84bcdd2e96ac72db2689bb280edb4d8f",
-     "06bce7f452935c45f9ac31570a543e18b792e075a0b5889e6935bab9f5460dcf"},
+     "59eb677cca588eaa35962db044685d282f007d0e82e3032e019cd6c766f3aaab",
+     "06bce7f452935c45f9ac31570a543e18b792e075a0b5889e6935bab9f5460dcf",
+     "efc8705fef7f4eff883745ac3091a14c31a936addd65fc97632b89312e4b4964"},
 };
 
 [[noreturn]] void fail(const QString& what)
@@ -137,18 +146,24 @@ void generateOnLargeDevice(const QString& modPath)
         fail(QString::fromStdString(estimate.error));
     const QString dir = QString::fromStdString(mod.path);
     const QString miPath = dir + QString::fromStdString(mod.initFile);
-    const QByteArray miText = read(miPath);
-    const rsdp::MiContent content =
-        rsdp::readMiFile(std::string_view(miText.constData(), std::size_t(miText.size())),
-                         miPath.toStdString(), {"port A", mod.memory.depthA, mod.memory.widthA});
+    // Streamed through a fixed buffer, as the generator reads it.
+    std::ifstream mi(miPath.toStdString(), std::ios::binary);
+    rsdp::StreamSource input(mi);
+    rsdp::MiContent content =
+        rsdp::readInitFile(rsdp::InitFormat::Mi, input, miPath.toStdString(),
+                           {"port A", mod.memory.depthA, mod.memory.widthA});
     if (!content.errors.empty())
         fail(QString::fromStdString(content.errors.front()));
-    const rsdp::ModuleModel model = rsdp::buildModuleModel(mod, estimate, content.words);
+    const rsdp::ModuleModel model =
+        rsdp::buildModuleModel(mod, estimate, std::move(content.words));
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, mod.language, mod.fileName);
+    // The texts without a copy, as the generator hands them over.
     write(dir + QString::fromStdString(files.moduleFileName),
-          QByteArray::fromStdString(files.moduleText));
+          QByteArray::fromRawData(files.moduleText.data(), int(files.moduleText.size())));
     write(dir + QString::fromStdString(files.templateFileName),
-          QByteArray::fromStdString(files.templateText));
+          QByteArray::fromRawData(files.templateText.data(), int(files.templateText.size())));
+    write(dir + QString::fromStdString(files.dataFileName),
+          QByteArray::fromRawData(files.dataText.data(), int(files.dataText.size())));
 }
 
 // Resident memory in kB from /proc/self/status ("VmRSS", "VmHWM"); -1 when
@@ -201,10 +216,13 @@ int main(int argc, char** argv)
     const QString miPath = dir + QLatin1String("/inst.mi");
     const QString modulePath = dir + QLatin1String("/inst.v");
     const QString templatePath = dir + QLatin1String("/inst_tmp.v");
+    const QString dataPath = dir + QLatin1String("/inst.v.memh");
     const QString copyPath = dir + QLatin1String("/copy.v");
     const QString copyTemplatePath = dir + QLatin1String("/copy_tmp.v");
+    const QString copyDataPath = dir + QLatin1String("/copy.v.memh");
 
     bool outputsKnown = true;
+    bool memoryMet = true;
     std::printf("Module generation with a full initialization file (median of runs)\n");
     for (const Case& c : kCases) {
         write(miPath, initFile(c.depth));
@@ -216,16 +234,21 @@ int main(int argc, char** argv)
                 fail(QStringLiteral("%1: the generator failed").arg(QLatin1String(c.label)));
             }
         };
-        QByteArray module, moduleTemplate;
+        QByteArray module, moduleTemplate, data;
+        const auto known = [&] { return *c.moduleSha256 && *c.templateSha256 && *c.dataSha256; };
         const auto check = [&] {
             module = read(modulePath);
             moduleTemplate = read(templatePath);
-            if (!*c.moduleSha256 || !*c.templateSha256)
+            data = read(dataPath);
+            if (!known())
                 return;
-            if (sha256(module) != c.moduleSha256 || sha256(moduleTemplate) != c.templateSha256)
-                fail(QStringLiteral("%1: the generator wrote different bytes (SHA-256 %2 and %3)")
+            if (sha256(module) != c.moduleSha256 || sha256(moduleTemplate) != c.templateSha256
+                || sha256(data) != c.dataSha256)
+                fail(QStringLiteral("%1: the generator wrote different bytes (SHA-256 %2, %3 and "
+                                    "%4)")
                          .arg(QLatin1String(c.label), QString::fromLatin1(sha256(module)),
-                              QString::fromLatin1(sha256(moduleTemplate))));
+                              QString::fromLatin1(sha256(moduleTemplate)),
+                              QString::fromLatin1(sha256(data))));
         };
         const auto timedGenerate = [&] {
             const Bench::Clock::time_point start = Bench::Clock::now();
@@ -240,6 +263,7 @@ int main(int argc, char** argv)
                 fail(QStringLiteral("the .mi file is empty"));
             write(copyPath, module);
             write(copyTemplatePath, moduleTemplate);
+            write(copyDataPath, data);
             return Bench::microsecondsSince(start);
         };
 
@@ -247,23 +271,29 @@ int main(int argc, char** argv)
         check();
         const qint64 peak = peakGrowth(generate);
         check();
-        if (!*c.moduleSha256 || !*c.templateSha256) {
+        if (!known()) {
             outputsKnown = false;
-            std::printf("  %s: no reference output; this run wrote SHA-256 %s and %s\n", c.label,
-                        sha256(module).constData(), sha256(moduleTemplate).constData());
+            std::printf("  %s: no reference output; this run wrote SHA-256 %s, %s and %s\n",
+                        c.label, sha256(module).constData(), sha256(moduleTemplate).constData(),
+                        sha256(data).constData());
         }
         const auto [generatorUs, baselineUs] = Bench::alternate(timedGenerate, baseline, c.runs);
-        const qint64 output = module.size() + moduleTemplate.size();
+        const qint64 output = module.size() + moduleTemplate.size() + data.size();
         Bench::printRatio(qPrintable(QStringLiteral("  %1").arg(QLatin1String(c.label))),
                           generatorUs, baselineUs, "read .mi, write the bytes", kTargetRatio);
+        const bool memoryWithin = peak >= 0 && double(peak) <= kTargetMemory * double(output);
         if (peak >= 0)
             std::printf("  %-32s peak memory %.1f MB for %.1f MB of output: ratio %.2f <= %.2f "
                         "%s\n",
                         "", peak / 1e6, output / 1e6, double(peak) / double(output),
-                        kTargetMemory, double(peak) <= kTargetMemory * double(output) ? "PASS"
-                                                                                      : "FAIL");
+                        kTargetMemory, memoryWithin ? "PASS" : "FAIL");
+        else
+            std::printf("  %-32s peak memory not measured: the system cannot reset its peak "
+                        "mark\n", "");
+        if (peak >= 0 && !memoryWithin)
+            memoryMet = false;
         std::fflush(stdout);
     }
-    std::printf("(the time and memory targets of the generator are reported, not enforced)\n");
-    return outputsKnown ? 0 : 1;
+    std::printf("(the memory target is enforced; the time target is reported, not enforced)\n");
+    return outputsKnown && memoryMet ? 0 : 1;
 }

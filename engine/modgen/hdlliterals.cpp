@@ -1,50 +1,91 @@
 #include "modgen/hdlliterals.h"
 
+#include <algorithm>
+
 namespace rsdp {
 
 namespace {
 
-bool bitAt(const std::vector<bool>& bits, std::int64_t index)
+const char kHex[] = "0123456789abcdef";
+
+// The two hexadecimal digits of each byte.
+struct HexPairs {
+    char digits[256][2];
+    constexpr HexPairs() : digits()
+    {
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = kHex[b >> 4];
+            digits[b][1] = kHex[b & 15];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
+// The `count` low digits of `value` ending at `end`, written backwards.
+char* putDigitsBackwards(char* end, std::uint64_t value, std::int64_t count)
 {
-    return index < std::int64_t(bits.size()) && bits[std::size_t(index)];
+    for (; count >= 2; count -= 2, value >>= 8) {
+        const char* pair = kHexPairs.digits[value & 0xff];
+        *--end = pair[1];
+        *--end = pair[0];
+    }
+    if (count == 1)
+        *--end = kHex[value & 15];
+    return end;
 }
 
 } // namespace
 
-std::string binaryDigits(const std::vector<bool>& bits, std::int64_t first, std::int64_t width)
+char* putHexDigits(char* out, const std::uint64_t* limbs, int limbCount, std::int64_t width)
 {
-    std::string out(std::size_t(width), '0');
-    for (std::int64_t i = 0; i < width; ++i)
-        if (bitAt(bits, first + i))
-            out[std::size_t(width - 1 - i)] = '1';
+    const std::int64_t count = (width + 3) / 4;
+    char* digit = out + count; // filled from the least significant digit backwards
+    for (std::int64_t limb = 0; 16 * limb < count; ++limb) {
+        std::uint64_t value = limb < limbCount ? limbs[limb] : 0;
+        const std::int64_t bitsLeft = width - 64 * limb;
+        if (bitsLeft < 64)
+            value &= (std::uint64_t(1) << bitsLeft) - 1;
+        digit = putDigitsBackwards(digit, value, std::min<std::int64_t>(16, count - 16 * limb));
+    }
+    return out + count;
+}
+
+std::string hexDigits(const std::uint64_t* limbs, int limbCount, std::int64_t width)
+{
+    std::string out(std::size_t((width + 3) / 4), '0');
+    putHexDigits(&out[0], limbs, limbCount, width);
     return out;
 }
 
-std::string hexDigits(const std::vector<bool>& bits, std::int64_t width)
+char* putHexNumber(char* out, std::uint64_t value, int digits)
 {
-    static const char* const digits = "0123456789abcdef";
-    const std::int64_t count = (width + 3) / 4;
-    std::string out(std::size_t(count), '0');
-    for (std::int64_t d = 0; d < count; ++d) {
-        int value = 0;
-        for (int b = 0; b < 4; ++b)
-            if (4 * d + b < width && bitAt(bits, 4 * d + b))
-                value |= 1 << b;
-        out[std::size_t(count - 1 - d)] = digits[value];
-    }
-    return out;
+    const int shown = std::min(digits, 16);
+    std::fill_n(out, digits - shown, '0');
+    putDigitsBackwards(out + digits, value, shown);
+    return out + digits;
+}
+
+char* appendRepeated(std::string& out, std::string_view pattern, std::size_t count)
+{
+    const std::size_t start = out.size();
+    const std::size_t total = pattern.size() * count;
+    out.reserve(start + total);
+    if (total > 0)
+        out.append(pattern.data(), pattern.size());
+    // Doubling copies of what is there: a few large moves in place of one
+    // small one per pattern, and no pass that only clears the memory.
+    while (out.size() - start < total)
+        out.append(out, start, std::min(out.size() - start, total - (out.size() - start)));
+    return &out[0] + start;
 }
 
 std::string hexNumber(std::uint64_t value, int digits)
 {
-    static const char* const hex = "0123456789abcdef";
-    std::string out;
-    do {
-        out.insert(out.begin(), hex[value % 16]);
-        value /= 16;
-    } while (value != 0);
-    if (int(out.size()) < digits)
-        out.insert(0, std::size_t(digits) - out.size(), '0');
+    int needed = 1;
+    while (needed < 16 && (value >> (4 * needed)) != 0)
+        ++needed;
+    std::string out(std::size_t(std::max(needed, digits)), '0');
+    putHexNumber(&out[0], value, int(out.size()));
     return out;
 }
 

@@ -12,15 +12,24 @@ namespace {
 // More errors than this are summed up in one line.
 constexpr std::size_t kMaxErrors = 20;
 
+// The value of each byte as a digit of up to radix 16; 255 for none. A table,
+// not tests, as the digits of random data defeat branch prediction.
+struct DigitTable {
+    unsigned char value[256];
+    constexpr DigitTable() : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = c >= '0' && c <= '9'   ? (unsigned char)(c - '0')
+                       : c >= 'a' && c <= 'f' ? (unsigned char)(c - 'a' + 10)
+                       : c >= 'A' && c <= 'F' ? (unsigned char)(c - 'A' + 10)
+                                              : 255;
+    }
+};
+constexpr DigitTable kDigits;
+
 int digitValue(char c, int radix)
 {
-    int value = -1;
-    if (c >= '0' && c <= '9')
-        value = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        value = c - 'A' + 10;
+    const int value = kDigits.value[static_cast<unsigned char>(c)];
     return value < radix ? value : -1;
 }
 
@@ -43,60 +52,52 @@ int bitLength(unsigned value)
     return length;
 }
 
-void trimHighZeros(std::vector<bool>& bits)
+std::int64_t bitLength(const std::uint64_t* limbs, std::size_t count)
 {
-    while (!bits.empty() && !bits.back())
-        bits.pop_back();
+    return PackedWords::Word{0, limbs, int(count)}.bitLength();
 }
 
-// A word's value, or why it is none.
-struct WordValue {
-    enum class Fault { None, BadDigit, TooWide };
-    Fault fault = Fault::None;
-    std::vector<bool> bits;      // least significant first, up to the highest 1
-    std::string badDigit;        // with Fault::BadDigit: what is wrong
-    std::int64_t neededBits = 0; // with Fault::TooWide: the bits it needs
-    bool atLeast = false;        // with Fault::TooWide: neededBits is a lower bound
+// Why a word has no value.
+struct WordFault {
+    enum class Kind { None, BadDigit, TooWide };
+    Kind kind = Kind::None;
+    std::string badDigit;        // with Kind::BadDigit: what is wrong
+    std::int64_t neededBits = 0; // with Kind::TooWide: the bits it needs
+    bool atLeast = false;        // with Kind::TooWide: neededBits is a lower bound
 };
 
-// Decimal digits (most significant first, no leading zero) as bits, least
-// significant first.
-std::vector<bool> decimalBits(const std::vector<int>& digits)
+// `limbs` (count of them) times 10 plus `digit`.
+void timesTenPlus(std::uint64_t* limbs, std::size_t count, unsigned digit)
 {
-    std::vector<std::uint32_t> limbs; // least significant first
-    for (int digit : digits) {
-        std::uint64_t carry = std::uint64_t(digit);
-        for (std::uint32_t& limb : limbs) {
-            const std::uint64_t value = std::uint64_t(limb) * 10 + carry;
-            limb = std::uint32_t(value);
-            carry = value >> 32;
-        }
-        if (carry != 0)
-            limbs.push_back(std::uint32_t(carry));
+    unsigned __int128 carry = digit;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned __int128 value = static_cast<unsigned __int128>(limbs[i]) * 10 + carry;
+        limbs[i] = std::uint64_t(value);
+        carry = value >> 64;
     }
-    std::vector<bool> bits;
-    bits.reserve(limbs.size() * 32);
-    for (std::uint32_t limb : limbs)
-        for (int bit = 0; bit < 32; ++bit)
-            bits.push_back(((limb >> bit) & 1) != 0);
-    trimHighZeros(bits);
-    return bits;
 }
 
-WordValue parseWord(std::string_view text, const WordSyntax& syntax, std::int64_t width)
+// The value of `text` into `limbs`, the word's limbs (zero on entry, enough
+// for `width` bits). Checks the digits from the first, then the width, as
+// the messages name the first fault. `scratch` holds a decimal value while
+// it is worked out, so that no word needs memory of its own.
+WordFault parseWord(std::string_view text, const WordSyntax& syntax, std::int64_t width,
+                    std::uint64_t* limbs, std::vector<std::uint64_t>& scratch)
 {
-    WordValue out;
+    WordFault out;
     const bool negative =
         syntax.negative && syntax.radix == 10 && !text.empty() && text.front() == '-';
     const std::string_view body = negative ? text.substr(1) : text;
     const auto bad = [&out](std::string why) {
-        out.fault = WordValue::Fault::BadDigit;
+        out.kind = WordFault::Kind::BadDigit;
         out.badDigit = std::move(why);
         return out;
     };
     if (body.empty())
         return bad("\"-\" is not followed by digits");
-    std::vector<int> digits; // significant digits, most significant first
+    const int bitsPerDigit = syntax.radix == 2 ? 1 : syntax.radix == 8 ? 3 : 4;
+    std::size_t digits = 0;
+    std::uint64_t low = 0; // in radix 2, 8 and 16: the value, while the digits fit 64 bits
     for (std::size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
         if (c == '_') {
@@ -115,57 +116,81 @@ WordValue parseWord(std::string_view text, const WordSyntax& syntax, std::int64_
         if (value < 0)
             return bad("'" + shownCharacter(c) + "' is not " + (syntax.radix == 8 ? "an " : "a ")
                        + radixName(syntax.radix) + " digit");
-        if (value != 0 || !digits.empty())
-            digits.push_back(value);
+        ++digits;
+        low = low << bitsPerDigit | std::uint64_t(value);
     }
-    if (digits.empty())
-        return out; // 0
     const auto tooWide = [&out](std::int64_t needed, bool atLeast) {
-        out.fault = WordValue::Fault::TooWide;
+        out.kind = WordFault::Kind::TooWide;
         out.neededBits = needed;
         out.atLeast = atLeast;
         return out;
     };
+    // The usual word: digits of radix 2, 8 or 16 that fit one limb.
+    if (syntax.radix != 10 && std::int64_t(digits) * bitsPerDigit <= 64) {
+        const std::int64_t needed = low == 0 ? 0 : 64 - __builtin_clzll(low);
+        if (needed > width)
+            return tooWide(needed, false);
+        if (needed > 0)
+            limbs[0] = low;
+        return out;
+    }
+    std::size_t first = 0; // the first significant digit
+    while (first < body.size() && (body[first] == '_' || body[first] == '0'))
+        ++first;
+    std::size_t significant = 0;
+    for (std::size_t i = first; i < body.size(); ++i)
+        significant += body[i] != '_';
+    if (significant == 0)
+        return out; // 0
+    const int firstValue = digitValue(body[first], syntax.radix);
+    const std::size_t limbCount = std::size_t(limbsFor(width));
     if (syntax.radix == 10) {
         // At least floor((n - 1) * log2(10)) + 1 bits for n digits: a bound
         // that spares working out a value far wider than the width.
-        const std::int64_t leastBits = std::int64_t(double(digits.size() - 1) * 3.3219) + 1;
+        const std::int64_t leastBits = std::int64_t(double(significant - 1) * 3.3219) + 1;
         if (leastBits > width + 1)
             return tooWide(width, true);
-        std::vector<bool> magnitude = decimalBits(digits);
+        // Below the bound, the value takes at most a few bits more than the width.
+        scratch.assign(std::size_t(limbsFor(width + 16)), 0);
+        for (std::size_t i = first; i < body.size(); ++i)
+            if (body[i] != '_')
+                timesTenPlus(scratch.data(), scratch.size(), unsigned(body[i] - '0'));
+        const std::int64_t magnitudeBits = bitLength(scratch.data(), scratch.size());
         if (!negative) {
-            if (std::int64_t(magnitude.size()) > width)
-                return tooWide(std::int64_t(magnitude.size()), false);
-            out.bits = std::move(magnitude);
+            if (magnitudeBits > width)
+                return tooWide(magnitudeBits, false);
+            std::copy_n(scratch.begin(), limbCount, limbs);
             return out;
         }
-        // Two's complement: -v is the inverse of v - 1, sign bit included.
-        std::vector<bool> less = magnitude;
-        for (std::size_t i = 0; i < less.size(); ++i) {
-            const bool was = less[i];
-            less[i] = !was;
-            if (was)
-                break; // no borrow beyond this bit
-        }
-        trimHighZeros(less);
-        if (std::int64_t(less.size()) + 1 > width)
-            return tooWide(std::int64_t(less.size()) + 1, false);
-        out.bits.assign(std::size_t(width), true);
-        for (std::size_t i = 0; i < less.size(); ++i)
-            out.bits[i] = !less[i];
-        trimHighZeros(out.bits);
+        // Two's complement: -v is the inverse of v - 1 in the width.
+        for (std::uint64_t& limb : scratch)
+            if (limb-- != 0)
+                break; // no borrow beyond this limb
+        const std::int64_t lessBits = bitLength(scratch.data(), scratch.size());
+        if (lessBits + 1 > width)
+            return tooWide(lessBits + 1, false);
+        for (std::size_t i = 0; i < limbCount; ++i)
+            limbs[i] = ~scratch[i];
+        if (width % 64 != 0)
+            limbs[limbCount - 1] &= (std::uint64_t(1) << (width % 64)) - 1;
         return out;
     }
-    const int bitsPerDigit = syntax.radix == 2 ? 1 : syntax.radix == 8 ? 3 : 4;
     const std::int64_t needed =
-        std::int64_t(digits.size() - 1) * bitsPerDigit + bitLength(unsigned(digits.front()));
+        std::int64_t(significant - 1) * bitsPerDigit + bitLength(unsigned(firstValue));
     if (needed > width)
         return tooWide(needed, false);
-    out.bits.reserve(std::size_t(needed));
-    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit)
-        for (int bit = 0; bit < bitsPerDigit; ++bit)
-            out.bits.push_back(((*digit >> bit) & 1) != 0);
-    trimHighZeros(out.bits);
+    std::int64_t at = 0; // the bit of the next digit, least significant first
+    for (std::size_t i = body.size(); i-- > first;) {
+        if (body[i] == '_')
+            continue;
+        const std::uint64_t value = std::uint64_t(digitValue(body[i], syntax.radix));
+        const std::size_t limb = std::size_t(at / 64);
+        const int shift = int(at % 64);
+        limbs[limb] |= value << shift;
+        if (shift + bitsPerDigit > 64 && limb + 1 < limbCount)
+            limbs[limb + 1] |= value >> (64 - shift);
+        at += bitsPerDigit;
+    }
     return out;
 }
 
@@ -197,8 +222,16 @@ std::string hexAddress(std::uint64_t address)
 }
 
 WordCollector::WordCollector(const std::string& source, const MiPort& port)
-    : m_source(source), m_port(port)
+    : m_source(source), m_port(port), m_words(port.width)
 {
+    // Room for a word at every address, up to a bound: a reservation costs
+    // no memory until words fill it, and spares copying as they come.
+    constexpr std::int64_t kReservedBytes = 64 << 20;
+    const std::int64_t wordBytes = 8 * (m_words.limbsPerWord() + 1) + std::int64_t(sizeof(int));
+    const std::int64_t words = std::min(std::max<std::int64_t>(port.depth, 0),
+                                        kReservedBytes / wordBytes);
+    m_words.reserve(std::size_t(words));
+    m_lines.reserve(std::size_t(words));
 }
 
 void WordCollector::fail(int line, const std::string& message)
@@ -232,10 +265,9 @@ bool WordCollector::checkAddress(std::uint64_t address, bool overflow, std::stri
     return true;
 }
 
-bool WordCollector::insideDepth(std::uint64_t address, int line)
+// Stops reading at a word beyond the depth; false.
+bool WordCollector::beyondDepth(std::uint64_t address, int line)
 {
-    if (address < std::uint64_t(m_port.depth))
-        return true;
     stop(line, "this word would be at address " + hexAddress(address) + " ("
                    + std::to_string(address) + "), at or beyond the depth of " + m_port.name + ", "
                    + std::to_string(m_port.depth));
@@ -247,74 +279,85 @@ void WordCollector::addWord(std::uint64_t address, std::string_view text, const 
 {
     if (!insideDepth(address, line))
         return;
-    WordValue value = parseWord(text, syntax, m_port.width);
-    switch (value.fault) {
-    case WordValue::Fault::BadDigit:
-        fail(line, "bad word " + quotedForMessage(text) + ": " + value.badDigit);
+    std::uint64_t* limbs = m_words.append(address);
+    const WordFault fault = parseWord(text, syntax, m_port.width, limbs, m_scratch);
+    switch (fault.kind) {
+    case WordFault::Kind::BadDigit:
+        m_words.removeLast();
+        fail(line, "bad word " + quotedForMessage(text) + ": " + fault.badDigit);
         return;
-    case WordValue::Fault::TooWide:
+    case WordFault::Kind::TooWide:
+        m_words.removeLast();
         fail(line, "the word " + quotedForMessage(text) + " needs "
-                       + (value.atLeast ? "more than " : "") + std::to_string(value.neededBits)
+                       + (fault.atLeast ? "more than " : "") + std::to_string(fault.neededBits)
                        + " bits; " + m_port.name + " words are " + std::to_string(m_port.width)
                        + " bits wide");
         return;
-    case WordValue::Fault::None:
+    case WordFault::Kind::None:
         break;
     }
-    addBits(address, std::move(value.bits), text, line);
+    placed(line);
 }
 
-void WordCollector::addBits(std::uint64_t address, std::vector<bool> bits, std::string_view shown,
-                            int line)
+void WordCollector::addLimbs(std::uint64_t address, const std::uint64_t* limbs,
+                             std::size_t limbCount, std::string_view shown, int line)
 {
     if (!insideDepth(address, line))
         return;
-    trimHighZeros(bits);
-    if (std::int64_t(bits.size()) > m_port.width) {
-        fail(line, "the word " + quotedForMessage(shown) + " needs " + std::to_string(bits.size())
+    const std::int64_t bits = bitLength(limbs, limbCount);
+    if (bits > m_port.width) {
+        fail(line, "the word " + quotedForMessage(shown) + " needs " + std::to_string(bits)
                        + " bits; " + m_port.name + " words are " + std::to_string(m_port.width)
                        + " bits wide");
         return;
     }
-    PlacedWord placed;
-    placed.word.address = address;
-    placed.word.bits = std::move(bits);
-    placed.line = line;
-    m_words.push_back(std::move(placed));
-    if (m_words.size() >= m_compactAt) {
-        compact();
-        m_compactAt = std::max<std::size_t>(4096, 2 * m_words.size());
-    }
+    m_words.append(address, limbs, limbCount);
+    placed(line);
+}
+
+void WordCollector::compactGrown()
+{
+    compact();
+    m_compactAt = std::max<std::size_t>(4096, 2 * m_words.size());
 }
 
 // Sorts the words by address and drops (and reports) each word whose address
 // an earlier line gave: m_words never holds much more than twice the depth.
 void WordCollector::compact()
 {
-    const auto byAddress = [](const PlacedWord& a, const PlacedWord& b) {
-        return a.word.address < b.word.address;
-    };
-    const auto tail = m_words.begin() + std::ptrdiff_t(m_sorted);
-    // Files usually list their words in order; sort only when they do not.
-    if (!std::is_sorted(tail, m_words.end(), byAddress))
-        std::stable_sort(tail, m_words.end(), byAddress);
-    if (tail != m_words.begin() && tail != m_words.end() && byAddress(*tail, *(tail - 1)))
-        std::inplace_merge(m_words.begin(), tail, m_words.end(), byAddress);
-    // Equal addresses now stand in the order of their lines.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < m_words.size(); ++i) {
-        if (kept > 0 && m_words[i].word.address == m_words[kept - 1].word.address) {
-            fail(m_words[i].line, "the address " + hexAddress(m_words[i].word.address)
-                                      + " was already given a word on line "
-                                      + std::to_string(m_words[kept - 1].line));
+    // Files usually list their words in order: then nothing moves.
+    bool ascending = true;
+    for (std::size_t i = std::max<std::size_t>(m_sorted, 1); ascending && i < m_words.size(); ++i)
+        ascending = m_words.address(i) > m_words.address(i - 1);
+    if (ascending) {
+        m_sorted = m_words.size();
+        return;
+    }
+    std::vector<std::size_t> order(m_words.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    // Equal addresses stay in the order of their lines.
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return m_words.address(a) < m_words.address(b);
+    });
+    PackedWords kept(m_port.width);
+    kept.reserve(order.size());
+    CountingSequence<int> keptLines;
+    keptLines.reserve(order.size());
+    for (const std::size_t i : order) {
+        const std::uint64_t address = m_words.address(i);
+        if (!kept.empty() && address == kept.address(kept.size() - 1)) {
+            fail(m_lines[i], "the address " + hexAddress(address)
+                                 + " was already given a word on line "
+                                 + std::to_string(keptLines.back()));
             continue;
         }
-        if (kept != i)
-            m_words[kept] = std::move(m_words[i]);
-        ++kept;
+        kept.append(address, m_words.limbs(i), std::size_t(m_words.limbsPerWord()));
+        keptLines.push_back(m_lines[i]);
     }
-    m_words.resize(kept);
-    m_sorted = kept;
+    m_words = std::move(kept);
+    m_lines = std::move(keptLines);
+    m_sorted = m_words.size();
 }
 
 MiContent WordCollector::finish(const TextInput& input)
@@ -330,11 +373,11 @@ MiContent WordCollector::finish(const TextInput& input)
         content.errors.push_back(m_source + ": " + std::to_string(m_suppressed)
                                  + " further errors are not shown");
     if (content.errors.empty()) {
-        content.words.reserve(m_words.size());
-        for (PlacedWord& placed : m_words)
-            content.words.push_back(std::move(placed.word));
+        content.words = std::move(m_words);
+        content.words.trim();
     }
-    m_words.clear();
+    m_words = PackedWords(m_port.width);
+    m_lines = CountingSequence<int>();
     return content;
 }
 

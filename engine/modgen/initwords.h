@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modgen/mifile.h"
+#include "modgen/packedwords.h"
 
 #include <cstdint>
 #include <string>
@@ -64,28 +65,39 @@ public:
     // `syntax`, within the width, inside the depth (else reading stops), at
     // an address not given before.
     void addWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax, int line);
-    // A word whose value is known, least significant bit first; `shown` is
-    // its text for a message about its width.
-    void addBits(std::uint64_t address, std::vector<bool> bits, std::string_view shown, int line);
+    // A word whose value is known: `limbCount` 64-bit limbs, least
+    // significant first; `shown` is its text for a message about its width.
+    void addLimbs(std::uint64_t address, const std::uint64_t* limbs, std::size_t limbCount,
+                  std::string_view shown, int line);
 
     // The words, or the errors. A read error of `input` is one of them: a
     // file that could not be read to its end is never taken as a shorter one.
     MiContent finish(const TextInput& input);
 
 private:
-    struct PlacedWord {
-        MiWord word;
-        int line = 0;
-    };
-
-    bool insideDepth(std::uint64_t address, int line);
+    bool insideDepth(std::uint64_t address, int line)
+    {
+        return address < std::uint64_t(m_port.depth) || beyondDepth(address, line);
+    }
+    bool beyondDepth(std::uint64_t address, int line);
+    // The word just appended came from `line`.
+    void placed(int line)
+    {
+        m_lines.push_back(line);
+        if (m_words.size() >= m_compactAt)
+            compactGrown();
+    }
+    // compact(), and the next compact() once the words have doubled.
+    void compactGrown();
     void compact();
 
     const std::string& m_source;
     const MiPort& m_port;
-    std::vector<PlacedWord> m_words;
+    PackedWords m_words;            // sorted up to m_sorted, then in the order they came
+    CountingSequence<int> m_lines;  // the line of each of m_words
     std::size_t m_sorted = 0;       // m_words[0, m_sorted) is sorted and has no duplicate
     std::size_t m_compactAt = 4096; // compact() when m_words reaches this size
+    std::vector<std::uint64_t> m_scratch; // a decimal word's value while it is worked out
     std::vector<std::string> m_errors;
     std::size_t m_suppressed = 0;
     bool m_stopped = false;

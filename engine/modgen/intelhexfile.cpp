@@ -236,24 +236,30 @@ void IntelHexReader::compact()
 // The sorted bytes, gathered into words.
 void IntelHexReader::makeWords()
 {
-    const std::size_t wordBits = std::size_t(m_bytesPerWord * 8);
+    std::vector<std::uint64_t> limbs(std::size_t(limbsFor(std::int64_t(m_bytesPerWord) * 8)));
     std::size_t i = 0;
     while (i < m_bytes.size()) {
         const std::uint64_t word = m_bytes[i].address / m_bytesPerWord;
-        std::vector<bool> bits(wordBits, false);
-        std::vector<unsigned> values(std::size_t(m_bytesPerWord), 0);
+        const std::size_t firstByte = i;
+        std::fill(limbs.begin(), limbs.end(), 0);
         int line = 0;
         for (; i < m_bytes.size() && m_bytes[i].address / m_bytesPerWord == word; ++i) {
             const std::size_t byte = std::size_t(m_bytes[i].address % m_bytesPerWord);
-            values[byte] = m_bytes[i].value;
-            for (int bit = 0; bit < 8; ++bit)
-                bits[byte * 8 + std::size_t(bit)] = ((m_bytes[i].value >> bit) & 1) != 0;
+            limbs[byte / 8] |= std::uint64_t(m_bytes[i].value & 0xffu) << (8 * (byte % 8));
             line = m_bytes[i].line; // the most significant byte's, which a width fault is in
         }
-        std::string shown = "0x";
-        for (auto value = values.rbegin(); value != values.rend(); ++value)
-            shown += hexByte(*value);
-        m_words.addBits(word, std::move(bits), shown, line);
+        // The word as its bytes show it, for a message about its width only.
+        std::string shown;
+        if (PackedWords::Word{0, limbs.data(), int(limbs.size())}.bitLength()
+            > m_words.port().width) {
+            std::vector<unsigned> values(std::size_t(m_bytesPerWord), 0);
+            for (std::size_t b = firstByte; b < i; ++b)
+                values[std::size_t(m_bytes[b].address % m_bytesPerWord)] = m_bytes[b].value;
+            shown = "0x";
+            for (auto value = values.rbegin(); value != values.rend(); ++value)
+                shown += hexByte(*value);
+        }
+        m_words.addLimbs(word, limbs.data(), limbs.size(), shown, line);
     }
     m_bytes.clear();
 }

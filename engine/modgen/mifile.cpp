@@ -25,8 +25,12 @@ std::string lowerCase(std::string_view text)
 // comment after it.
 std::string_view withoutComment(std::string_view entry)
 {
-    const std::size_t comment = std::min(entry.find("//"), entry.find('#'));
-    return comment == std::string_view::npos ? entry : trimmed(entry.substr(0, comment));
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (c == '#' || (c == '/' && i + 1 < entry.size() && entry[i + 1] == '/'))
+            return trimmed(entry.substr(0, i));
+    }
+    return entry;
 }
 
 class MiReader {
@@ -49,7 +53,7 @@ private:
 MiContent MiReader::read(ByteSource& source)
 {
     TextInput input(source);
-    std::string text;
+    std::string_view text;
     int number = 0;
     while (!m_words.stopped()) {
         const TextInput::LineStatus status = input.readLine(text, number);

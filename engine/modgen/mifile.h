@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modgen/packedwords.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,16 +44,10 @@ namespace rsdp {
 
 class ByteSource;
 
-// One word of the file.
-struct MiWord {
-    std::uint64_t address = 0;
-    // The value, least significant bit first, up to its highest 1 (empty for
-    // 0); the bits above are 0. Its size never exceeds the port width.
-    std::vector<bool> bits;
-};
-
 struct MiContent {
-    std::vector<MiWord> words;       // ascending by address, each address once
+    // The words given, ascending by address, each address once, zeros
+    // included; of the port's width.
+    PackedWords words;
     std::vector<std::string> errors; // "source:line: reason"; empty when the file is good
 };
 

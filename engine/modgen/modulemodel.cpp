@@ -42,30 +42,41 @@ std::string plural(std::int64_t count, const char* word)
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-// The power-up content as storage words. A word of the wider port spreads
-// over `ratio` storage words, its least significant part first.
-std::vector<StorageWord> storageWords(const std::vector<MiWord>& initWords,
-                                      std::int64_t matchedWidth, std::int64_t storageWidth)
+// Whether every one of `words` (at least one) is 0.
+bool allZero(const PackedWords& words)
 {
-    const std::int64_t split = matchedWidth / storageWidth;
-    std::vector<StorageWord> out;
-    out.reserve(initWords.size());
-    for (const MiWord& word : initWords) {
+    const std::uint64_t* limbs = words.limbs(0);
+    const std::size_t count = words.size() * std::size_t(words.limbsPerWord());
+    return std::all_of(limbs, limbs + count, [](std::uint64_t limb) { return limb == 0; });
+}
+
+// The power-up content as storage words of `storageWidth` bits. A word of a
+// port `split` times wider spreads over `split` storage words, its least
+// significant part first; parts of 0 are left out.
+PackedWords storageWords(const PackedWords& initWords, std::int64_t split,
+                         std::int64_t storageWidth)
+{
+    PackedWords out(storageWidth);
+    out.reserve(initWords.size() * std::size_t(split));
+    const int partLimbs = limbsFor(storageWidth);
+    for (std::size_t i = 0; i < initWords.size(); ++i) {
+        const PackedWords::Word word = initWords[i];
         for (std::int64_t part = 0; part < split; ++part) {
-            const std::size_t first = std::size_t(part * storageWidth);
-            if (first >= word.bits.size())
-                break;
-            const std::size_t last = std::min(word.bits.size(), first + std::size_t(storageWidth));
-            StorageWord storage;
-            storage.address = word.address * std::uint64_t(split) + std::uint64_t(part);
-            storage.bits.assign(word.bits.begin() + std::ptrdiff_t(first),
-                                word.bits.begin() + std::ptrdiff_t(last));
-            while (!storage.bits.empty() && !storage.bits.back())
-                storage.bits.pop_back();
-            if (!storage.bits.empty())
-                out.push_back(std::move(storage));
+            const std::int64_t first = part * storageWidth;
+            std::uint64_t* to = nullptr;
+            for (int limb = 0; limb < partLimbs; ++limb) {
+                const std::int64_t from = first + 64 * limb;
+                const int count = int(std::min<std::int64_t>(64, first + storageWidth - from));
+                const std::uint64_t value = bitField(word.limbs, word.limbCount, from, count);
+                if (value == 0)
+                    continue;
+                if (!to)
+                    to = out.append(word.address * std::uint64_t(split) + std::uint64_t(part));
+                to[limb] = value;
+            }
         }
     }
+    out.trim();
     return out;
 }
 
@@ -140,8 +151,7 @@ int addressBitsFor(std::int64_t depth)
     return bits;
 }
 
-ModuleModel buildModuleModel(const ModFile& mod, const Estimate& estimate,
-                             const std::vector<MiWord>& initWords)
+ModuleModel buildModuleModel(const ModFile& mod, const Estimate& estimate, PackedWords initWords)
 {
     ModuleModel model;
     model.name = mod.moduleName;
@@ -162,11 +172,15 @@ ModuleModel buildModuleModel(const ModFile& mod, const Estimate& estimate,
     while ((std::int64_t(1) << model.ratioBits) < model.ratio)
         ++model.ratioBits;
     model.initFromFile = !mod.initFile.empty();
-    if (model.initFromFile) {
-        const PortShape& matched = mod.initMatch == InitMatch::PortA ? model.portA : model.portB;
-        model.init = storageWords(initWords, matched.width, model.storage.width);
-    }
     model.description = describe(mod, model, estimate, initWords.size());
+    if (!mod.initFile.empty() && !initWords.empty() && !allZero(initWords)) {
+        const PortShape& matched = mod.initMatch == InitMatch::PortA ? model.portA : model.portB;
+        const std::int64_t split = matched.width / model.storage.width;
+        if (split == 1 && initWords.width() == model.storage.width)
+            model.init = std::move(initWords);
+        else
+            model.init = storageWords(initWords, split, model.storage.width);
+    }
     return model;
 }
 

@@ -3,6 +3,7 @@
 #include "estimate/estimate.h"
 #include "modgen/mifile.h"
 #include "modgen/modfile.h"
+#include "modgen/packedwords.h"
 
 #include <cstdint>
 #include <string>
@@ -25,12 +26,6 @@ enum class WidePort {
     Read   // port B is `ratio` times wider than port A
 };
 
-// One storage word of the power-up content that is not 0.
-struct StorageWord {
-    std::uint64_t address = 0;
-    std::vector<bool> bits; // least significant first, up to the highest 1
-};
-
 // Everything the Verilog and VHDL writers need: the generated module's shape,
 // its power-up content and the lines of its header comment.
 struct ModuleModel {
@@ -44,7 +39,9 @@ struct ModuleModel {
     int ratioBits = 0;                       // log2(ratio)
     PortShape storage;                       // the memory array: the narrower port's shape
     bool initFromFile = false;               // an initialization file gives the power-up content
-    std::vector<StorageWord> init;           // non-zero power-up words, ascending addresses
+    // The power-up content as storage words at ascending addresses, of the
+    // storage width; words not listed are 0. Empty when no word is other than 0.
+    PackedWords init;
     std::vector<std::string> description;    // header comment lines, without comment marks
 };
 
@@ -69,9 +66,10 @@ int addressBitsFor(std::int64_t depth);
 
 // The model of the module that `mod` asks for. `estimate` is the resource
 // estimate for the header comment; `initWords` are the words of the
-// initialization file, read for the port that `mod.initMatch` names. The
-// cost is constant in the depth and linear in the number of words.
-ModuleModel buildModuleModel(const ModFile& mod, const Estimate& estimate,
-                             const std::vector<MiWord>& initWords);
+// initialization file, read for the port that `mod.initMatch` names. When
+// that port is as wide as the storage, the words become the storage words as
+// they are, without a copy. The cost is constant in the depth and linear in
+// the number of words.
+ModuleModel buildModuleModel(const ModFile& mod, const Estimate& estimate, PackedWords initWords);
 
 } // namespace rsdp

@@ -88,6 +88,9 @@ public:
     };
     // The next line, without its "\n" or "\r\n", and its number.
     LineStatus readLine(std::string& text, int& number);
+    // The same as a view, valid until the next read: into the buffer when the
+    // line lies whole in it, so that most lines are never copied.
+    LineStatus readLine(std::string_view& text, int& number);
 
     // Whether reading stopped on a read error rather than at the end.
     bool failed() const { return !m_error.empty(); }
@@ -107,6 +110,7 @@ private:
     bool m_atStart = true;
     bool m_atEnd = false;
     std::string m_error;
+    std::string m_lineText; // a line that readLine(std::string_view&) had to copy
 };
 
 } // namespace rsdp

@@ -77,11 +77,11 @@ std::string clockedBlock(const ModuleModel& model, const std::string& label,
 // With one, $readmemh loads every storage word, zeros included, from the
 // data file: each tool reads it as one memory initialization, in time linear
 // in the depth, where statements in the module would cost far more per word.
-std::string powerUp(const ModuleModel& model, const std::string& memDepth,
-                    const std::string& memWidth)
+void appendPowerUp(std::string& out, const ModuleModel& model, const std::string& memDepth,
+                   const std::string& memWidth)
 {
     if (!model.initFromFile) {
-        return "\n    // Power-up content: zeros. In synthesis the memory has no initial value\n"
+        out += "\n    // Power-up content: zeros. In synthesis the memory has no initial value\n"
                "    // and the block powers up as zeros.\n"
                "`ifndef SYNTHESIS\n"
                "    integer k;\n"
@@ -89,8 +89,9 @@ std::string powerUp(const ModuleModel& model, const std::string& memDepth,
                "        for (k = 0; k < " + memDepth + "; k = k + 1)\n"
                "            mem[k] = {" + memWidth + "{1'b0}};\n"
                "`endif\n";
+        return;
     }
-    return "\n    // Power-up content: the words of the initialization file, others zero, one\n"
+    out += "\n    // Power-up content: the words of the initialization file, others zero, one\n"
            "    // storage word per line of INIT_FILE, word 0 first.\n"
            "    initial\n"
            "        $readmemh(INIT_FILE, mem);\n";
@@ -129,7 +130,8 @@ std::string initFileParameter(const std::string& moduleFileName)
            ")";
 }
 
-std::string body(const ModuleModel& model)
+// Appends the module body to `out`.
+void appendBody(std::string& out, const ModuleModel& model)
 {
     const bool wideWrite = model.wide == WidePort::Write;
     const bool wideRead = model.wide == WidePort::Read;
@@ -157,7 +159,7 @@ std::string body(const ModuleModel& model)
                         "log2(RATIO)"});
     }
 
-    std::string out = "\n" + constants(list) + "\n";
+    out += "\n" + constants(list) + "\n";
     out += "    // The storage: " + memDepth + " words of " + memWidth + " bits";
     if (model.wide != WidePort::None)
         out += std::string(";\n    // ") + (wideWrite ? "port A" : "port B")
@@ -169,7 +171,7 @@ std::string body(const ModuleModel& model)
     if (model.pipeline)
         out += "    reg [WIDTH_B-1:0] out_data = {WIDTH_B{1'b0}};\n";
 
-    out += powerUp(model, memDepth, memWidth);
+    appendPowerUp(out, model, memDepth, memWidth);
     out += "\n    // Port A: at each rising clka edge with cea high, din is stored at ada.\n"
            "    // A write at or beyond the last storage word changes nothing: the index is\n"
            "    // out of the array's range, so the write is ignored.\n";
@@ -210,7 +212,6 @@ std::string body(const ModuleModel& model)
     out += "\n    // Part of the rSDP pin-out without a function in this configuration.\n";
     out += std::string("    wire unused_inputs = &{1'b0, reseta") + (model.pipeline ? "" : ", oce")
            + ", 1'b0};\n";
-    return out;
 }
 
 } // namespace
@@ -222,27 +223,28 @@ std::string verilogDataFileName(const std::string& moduleFileName)
 
 std::string writeVerilogModule(const ModuleModel& model, const std::string& moduleFileName)
 {
-    const std::string header = model.initFromFile ? initFileParameter(moduleFileName) : "";
-    return commentBlock(model.description, "//") + portList(model, header) + body(model)
-           + "endmodule\n";
+    // One string, grown in place.
+    std::string out = commentBlock(model.description, "//");
+    out += portList(model, model.initFromFile ? initFileParameter(moduleFileName) : "");
+    appendBody(out, model);
+    out += "endmodule\n";
+    return out;
 }
 
 std::string writeVerilogInitData(const ModuleModel& model)
 {
     const std::uint64_t depth = std::uint64_t(model.storage.depth);
-    const std::size_t digits = std::size_t(hexDigitsFor(int(model.storage.width)));
-    const std::string zero = std::string(digits, '0') + "\n";
+    const std::int64_t width = model.storage.width;
+    // Every word a line of zeros at first; the words given are written in place.
+    const std::string zero = std::string(std::size_t(hexDigitsFor(int(width))), '0') + "\n";
     std::string out = "// Power-up content of " + model.name + ": " + std::to_string(depth)
-                      + " words of " + std::to_string(model.storage.width)
-                      + " bits, word 0 first\n";
+                      + " words of " + std::to_string(width) + " bits, word 0 first\n";
     out.reserve(out.size() + std::size_t(depth) * zero.size());
-    std::size_t next = 0; // index into model.init
-    for (std::uint64_t address = 0; address < depth; ++address) {
-        if (next < model.init.size() && model.init[next].address == address)
-            out += hexDigits(model.init[next++].bits, model.storage.width) + "\n";
-        else
-            out += zero;
-    }
+    char* const text = appendRepeated(out, zero, std::size_t(depth));
+    const PackedWords& init = model.init;
+    for (std::size_t i = 0; i < init.size(); ++i)
+        putHexDigits(text + init.address(i) * zero.size(), init.limbs(i), init.limbsPerWord(),
+                     width);
     return out;
 }
 

@@ -103,38 +103,51 @@ std::int64_t wordsPerLine(std::int64_t digits) { return std::max<std::int64_t>(1
 // text, decoded once at elaboration by `power_up`. Text and one function keep
 // analysis and elaboration linear in the size of the memory, where an
 // aggregate of one element per word would not be.
-std::string powerUpDeclarations(const ModuleModel& model)
+void appendPowerUpDeclarations(std::string& out, const ModuleModel& model)
 {
-    if (model.init.empty())
-        return "    -- Power-up content: zeros.\n";
-    const std::int64_t digits = hexDigitsFor(int(model.storage.width));
+    if (model.init.empty()) {
+        out += "    -- Power-up content: zeros.\n";
+        return;
+    }
+    const std::int64_t width = model.storage.width;
+    const std::int64_t digits = hexDigitsFor(int(width));
     const std::int64_t perLine = wordsPerLine(digits);
     const std::int64_t depth = model.storage.depth;
     const std::int64_t lines = (depth + perLine - 1) / perLine;
-    std::string out =
-        "    -- Power-up content: the words of the initialization file, others zero, as\n"
-        "    -- hexadecimal text: storage word i is digits i * DIGITS + 1 ... (i + 1) * DIGITS\n"
-        "    -- of the text, most significant digit first, split into lines of\n"
-        "    -- WORDS_PER_LINE words.\n";
+    out += "    -- Power-up content: the words of the initialization file, others zero, as\n"
+           "    -- hexadecimal text: storage word i is digits i * DIGITS + 1 ... (i + 1) * DIGITS\n"
+           "    -- of the text, most significant digit first, split into lines of\n"
+           "    -- WORDS_PER_LINE words.\n";
     out += "    constant DIGITS         : natural := " + std::to_string(digits) + ";\n"
            "    constant WORDS_PER_LINE : natural := " + std::to_string(perLine) + ";\n"
            "    type power_up_text_t is array (natural range <>) of string(1 to WORDS_PER_LINE * "
            "DIGITS);\n"
            "    constant POWER_UP_TEXT : power_up_text_t := (\n";
-    const std::string zero(std::size_t(digits), '0');
-    out.reserve(out.size() + std::size_t(lines) * std::size_t(perLine * digits + 12));
-    std::size_t next = 0; // index into model.init
-    for (std::int64_t line = 0; line < lines; ++line) {
-        out += lines == 1 ? "        0 => \"" : "        \"";
-        for (std::int64_t w = 0; w < perLine; ++w) {
-            const std::uint64_t address = std::uint64_t(line * perLine + w);
-            if (next < model.init.size() && model.init[next].address == address)
-                out += hexDigits(model.init[next++].bits, model.storage.width);
-            else
-                out += zero;
-        }
-        out += line + 1 < lines ? "\",\n" : "\");\n";
+    // One line of text, "        \"DIGITS...\",\n", whose digits each line overwrites.
+    const std::string start = lines == 1 ? "        0 => \"" : "        \"";
+    std::string line = start + std::string(std::size_t(perLine * digits), '0') + "\",\n";
+    // The whole text, and room for the rest of the module after it.
+    out.reserve(out.size() + std::size_t(lines) * line.size() + 16384);
+    // All lines but the last are laid out as copies of one line of zero words;
+    // then each word given is written in place.
+    char* const text = appendRepeated(out, line, std::size_t(lines - 1));
+    const PackedWords& init = model.init;
+    const std::uint64_t laidOut = std::uint64_t((lines - 1) * perLine);
+    std::size_t next = 0; // index into init
+    for (; next < init.size() && init.address(next) < laidOut; ++next) {
+        const std::uint64_t address = init.address(next);
+        char* at = text + (address / std::uint64_t(perLine)) * line.size() + start.size()
+                   + (address % std::uint64_t(perLine)) * std::uint64_t(digits);
+        putHexDigits(at, init.limbs(next), init.limbsPerWord(), width);
     }
+    char* digit = &line[start.size()];
+    for (std::int64_t w = 0; w < perLine; ++w, digit += digits) {
+        const std::uint64_t address = laidOut + std::uint64_t(w);
+        if (next < init.size() && init.address(next) == address)
+            putHexDigits(digit, init.limbs(next++), init.limbsPerWord(), width);
+    }
+    out.append(line, 0, line.size() - 3);
+    out += "\");\n";
     out += "\n"
            "    function power_up return mem_t is\n"
            "        variable content : mem_t;\n"
@@ -158,10 +171,10 @@ std::string powerUpDeclarations(const ModuleModel& model)
            "        end loop;\n"
            "        return content;\n"
            "    end function power_up;\n";
-    return out;
 }
 
-std::string architecture(const ModuleModel& model)
+// Appends the architecture to `out`.
+void appendArchitecture(std::string& out, const ModuleModel& model)
 {
     const bool wideWrite = model.wide == WidePort::Write;
     const bool wideRead = model.wide == WidePort::Read;
@@ -183,7 +196,7 @@ std::string architecture(const ModuleModel& model)
                         wideWrite ? "storage words per port A word"
                                   : "storage words per port B word"});
 
-    std::string out = "architecture rtl of " + model.name + " is\n" + constants(list) + "\n";
+    out += "architecture rtl of " + model.name + " is\n" + constants(list) + "\n";
     out += "    -- The storage: " + memDepth + " words of " + memWidth + " bits";
     if (model.wide != WidePort::None)
         out += std::string(";\n    -- ") + (wideWrite ? "port A" : "port B")
@@ -191,7 +204,7 @@ std::string architecture(const ModuleModel& model)
     out += ".\n";
     out += "    type mem_t is array (0 to " + memDepth + " - 1) of std_logic_vector(" + memWidth
            + " - 1 downto 0);\n";
-    out += powerUpDeclarations(model);
+    appendPowerUpDeclarations(out, model);
     out += "\n    signal read_data : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
     if (model.pipeline)
         out += "    signal out_data  : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
@@ -247,7 +260,7 @@ std::string architecture(const ModuleModel& model)
         out += "\n    -- Bypass: dout is the read register; oce has no function.\n"
                "    dout <= read_data;\n";
     }
-    return out + "end architecture rtl;\n";
+    out += "end architecture rtl;\n";
 }
 
 } // namespace
@@ -260,7 +273,8 @@ std::string writeVhdlModule(const ModuleModel& model)
            "use ieee.numeric_std.all;\n\n";
     out += "entity " + model.name + " is\n" + portClause(model, "    ", true) + "end entity "
            + model.name + ";\n\n";
-    return out + architecture(model);
+    appendArchitecture(out, model);
+    return out;
 }
 
 std::string writeVhdlTemplate(const ModuleModel& model)

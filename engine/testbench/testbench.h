@@ -43,7 +43,7 @@ struct TestbenchModel {
     ResetMode resetMode = ResetMode::Sync;
     bool hasInit = false;         // the instance has an initialization file
     InitMatch initMatch = InitMatch::PortA;  // the port whose words initWords are
-    std::vector<MiWord> initWords;           // the file's words, ascending addresses
+    PackedWords initWords;                   // the file's words, ascending addresses
     std::int64_t cycles = kDefaultTestbenchCycles; // clock cycles, 1 .. kMaxTestbenchCycles
     std::int64_t seed = kDefaultTestbenchSeed;     // stimulus seed, 0 .. kMaxTestbenchSeed
 };

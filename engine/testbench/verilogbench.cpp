@@ -235,21 +235,26 @@ std::string initCalls(const TestbenchModel& model, const BenchShape& s, std::int
     const std::int64_t entry = s.initAddressBits + s.initWidth;
     const std::int64_t bitsPerCall = chunk * entry;
     std::string out;
-    std::vector<bool> bits;
-    const std::size_t total = model.initWords.size();
+    std::vector<std::uint64_t> limbs;
+    const PackedWords& words = model.initWords;
+    const std::size_t total = words.size();
+    const std::uint64_t addressMask =
+        s.initAddressBits >= 64 ? ~std::uint64_t(0)
+                                : (std::uint64_t(1) << s.initAddressBits) - 1;
     for (std::size_t first = 0; first < total; first += std::size_t(chunk)) {
         const std::size_t count = std::min(total - first, std::size_t(chunk));
-        bits.assign(std::size_t(bitsPerCall), false);
+        limbs.assign(std::size_t(limbsFor(bitsPerCall)), 0);
         for (std::size_t e = 0; e < count; ++e) {
-            const MiWord& word = model.initWords[first + e];
-            const std::size_t at = std::size_t(std::int64_t(e) * entry);
-            for (int b = 0; b < s.initAddressBits; ++b)
-                bits[at + std::size_t(b)] = (word.address >> b) & 1u;
-            for (std::size_t b = 0; b < word.bits.size(); ++b)
-                bits[at + std::size_t(s.initAddressBits) + b] = word.bits[b];
+            const PackedWords::Word word = words[first + e];
+            const std::int64_t at = std::int64_t(e) * entry;
+            depositBits(limbs.data(), limbs.size(), at, word.address & addressMask);
+            for (int limb = 0; limb < word.limbCount; ++limb)
+                depositBits(limbs.data(), limbs.size(), at + s.initAddressBits + 64 * limb,
+                            word.limbs[limb]);
         }
         out += "        load_init(" + std::to_string(bitsPerCall) + "'h"
-               + hexDigits(bits, bitsPerCall) + ", " + std::to_string(count) + ");\n";
+               + hexDigits(limbs.data(), int(limbs.size()), bitsPerCall) + ", "
+               + std::to_string(count) + ");\n";
     }
     return out;
 }

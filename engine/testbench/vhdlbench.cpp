@@ -276,9 +276,9 @@ begin
 end architecture sim;
 )";
 
-std::string hexLiteral(const std::vector<bool>& bits, std::int64_t width)
+std::string hexLiteral(const PackedWords::Word& word, std::int64_t width)
 {
-    return "X\"" + hexDigits(bits, width) + "\"";
+    return "X\"" + hexDigits(word, width) + "\"";
 }
 
 // The table of initialization words: one record per word of the matched
@@ -300,10 +300,10 @@ std::string initTable(const TestbenchModel& model, const BenchShape& s)
         "    constant INIT_WORDS : init_table_t := (\n";
     const std::size_t count = model.initWords.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const MiWord& word = model.initWords[i];
+        const PackedWords::Word word = model.initWords[i];
         // One entry needs named association; more take positional association.
         out += std::string("        ") + (count == 1 ? "0 => " : "") + "(16#"
-               + hexNumber(word.address, digits) + "#, " + hexLiteral(word.bits, padded) + ")"
+               + hexNumber(word.address, digits) + "#, " + hexLiteral(word, padded) + ")"
                + (i + 1 < count ? ",\n" : ");\n");
     }
     return out;

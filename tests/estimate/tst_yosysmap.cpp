@@ -124,22 +124,20 @@ rsdp::ModuleFiles generatedModule(int index, const rsdp::DeviceFamily& family)
     mod.path = "./";
     mod.memory = configOf(c);
     mod.resetMode = index % 2 == 1 ? rsdp::ResetMode::Async : rsdp::ResetMode::Sync;
-    std::vector<rsdp::MiWord> words;
+    rsdp::PackedWords words(c.widthA);
     if (c.init) {
         mod.initFile = mod.fileName + ".mi";
         mod.initMatch = rsdp::InitMatch::PortA;
         std::mt19937_64 random{std::uint64_t(index)};
         for (int a = 0; a < c.depthA; ++a) {
-            rsdp::MiWord word;
-            word.address = std::uint64_t(a);
+            std::uint64_t* limbs = words.append(std::uint64_t(a));
             for (int b = 0; b < c.widthA; ++b)
-                word.bits.push_back((random() & 1) != 0);
-            while (!word.bits.empty() && !word.bits.back())
-                word.bits.pop_back();
-            words.push_back(std::move(word));
+                if ((random() & 1) != 0)
+                    limbs[b / 64] |= std::uint64_t(1) << (b % 64);
         }
     }
-    const rsdp::ModuleModel model = rsdp::buildModuleModel(mod, rsdp::Estimate(), words);
+    const rsdp::ModuleModel model =
+        rsdp::buildModuleModel(mod, rsdp::Estimate(), std::move(words));
     return rsdp::writeModuleFiles(model, rsdp::HdlLanguage::Verilog, mod.fileName);
 }
 

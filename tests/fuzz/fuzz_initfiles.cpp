@@ -80,10 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (std::size_t i = 0; i < content.words.size(); ++i) {
-        const rsdp::MiWord& w = content.words[i];
+        const rsdp::PackedWords::Word w = content.words[i];
         FUZZ_CHECK(w.address < std::uint64_t(depth));
-        FUZZ_CHECK(std::int64_t(w.bits.size()) <= width);
-        FUZZ_CHECK(w.bits.empty() || w.bits.back());
+        FUZZ_CHECK(w.bitLength() <= width);
         if (i > 0)
             FUZZ_CHECK(content.words[i - 1].address < w.address);
     }

@@ -57,10 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Ascending, each address once, inside the port, no wider than the port.
     for (std::size_t i = 0; i < content.words.size(); ++i) {
-        const rsdp::MiWord& w = content.words[i];
+        const rsdp::PackedWords::Word w = content.words[i];
         FUZZ_CHECK(w.address < std::uint64_t(depth));
-        FUZZ_CHECK(std::int64_t(w.bits.size()) <= width);
-        FUZZ_CHECK(w.bits.empty() || w.bits.back());
+        FUZZ_CHECK(w.bitLength() <= width);
         if (i > 0)
             FUZZ_CHECK(content.words[i - 1].address < w.address);
     }
@@ -76,8 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mod.initFileLine = 12;
     mod.initMatch = rsdp::InitMatch::PortA;
     const rsdp::Estimate estimate; // not needed for the text
+    const std::size_t given = content.words.size();
     const rsdp::ModuleModel model = rsdp::buildModuleModel(mod, estimate, content.words);
-    FUZZ_CHECK(model.init.size() <= content.words.size());
+    FUZZ_CHECK(model.init.size() <= given);
     const bool vhdl = (data[0] & 0x80) != 0;
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(
         model, vhdl ? rsdp::HdlLanguage::Vhdl : rsdp::HdlLanguage::Verilog, mod.fileName);

@@ -22,15 +22,19 @@ namespace {
 
 // "addr=hex" per word, e.g. "0=3a 5=1", addresses and values in hexadecimal
 // without leading zeros ("0" for a zero word).
-QString wordsText(const std::vector<rsdp::MiWord>& words)
+QString wordsText(const rsdp::PackedWords& words, bool withZeros = true)
 {
     QStringList out;
-    for (const rsdp::MiWord& word : words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const rsdp::PackedWords::Word word = words[i];
+        const std::int64_t length = word.bitLength();
+        if (length == 0 && !withZeros)
+            continue;
         QString hex;
-        for (std::size_t d = 0; d < (word.bits.size() + 3) / 4; ++d) {
+        for (std::int64_t d = 0; d < (length + 3) / 4; ++d) {
             int value = 0;
             for (int b = 0; b < 4; ++b)
-                if (4 * d + b < word.bits.size() && word.bits[4 * d + b])
+                if (word.bit(4 * d + b))
                     value |= 1 << b;
             hex.prepend(QString::number(value, 16));
         }
@@ -503,16 +507,16 @@ void TestInitFormats::sameWordsInEveryFormat()
     }
     std::shuffle(words.begin(), words.end(), random);
     // The non-zero words, as every reader must give them.
-    std::vector<rsdp::MiWord> expected;
-    for (const auto& [address, bits] : words) {
-        rsdp::MiWord word{std::uint64_t(address), bits};
-        while (!word.bits.empty() && !word.bits.back())
-            word.bits.pop_back();
-        if (!word.bits.empty())
-            expected.push_back(word);
+    auto sorted = words;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    rsdp::PackedWords expected(width);
+    for (const auto& [address, bits] : sorted) {
+        std::uint64_t* limbs = expected.append(std::uint64_t(address));
+        for (std::size_t b = 0; b < bits.size(); ++b)
+            if (bits[b])
+                limbs[b / 64] |= std::uint64_t(1) << (b % 64);
     }
-    std::sort(expected.begin(), expected.end(),
-              [](const rsdp::MiWord& a, const rsdp::MiWord& b) { return a.address < b.address; });
     for (InitFormats::Format format : InitFormats::allFormats()) {
         const QString name = QStringLiteral("boot.") + InitFormats::extension(format);
         const QByteArray text = InitFormats::write(format, depth, width, words);
@@ -521,10 +525,8 @@ void TestInitFormats::sameWordsInEveryFormat()
             rsdp::readInitFile(rsdp::initFormatForPath(name.toStdString()), source,
                                name.toStdString(), rsdp::MiPort{"port A", depth, width});
         QVERIFY2(content.errors.empty(), qPrintable(name + ": " + errorsOf(content).join('\n')));
-        content.words.erase(std::remove_if(content.words.begin(), content.words.end(),
-                                           [](const rsdp::MiWord& w) { return w.bits.empty(); }),
-                            content.words.end());
-        QVERIFY2(wordsText(content.words) == wordsText(expected), qPrintable(name));
+        QVERIFY2(wordsText(content.words, false) == wordsText(expected, false),
+                 qPrintable(name));
     }
 }
 

@@ -8,15 +8,19 @@ namespace {
 
 // "addr=hex" per word, e.g. "0=3a 5=1"; the value in hexadecimal without
 // leading zeros ("0" for a zero word).
-QString wordsText(const std::vector<rsdp::MiWord>& words)
+QString wordsText(const rsdp::PackedWords& words, bool withZeros = true)
 {
     QStringList out;
-    for (const rsdp::MiWord& word : words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const rsdp::PackedWords::Word word = words[i];
+        const std::int64_t length = word.bitLength();
+        if (length == 0 && !withZeros)
+            continue;
         QString hex;
-        for (std::size_t d = 0; d < (word.bits.size() + 3) / 4; ++d) {
+        for (std::int64_t d = 0; d < (length + 3) / 4; ++d) {
             int value = 0;
             for (int b = 0; b < 4; ++b)
-                if (4 * d + b < word.bits.size() && word.bits[4 * d + b])
+                if (word.bit(4 * d + b))
                     value |= 1 << b;
             hex.prepend(QString::number(value, 16));
         }
@@ -72,6 +76,13 @@ void TestMiFile::readsWords_data()
     QTest::newRow("wide word")
         << QByteArray("#format=hex\n123456789abcdef0123456789abcdef\n") << 2LL << 124LL
         << "0=123456789abcdef0123456789abcdef";
+    // Words at the edges of one 64-bit limb.
+    QTest::newRow("one full limb") << QByteArray("#format=hex\nffffffffffffffff\n") << 1LL
+                                   << 64LL << "0=ffffffffffffffff";
+    QTest::newRow("one bit into the second limb")
+        << QByteArray("1" + QByteArray(64, '0') + "\n") << 1LL << 65LL << "0=10000000000000000";
+    QTest::newRow("more digits than a limb, most of them leading zeros")
+        << QByteArray("#format=hex\n0000_0000_0000_0000_00a5\n") << 1LL << 8LL << "0=a5";
 }
 
 void TestMiFile::readsWords()
@@ -104,6 +115,9 @@ void TestMiFile::reportsFaults_data()
     row("trailing underscore", "01_\n", "boot.mi:1: bad word \"01_\": \"_\" is allowed only between");
     row("double underscore", "0__1\n", "boot.mi:1: bad word \"0__1\": \"_\" is allowed only between");
     row("too wide", "#format=hex\n1ff\n", "boot.mi:2: the word \"1ff\" needs 9 bits; port A words are 8 bits wide");
+    row("too wide by more digits than a limb", "#format=hex\n0001000000000000000a\n",
+        "boot.mi:2: the word \"0001000000000000000a\" needs 65 bits; port A words are 8 bits "
+        "wide");
     row("address at depth", "@10\n1\n",
         "boot.mi:1: the address @10 (16) is at or beyond the depth of port A, 16");
     row("address not hex", "@1x\n", "boot.mi:1: the address \"@1x\" must be \"@\" followed by hexadecimal digits");

@@ -47,7 +47,7 @@ public:
     int lookUpDevice();
     int estimate();
     int readInitFile();
-    int writeFiles() const;
+    int writeFiles();
 
 private:
     QString at(int line) const { return QStringLiteral("%1:%2: ").arg(m_modPath).arg(line); }
@@ -57,7 +57,7 @@ private:
     const rsdp::Device* m_device = nullptr;
     const rsdp::DeviceFamily* m_family = nullptr;
     rsdp::Estimate m_estimate;
-    std::vector<rsdp::MiWord> m_initWords;
+    rsdp::PackedWords m_initWords;
 };
 
 int Generation::checkLanguage(IPCore::FileType type) const
@@ -134,7 +134,7 @@ int Generation::readInitFile()
     return KvModGenProxy::Success;
 }
 
-int Generation::writeFiles() const
+int Generation::writeFiles()
 {
     const QString dir = fromStd(m_mod.path);
     if (!QFileInfo(dir).isDir()) {
@@ -142,7 +142,8 @@ int Generation::writeFiles() const
                         .arg(m_modPath, dir));
         return KvModGenProxy::WriteFailed;
     }
-    const rsdp::ModuleModel model = rsdp::buildModuleModel(m_mod, m_estimate, m_initWords);
+    const rsdp::ModuleModel model =
+        rsdp::buildModuleModel(m_mod, m_estimate, std::move(m_initWords));
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, m_mod.language, m_mod.fileName);
     const QString modulePath = dir + fromStd(files.moduleFileName);
     const QString templatePath = dir + fromStd(files.templateFileName);
