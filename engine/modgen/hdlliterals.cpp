@@ -6,7 +6,7 @@ namespace rsdp {
 
 namespace {
 
-const char kHex[] = "0123456789abcdef";
+constexpr char kHex[] = "0123456789abcdef";
 
 // The two hexadecimal digits of each byte.
 struct HexPairs {
