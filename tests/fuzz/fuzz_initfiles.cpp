@@ -71,20 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ChunkedSource input(text, sizes);
     const rsdp::MiContent content = rsdp::readInitFile(
         rsdp::initFormatForPath(source), input, source, rsdp::MiPort{"port A", depth, width});
-    for (const std::string& e : content.errors) {
-        FUZZ_CHECK(e.compare(0, source.size() + 1, source + ":") == 0);
-        FUZZ_CHECK(printable(e));
-    }
-    if (!content.errors.empty()) {
-        FUZZ_CHECK(content.words.empty());
-        return 0;
-    }
-    for (std::size_t i = 0; i < content.words.size(); ++i) {
-        const rsdp::PackedWords::Word w = content.words[i];
-        FUZZ_CHECK(w.address < std::uint64_t(depth));
-        FUZZ_CHECK(w.bitLength() <= width);
-        if (i > 0)
-            FUZZ_CHECK(content.words[i - 1].address < w.address);
-    }
+    checkContent(content, source, depth, width);
     return 0;
 }

@@ -28,14 +28,6 @@ constexpr std::int64_t kMaxDepth = 2147483647;
 // holds 2.6 Mbit); the fuzzer writes those up to this size, to stay quick.
 constexpr std::int64_t kMaxModuleBits = std::int64_t(1) << 18;
 
-void checkMessages(const std::vector<std::string>& errors)
-{
-    for (const std::string& e : errors) {
-        FUZZ_CHECK(e.compare(0, kSource.size() + 1, kSource + ":") == 0);
-        FUZZ_CHECK(printable(e));
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -50,19 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const rsdp::MiPort port{"port A", depth, width};
     const rsdp::MiContent content = rsdp::readMiFile(text, kSource, port);
-    checkMessages(content.errors);
-    if (!content.errors.empty()) {
-        FUZZ_CHECK(content.words.empty());
+    checkContent(content, kSource, depth, width);
+    if (!content.errors.empty())
         return 0;
-    }
-    // Ascending, each address once, inside the port, no wider than the port.
-    for (std::size_t i = 0; i < content.words.size(); ++i) {
-        const rsdp::PackedWords::Word w = content.words[i];
-        FUZZ_CHECK(w.address < std::uint64_t(depth));
-        FUZZ_CHECK(w.bitLength() <= width);
-        if (i > 0)
-            FUZZ_CHECK(content.words[i - 1].address < w.address);
-    }
 
     if (depth * width > kMaxModuleBits)
         return 0;
