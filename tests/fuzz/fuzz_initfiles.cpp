@@ -6,7 +6,7 @@
 // that passes gives words that every reader must give: ascending, each
 // address once, inside the port, no wider than it.
 
-#include "fuzzcheck.h"
+#include "contentcheck.h"
 
 #include "modgen/initfile.h"
 #include "modgen/textinput.h"

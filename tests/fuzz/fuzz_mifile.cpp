@@ -2,7 +2,7 @@
 // depth and width come from the first six bytes. The words of a file that
 // passes initialize a module, written out as the generator would.
 
-#include "fuzzcheck.h"
+#include "contentcheck.h"
 
 #include "estimate/estimate.h"
 #include "modgen/mifile.h"
