@@ -11,6 +11,8 @@
 // when these cases were set up (kExpected), and the files the proxy wrote
 // against the engine's texts; a difference fails the benchmark.
 
+#include "blockmodels.h"
+
 #include "host/messages.h"
 #include "ipcore/kvmodgenproxy.h"
 
@@ -158,11 +160,7 @@ int main(int argc, char** argv)
 
     rsdp::DeviceFamily meridian;
     meridian.name = "Meridian";
-    meridian.block.addressBits = 14;
-    meridian.block.widths = {1, 2, 4, 8, 16, 32};
-    meridian.block.writeWidths = meridian.block.widths;
-    meridian.block.readWidths = meridian.block.widths;
-    meridian.block.outputRegister = true;
+    meridian.block = TestModels::meridian();
     const rsdp::Device mx160{"MX160-FG484-C7", "MX160", "Meridian", 160};
 
     bool ok = true;

@@ -21,6 +21,7 @@
 // writes themselves.
 
 #include "benchtiming.h"
+#include "blockmodels.h"
 
 #include "host/messages.h"
 #include "ipcore/kvmodgenproxy.h"
@@ -127,11 +128,7 @@ void generateOnLargeDevice(const QString& modPath)
 {
     rsdp::DeviceFamily meridian;
     meridian.name = "Meridian";
-    meridian.block.addressBits = 14;
-    meridian.block.widths = {1, 2, 4, 8, 16, 32};
-    meridian.block.writeWidths = meridian.block.widths;
-    meridian.block.readWidths = meridian.block.widths;
-    meridian.block.outputRegister = true;
+    meridian.block = TestModels::meridian();
     const rsdp::Device device{"MX160-FG484-C7", "MX160", "Meridian", 1 << 16};
 
     const QByteArray modText = read(modPath);

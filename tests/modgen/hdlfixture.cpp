@@ -91,6 +91,20 @@ QString describe(const QString& program, const QStringList& arguments, const Run
         .arg(output);
 }
 
+QStringList icarusBenchArguments(const SimConfig& config, const QString& name)
+{
+    return {QStringLiteral("-g2005"),
+            QStringLiteral("-DDUT=%1").arg(name),
+            QStringLiteral("-Ptb_rsdp.WA=%1").arg(config.widthA),
+            QStringLiteral("-Ptb_rsdp.WB=%1").arg(config.widthB),
+            QStringLiteral("-Ptb_rsdp.AWA=%1").arg(addressBits(config.depthA)),
+            QStringLiteral("-Ptb_rsdp.AWB=%1").arg(addressBits(config.depthB)),
+            QStringLiteral("-o"),
+            name + QLatin1String(".vvp"),
+            QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/tb_rsdp.v"),
+            name + QLatin1String(".v")};
+}
+
 QString vhdlTopLevel(const std::vector<SimConfig>& configs,
                      const std::function<QString(const SimConfig&)>& vectors)
 {

@@ -21,6 +21,10 @@ QString modFileText(const SimConfig& config, bool verilog, const QString& dir,
 QString generate(const SimConfig& config, bool verilog, const QString& dir,
                  const QString& initFile);
 
+// The iverilog arguments that build the Verilog bench tests/modgen/hdl/tb_rsdp.v
+// around the module `name` (its file `name`.v) of `config`, into `name`.vvp.
+QStringList icarusBenchArguments(const SimConfig& config, const QString& name);
+
 // The VHDL top level "tb_all" for all `configs` in one elaboration: each
 // configuration's module (the entity named as the configuration) beside a
 // driver that reads the vectors of the file `vectors(config)`.

@@ -142,17 +142,7 @@ void TestInitFormatSim::verilogSimulation()
             config = &c;
     QVERIFY(config);
     const QString dir = formatDir(format);
-    const QStringList compile = {
-        QStringLiteral("-g2005"),
-        QStringLiteral("-DDUT=%1").arg(name),
-        QStringLiteral("-Ptb_rsdp.WA=%1").arg(config->widthA),
-        QStringLiteral("-Ptb_rsdp.WB=%1").arg(config->widthB),
-        QStringLiteral("-Ptb_rsdp.AWA=%1").arg(addressBits(config->depthA)),
-        QStringLiteral("-Ptb_rsdp.AWB=%1").arg(addressBits(config->depthB)),
-        QStringLiteral("-o"),
-        name + QLatin1String(".vvp"),
-        QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/tb_rsdp.v"),
-        name + QLatin1String(".v")};
+    const QStringList compile = HdlFixture::icarusBenchArguments(*config, name);
     const HdlFixture::Run built = run(QStringLiteral(IVERILOG_EXE), compile, dir);
     QVERIFY2(built.exitCode == 0,
              qPrintable(describe(QStringLiteral(IVERILOG_EXE), compile, built)));

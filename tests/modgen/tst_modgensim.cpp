@@ -109,17 +109,7 @@ void TestModGenSim::verilogSimulation()
         if (name == QLatin1String(c.name))
             config = &c;
     QVERIFY(config);
-    const QString bench =
-        QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/tb_rsdp.v");
-    const QStringList compile = {
-        QStringLiteral("-g2005"),
-        QStringLiteral("-DDUT=%1").arg(name),
-        QStringLiteral("-Ptb_rsdp.WA=%1").arg(config->widthA),
-        QStringLiteral("-Ptb_rsdp.WB=%1").arg(config->widthB),
-        QStringLiteral("-Ptb_rsdp.AWA=%1").arg(addressBits(config->depthA)),
-        QStringLiteral("-Ptb_rsdp.AWB=%1").arg(addressBits(config->depthB)),
-        QStringLiteral("-o"), name + QLatin1String(".vvp"),
-        bench, name + QLatin1String(".v")};
+    const QStringList compile = HdlFixture::icarusBenchArguments(*config, name);
     const HdlFixture::Run built = run(QStringLiteral(IVERILOG_EXE), compile, m_dir.path());
     QVERIFY2(built.exitCode == 0,
              qPrintable(describe(QStringLiteral(IVERILOG_EXE), compile, built)));
