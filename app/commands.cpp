@@ -220,34 +220,50 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
 
 namespace IPGen {
 
-int runCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
-              const ScriptedChanges& changes, const QString& screenshot)
+DEV::DeviceArg deviceOption(const QString& deviceId)
+{
+    const DEV::DeviceArg device = DEV::DeviceLibrary::find(deviceId);
+    if (!device.isValid())
+        Host::error(QStringLiteral("--device %1: not in the device catalogue (see 'ipgen devices')")
+                        .arg(deviceId));
+    return device;
+}
+
+IPCore::BaseIPCore* prepareNewInstance(Host::PluginLoader& loader, const CommonOptions& options,
+                                       const QString& dir, const QString& deviceId,
+                                       QString& path, DEV::DeviceArg& device)
 {
     const QString outputDir = dir.isEmpty() ? QDir::currentPath() : dir;
     const QFileInfo info(outputDir);
     if (!info.isDir()) {
         Host::error(QStringLiteral("--dir %1: not a directory")
                         .arg(QDir::toNativeSeparators(outputDir)));
-        return ExitFailure;
+        return nullptr;
     }
-    const DEV::DeviceArg device = DEV::DeviceLibrary::find(deviceId);
-    if (!device.isValid()) {
-        Host::error(QStringLiteral("--device %1: not in the device catalogue (see 'ipgen devices')")
-                        .arg(deviceId));
-        return ExitFailure;
-    }
-    if (!openProjectOption(options))
-        return ExitFailure;
-    Host::PluginLoader loader;
+    device = deviceOption(deviceId);
+    if (!device.isValid() || !openProjectOption(options))
+        return nullptr;
     IPCore::BaseIPCore* core = loadCore(loader, options, QString());
     if (!core)
-        return ExitFailure;
+        return nullptr;
     if (!core->supportsDevice(device)) {
         Host::error(QStringLiteral("%1 does not support %2 (family %3)")
                         .arg(core->name(), device.id(), device.family()));
-        return ExitFailure;
+        return nullptr;
     }
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    path = QDir::cleanPath(info.absoluteFilePath());
+    return core;
+}
+
+int runCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
+              const ScriptedChanges& changes, const QString& screenshot)
+{
+    Host::PluginLoader loader;
+    QString path;
+    DEV::DeviceArg device;
+    IPCore::BaseIPCore* core = prepareNewInstance(loader, options, dir, deviceId, path, device);
+    if (!core)
+        return ExitFailure;
     return runDialog(screenshot, changes, [&] { core->create(path, device); });
 }
 

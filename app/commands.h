@@ -6,6 +6,7 @@
 namespace Host { class PluginLoader; }
 namespace IPGen { struct Invocation; struct ScriptedChanges; }
 namespace IPCore { class BaseIPCore; }
+namespace DEV { class DeviceArg; }
 
 namespace IPGen {
 
@@ -32,6 +33,18 @@ bool openProjectOption(const CommonOptions& options);
 // is none.
 IPCore::BaseIPCore* loadCore(Host::PluginLoader& loader, const CommonOptions& options,
                              const QString& ipcFile);
+
+// The catalogue's device of --device ID; an invalid one, after an error
+// message, when the catalogue has none of that identifier.
+DEV::DeviceArg deviceOption(const QString& deviceId);
+
+// What a new instance needs before its dialog opens: the output directory
+// `dir` (empty: the current one) as an absolute path, the --device, the
+// --project opened, and the core loaded into `loader`, which must support the
+// device. Null, after an error message, when one of them is missing.
+IPCore::BaseIPCore* prepareNewInstance(Host::PluginLoader& loader, const CommonOptions& options,
+                                       const QString& dir, const QString& deviceId,
+                                       QString& path, DEV::DeviceArg& device);
 
 // Runs the command of a parsed command line (without an error); the exit code.
 // `haveDisplay` tells whether a desktop is there (create without one is scripted).

@@ -1,6 +1,7 @@
 #include "createcommand.h"
 
 #include "batchreport.h"
+#include "commands.h"
 #include "scripteddialog.h"
 
 #include "dev/devicearg.h"
@@ -9,7 +10,6 @@
 #include "ipcore/baseipcore.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace IPGen {
 
@@ -18,32 +18,13 @@ int runScriptedCreate(const CommonOptions& options, const QString& dir, const QS
 {
     BatchReport report(QStringLiteral("create"), json);
     report.setWritten(QStringList());
-    const QString outputDir = dir.isEmpty() ? QDir::currentPath() : dir;
-    const QFileInfo info(outputDir);
-    const QString shown = QDir::toNativeSeparators(outputDir);
-    if (!info.isDir()) {
-        Host::error(QStringLiteral("--dir %1: not a directory").arg(shown));
-        return report.finish(ExitFailure);
-    }
-    const DEV::DeviceArg device = DEV::DeviceLibrary::find(deviceId);
-    if (!device.isValid()) {
-        Host::error(QStringLiteral("--device %1: not in the device catalogue (see 'ipgen devices')")
-                        .arg(deviceId));
-        return report.finish(ExitFailure);
-    }
-    if (!openProjectOption(options))
-        return report.finish(ExitFailure);
     Host::PluginLoader loader;
-    IPCore::BaseIPCore* core = loadCore(loader, options, QString());
+    QString path;
+    DEV::DeviceArg device;
+    IPCore::BaseIPCore* core = prepareNewInstance(loader, options, dir, deviceId, path, device);
     if (!core)
         return report.finish(ExitFailure);
-    if (!core->supportsDevice(device)) {
-        Host::error(QStringLiteral("%1 does not support %2 (family %3)")
-                        .arg(core->name(), device.id(), device.family()));
-        return report.finish(ExitFailure);
-    }
 
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
     ScriptedDialog scripted;
     scripted.changes = changes;
     const QString where = QDir::toNativeSeparators(path);

@@ -91,13 +91,9 @@ int runEstimate(const CommonOptions& options, const QString& deviceId,
             return report.finish(ExitFailure);
         }
     } else {
-        const DEV::DeviceArg device = DEV::DeviceLibrary::find(deviceId);
-        if (!device.isValid()) {
-            Host::error(QStringLiteral("--device %1: not in the device catalogue (see 'ipgen "
-                                       "devices')")
-                            .arg(deviceId));
+        const DEV::DeviceArg device = deviceOption(deviceId);
+        if (!device.isValid())
             return report.finish(ExitFailure);
-        }
         devices << device;
     }
     if (!openProjectOption(options))
