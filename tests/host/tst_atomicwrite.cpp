@@ -6,7 +6,6 @@
 #include "atomicwrite.h"
 #include "testfiles.h"
 #include "host/writtenfiles.h"
-#include "modgen/filepairwriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,10 +106,12 @@ void tst_AtomicWrite::writesAllAndRecordsThem()
     QCOMPARE(entries(dir.path()), (QStringList{"a.v", "a_tmp.v", "c.mem"}));
     QCOMPARE(Host::writtenFiles(),
              (QStringList{dir.filePath("a.v"), dir.filePath("a_tmp.v"), dir.filePath("c.mem")}));
-    // The pair writer is the same for two files.
-    QCOMPARE(Host::writeFilePair(dir.filePath("a.v"), "pair a", dir.filePath("a_tmp.v"), "pair b"),
+    // A module and its template, the pair the generator writes most.
+    QCOMPARE(Host::writeFilesAtomically(
+                 {{dir.filePath("a.v"), "pair a"}, {dir.filePath("a_tmp.v"), "pair b"}}),
              QString());
-    QCOMPARE(readFile(dir.filePath("a.v"), "<missing>") + readFile(dir.filePath("a_tmp.v"), "<missing>"),
+    QCOMPARE(readFile(dir.filePath("a.v"), "<missing>")
+                 + readFile(dir.filePath("a_tmp.v"), "<missing>"),
              QByteArray("pair apair b"));
 }
 
@@ -180,7 +181,7 @@ void tst_AtomicWrite::restoresWithoutReadingTheOldFile()
     QString problem;
     {
         const Fault fault("rename", 2, "ENOSPC", dir.path());
-        problem = Host::writeFilePair(first, "new a", second, "new b");
+        problem = Host::writeFilesAtomically({{first, "new a"}, {second, "new b"}});
     }
     QVERIFY2(problem.startsWith(second + ": cannot write the file: " + reason(ENOSPC)),
              qPrintable(problem));
@@ -201,7 +202,7 @@ void tst_AtomicWrite::restoresWithoutHardLinks()
     QString problem;
     {
         const Fault fault("link", 1, "EPERM", dir.path());
-        QCOMPARE(Host::writeFilePair(first, "new a", second, "new b"), QString());
+        QCOMPARE(Host::writeFilesAtomically({{first, "new a"}, {second, "new b"}}), QString());
     }
     QCOMPARE(readFile(first, "<missing>") + readFile(second, "<missing>"), QByteArray("new anew b"));
     QCOMPARE(entries(dir.path()), (QStringList{"a.v", "a_tmp.v"}));
@@ -210,7 +211,7 @@ void tst_AtomicWrite::restoresWithoutHardLinks()
         // The link is refused (call 1), the first rename succeeds (2), the
         // second fails (3): the copy is put back (4).
         const Fault fault("link,rename", "1,3", "EPERM", dir.path());
-        problem = Host::writeFilePair(first, "newer a", second, "newer b");
+        problem = Host::writeFilesAtomically({{first, "newer a"}, {second, "newer b"}});
     }
     QVERIFY2(problem.startsWith(second + ": cannot write the file: " + reason(EPERM)),
              qPrintable(problem));
@@ -278,7 +279,8 @@ void tst_AtomicWrite::symbolicLinks()
     QVERIFY(QFile::link("ram.v", dir.filePath("chain.v")));
 
     // Written through: the file the link points to is replaced, the link stays.
-    QCOMPARE(Host::writeFilePair(dir.filePath("ram.v"), "new", dir.filePath("ram_tmp.v"), "t"),
+    QCOMPARE(Host::writeFilesAtomically(
+                 {{dir.filePath("ram.v"), "new"}, {dir.filePath("ram_tmp.v"), "t"}}),
              QString());
     QVERIFY(QFileInfo(dir.filePath("ram.v")).isSymLink());
     QCOMPARE(readFile(target, "<missing>"), QByteArray("new"));
@@ -290,8 +292,8 @@ void tst_AtomicWrite::symbolicLinks()
 
     // A link to nothing is refused before any file is written.
     QVERIFY(QFile::link("gone/ram.mod", dir.filePath("ram.mod")));
-    QString problem = Host::writeFilePair(dir.filePath("ram_tmp.v"), "t2", dir.filePath("ram.mod"),
-                                          "m");
+    QString problem = Host::writeFilesAtomically(
+        {{dir.filePath("ram_tmp.v"), "t2"}, {dir.filePath("ram.mod"), "m"}});
     QCOMPARE(problem, dir.filePath("ram.mod") + ": cannot write the file: it is a symbolic link to \""
                           + dir.filePath("gone/ram.mod")
                           + "\", which does not exist; remove the link or create the file it "
