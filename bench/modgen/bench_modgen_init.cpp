@@ -23,16 +23,16 @@
 #include "benchtiming.h"
 #include "blockmodels.h"
 
+#include "atomicwrite.h"
 #include "host/messages.h"
 #include "ipcore/kvmodgenproxy.h"
+#include "modgen/initfilereading.h"
 
 #include "estimate/estimate.h"
-#include "modgen/initfile.h"
-#include "modgen/mifile.h"
-#include "modgen/textinput.h"
 #include "modgen/modfile.h"
 #include "modgen/modulefiles.h"
 #include "modgen/modulemodel.h"
+#include "modgen/verilogwriter.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -42,7 +42,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <random>
 
@@ -142,25 +141,28 @@ void generateOnLargeDevice(const QString& modPath)
     if (!estimate.ok)
         fail(QString::fromStdString(estimate.error));
     const QString dir = QString::fromStdString(mod.path);
-    const QString miPath = dir + QString::fromStdString(mod.initFile);
-    // Streamed through a fixed buffer, as the generator reads it.
-    std::ifstream mi(miPath.toStdString(), std::ios::binary);
-    rsdp::StreamSource input(mi);
-    rsdp::MiContent content =
-        rsdp::readInitFile(rsdp::InitFormat::Mi, input, miPath.toStdString(),
-                           {"port A", mod.memory.depthA, mod.memory.widthA});
-    if (!content.errors.empty())
-        fail(QString::fromStdString(content.errors.front()));
+    // Read as the generator reads it, streamed from the file.
+    rsdp::MiContent content;
+    if (!Host::readInitFile(QString::fromStdString(mod.initFile), dir, mod.memory, mod.initMatch,
+                            modPath + QLatin1String(": "), content))
+        fail(QStringLiteral("cannot read the .mi file"));
     const rsdp::ModuleModel model =
         rsdp::buildModuleModel(mod, estimate, std::move(content.words));
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, mod.language, mod.fileName);
-    // The texts without a copy, as the generator hands them over.
-    write(dir + QString::fromStdString(files.moduleFileName),
-          QByteArray::fromRawData(files.moduleText.data(), int(files.moduleText.size())));
-    write(dir + QString::fromStdString(files.templateFileName),
-          QByteArray::fromRawData(files.templateText.data(), int(files.templateText.size())));
-    write(dir + QString::fromStdString(files.dataFileName),
-          QByteArray::fromRawData(files.dataText.data(), int(files.dataText.size())));
+    // Written as the generator writes them: the texts without a copy, the
+    // data file piece by piece as it is formatted.
+    const auto view = [](const std::string& text) {
+        return QByteArray::fromRawData(text.data(), int(text.size()));
+    };
+    const QString problem = Host::writeFilesAtomically(
+        {{dir + QString::fromStdString(files.moduleFileName), view(files.moduleText)},
+         {dir + QString::fromStdString(files.templateFileName), view(files.templateText)},
+         {dir + QString::fromStdString(files.dataFileName), {},
+          [&model](const Host::PieceWriter& write) {
+              return rsdp::writeVerilogInitData(model, write);
+          }}});
+    if (!problem.isEmpty())
+        fail(problem);
 }
 
 // Resident memory in kB from /proc/self/status ("VmRSS", "VmHWM"); -1 when

@@ -23,17 +23,11 @@ public:
 
     void push_back(T value)
     {
-        if (m_values.empty()) {
-            if (m_size == 0)
-                m_first = value;
-            if (value == T(m_first + T(m_size))) {
-                ++m_size;
-                return;
-            }
-            spell();
-        }
-        m_values.push_back(value);
-        ++m_size;
+        // Inline while the numbers count up; the rest out of the way.
+        if (m_size != 0 && m_values.empty() && value == T(m_first + T(m_size)))
+            ++m_size;
+        else
+            pushOther(value);
     }
     void pop_back()
     {
@@ -51,6 +45,21 @@ public:
     }
 
 private:
+    // The first number, or one that does not count up, or any once they are
+    // held one by one.
+    [[gnu::noinline]] void pushOther(T value)
+    {
+        if (m_values.empty()) {
+            if (m_size == 0) {
+                m_first = value;
+                ++m_size;
+                return;
+            }
+            spell();
+        }
+        m_values.push_back(value);
+        ++m_size;
+    }
     // From counting to holding every number.
     void spell()
     {

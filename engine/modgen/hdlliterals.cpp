@@ -24,6 +24,10 @@ constexpr HexPairs kHexPairs;
 // The `count` low digits of `value` ending at `end`, written backwards.
 char* putDigitsBackwards(char* end, std::uint64_t value, std::int64_t count)
 {
+    for (; count >= 8; count -= 8, value >>= 32) {
+        end -= 8;
+        putEightHexDigits(end, std::uint32_t(value));
+    }
     for (; count >= 2; count -= 2, value >>= 8) {
         const char* pair = kHexPairs.digits[value & 0xff];
         *--end = pair[1];
@@ -36,7 +40,7 @@ char* putDigitsBackwards(char* end, std::uint64_t value, std::int64_t count)
 
 } // namespace
 
-char* putHexDigits(char* out, const std::uint64_t* limbs, int limbCount, std::int64_t width)
+char* putWideHexDigits(char* out, const std::uint64_t* limbs, int limbCount, std::int64_t width)
 {
     const std::int64_t count = (width + 3) / 4;
     char* digit = out + count; // filled from the least significant digit backwards

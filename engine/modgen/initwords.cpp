@@ -77,6 +77,27 @@ void timesTenPlus(std::uint64_t* limbs, std::size_t count, unsigned digit)
     }
 }
 
+// The usual word, without a branch per digit: `text` is nothing but digits
+// of radix 2, 8 or 16 that fit one limb; then its value. The digits' values
+// OR'ed together stay below the radix (a power of two) only when every byte
+// is a digit; anything else ("_", a sign, a bad byte) gives false, and the
+// word is read by parseWord().
+bool plainValue(std::string_view text, int radix, std::uint64_t& value)
+{
+    const int bitsPerDigit = radix == 2 ? 1 : radix == 8 ? 3 : 4;
+    if (radix == 10 || text.empty() || text.size() * std::size_t(bitsPerDigit) > 64)
+        return false;
+    unsigned seen = 0;
+    std::uint64_t sum = 0;
+    for (const char c : text) {
+        const unsigned digit = kDigits.value[static_cast<unsigned char>(c)];
+        seen |= digit;
+        sum = sum << bitsPerDigit | digit;
+    }
+    value = sum;
+    return seen < unsigned(radix);
+}
+
 // The value of `text` into `limbs`, the word's limbs (zero on entry, enough
 // for `width` bits). Checks the digits from the first, then the width, as
 // the messages name the first fault. `scratch` holds a decimal value while
@@ -88,6 +109,12 @@ WordFault parseWord(std::string_view text, const WordSyntax& syntax, std::int64_
     const bool negative =
         syntax.negative && syntax.radix == 10 && !text.empty() && text.front() == '-';
     const std::string_view body = negative ? text.substr(1) : text;
+    const auto tooWide = [&out](std::int64_t needed, bool atLeast) {
+        out.kind = WordFault::Kind::TooWide;
+        out.neededBits = needed;
+        out.atLeast = atLeast;
+        return out;
+    };
     const auto bad = [&out](std::string why) {
         out.kind = WordFault::Kind::BadDigit;
         out.badDigit = std::move(why);
@@ -119,13 +146,7 @@ WordFault parseWord(std::string_view text, const WordSyntax& syntax, std::int64_
         ++digits;
         low = low << bitsPerDigit | std::uint64_t(value);
     }
-    const auto tooWide = [&out](std::int64_t needed, bool atLeast) {
-        out.kind = WordFault::Kind::TooWide;
-        out.neededBits = needed;
-        out.atLeast = atLeast;
-        return out;
-    };
-    // The usual word: digits of radix 2, 8 or 16 that fit one limb.
+    // Digits of radix 2, 8 or 16 that fit one limb, with underscores.
     if (syntax.radix != 10 && std::int64_t(digits) * bitsPerDigit <= 64) {
         const std::int64_t needed = low == 0 ? 0 : 64 - __builtin_clzll(low);
         if (needed > width)
@@ -277,7 +298,7 @@ bool WordCollector::beyondDepth(std::uint64_t address, int line)
 void WordCollector::addWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax,
                             int line)
 {
-    if (!insideDepth(address, line))
+    if (addPlainWord(address, text, syntax, line) || !insideDepth(address, line))
         return;
     std::uint64_t* limbs = m_words.append(address);
     const WordFault fault = parseWord(text, syntax, m_port.width, limbs, m_scratch);
@@ -297,6 +318,18 @@ void WordCollector::addWord(std::uint64_t address, std::string_view text, const 
         break;
     }
     placed(line);
+}
+
+bool WordCollector::addPlainWord(std::uint64_t address, std::string_view text,
+                                 const WordSyntax& syntax, int line)
+{
+    std::uint64_t value = 0;
+    if (address >= std::uint64_t(m_port.depth) || !plainValue(text, syntax.radix, value)
+        || (m_port.width < 64 && value >> m_port.width != 0))
+        return false;
+    m_words.append(address, value);
+    placed(line);
+    return true;
 }
 
 void WordCollector::addLimbs(std::uint64_t address, const std::uint64_t* limbs,

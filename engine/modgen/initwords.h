@@ -65,6 +65,11 @@ public:
     // `syntax`, within the width, inside the depth (else reading stops), at
     // an address not given before.
     void addWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax, int line);
+    // addWord() for the usual word, nothing but digits that fit one limb,
+    // inside the depth and the width, so that a reader can try it before it
+    // looks at the text closer; false, with nothing done, for any other.
+    bool addPlainWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax,
+                      int line);
     // A word whose value is known: `limbCount` 64-bit limbs, least
     // significant first; `shown` is its text for a message about its width.
     void addLimbs(std::uint64_t address, const std::uint64_t* limbs, std::size_t limbCount,

@@ -65,6 +65,11 @@ MiContent MiReader::read(ByteSource& source)
                                      + " bytes: this is not a memory initialization file");
             break;
         }
+        // Once words have begun, most lines are a word and nothing else.
+        if (m_firstWordLine != 0 && m_words.addPlainWord(m_next, text, m_syntax, number)) {
+            ++m_next;
+            continue;
+        }
         readEntry(trimmed(text), number);
     }
     return m_words.finish(input);

@@ -16,10 +16,8 @@ ModuleFiles writeModuleFiles(const ModuleModel& model, HdlLanguage language,
     files.moduleText =
         verilog ? writeVerilogModule(model, files.moduleFileName) : writeVhdlModule(model);
     files.templateText = verilog ? writeVerilogTemplate(model) : writeVhdlTemplate(model);
-    if (verilog && model.initFromFile) {
+    if (verilog && model.initFromFile)
         files.dataFileName = verilogDataFileName(files.moduleFileName);
-        files.dataText = writeVerilogInitData(model);
-    }
     return files;
 }
 

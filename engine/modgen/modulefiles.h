@@ -15,8 +15,9 @@ struct ModuleFiles {
     std::string templateText;
     // The power-up content that the module reads: "<file_name>.v.memh" for a
     // Verilog module with an initialization file; empty (no such file) else.
+    // Its text, as long as the memory is deep, is not held here: the writer
+    // of the files has writeVerilogInitData() hand it over in pieces.
     std::string dataFileName;
-    std::string dataText;
 };
 
 // The module file, the instantiation template and, where the module reads

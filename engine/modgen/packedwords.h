@@ -57,6 +57,14 @@ public:
             m_limbs.push_back(0);
         return m_limbs.data() + m_limbs.size() - std::size_t(m_limbsPerWord);
     }
+    // A word whose value `low` fits its first limb.
+    void append(std::uint64_t address, std::uint64_t low)
+    {
+        m_addresses.push_back(address);
+        m_limbs.push_back(low);
+        for (int limb = 1; limb < m_limbsPerWord; ++limb)
+            m_limbs.push_back(0);
+    }
     // A word given as `limbCount` limbs; limbs beyond limbsPerWord() are dropped.
     void append(std::uint64_t address, const std::uint64_t* limbs, std::size_t limbCount);
     // Drops the last word.

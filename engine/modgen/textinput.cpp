@@ -92,24 +92,8 @@ TextInput::LineStatus TextInput::readLine(std::string& text, int& number)
     return LineStatus::Read;
 }
 
-TextInput::LineStatus TextInput::readLine(std::string_view& text, int& number)
+TextInput::LineStatus TextInput::readLineAcross(std::string_view& text, int& number)
 {
-    if (m_pos < m_end) {
-        const char* start = m_buffer.data() + m_pos;
-        const void* newline = std::memchr(start, '\n', m_end - m_pos);
-        const std::size_t length =
-            newline ? std::size_t(static_cast<const char*>(newline) - start) : 0;
-        if (newline && length <= kMaxLineLength) {
-            number = m_line;
-            m_pos += length + 1;
-            if (m_line < kMaxLine)
-                ++m_line;
-            text = std::string_view(start, length);
-            if (!text.empty() && text.back() == '\r')
-                text.remove_suffix(1);
-            return LineStatus::Read;
-        }
-    }
     const LineStatus status = readLine(m_lineText, number);
     text = m_lineText;
     return status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -90,7 +91,27 @@ public:
     LineStatus readLine(std::string& text, int& number);
     // The same as a view, valid until the next read: into the buffer when the
     // line lies whole in it, so that most lines are never copied.
-    LineStatus readLine(std::string_view& text, int& number);
+    LineStatus readLine(std::string_view& text, int& number)
+    {
+        // Inline for a line that lies whole in the buffer, as most do.
+        if (m_pos < m_end) {
+            const char* start = m_buffer.data() + m_pos;
+            const void* newline = std::memchr(start, '\n', m_end - m_pos);
+            const std::size_t length =
+                newline ? std::size_t(static_cast<const char*>(newline) - start) : 0;
+            if (newline && length <= kMaxLineLength) {
+                number = m_line;
+                m_pos += length + 1;
+                if (m_line < kMaxLine)
+                    ++m_line;
+                text = std::string_view(start, length);
+                if (!text.empty() && text.back() == '\r')
+                    text.remove_suffix(1);
+                return LineStatus::Read;
+            }
+        }
+        return readLineAcross(text, number);
+    }
 
     // Whether reading stopped on a read error rather than at the end.
     bool failed() const { return !m_error.empty(); }
@@ -98,6 +119,9 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
+    // readLine() for a line that the buffer does not hold whole.
+    LineStatus readLineAcross(std::string_view& text, int& number);
+
     static constexpr int kMaxLine = 2147483647; // lines beyond it are counted as it
 
     bool fill();

@@ -3,6 +3,8 @@
 #include "modgen/hdlliterals.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace rsdp {
 
@@ -231,21 +233,59 @@ std::string writeVerilogModule(const ModuleModel& model, const std::string& modu
     return out;
 }
 
-std::string writeVerilogInitData(const ModuleModel& model)
+bool writeVerilogInitData(const ModuleModel& model, const TextSink& sink)
 {
+    // About this many bytes a piece: a buffer that stays in the cache.
+    constexpr std::size_t kPieceBytes = 64 * 1024;
     const std::uint64_t depth = std::uint64_t(model.storage.depth);
     const std::int64_t width = model.storage.width;
-    // Every word a line of zeros at first; the words given are written in place.
-    const std::string zero = std::string(std::size_t(hexDigitsFor(int(width))), '0') + "\n";
-    std::string out = "// Power-up content of " + model.name + ": " + std::to_string(depth)
-                      + " words of " + std::to_string(width) + " bits, word 0 first\n";
-    out.reserve(out.size() + std::size_t(depth) * zero.size());
-    char* const text = appendRepeated(out, zero, std::size_t(depth));
-    const PackedWords& init = model.init;
-    for (std::size_t i = 0; i < init.size(); ++i)
-        putHexDigits(text + init.address(i) * zero.size(), init.limbs(i), init.limbsPerWord(),
-                     width);
-    return out;
+    const std::size_t digits = std::size_t(hexDigitsFor(int(width)));
+    const std::size_t lineBytes = digits + 1;
+    const std::string header = "// Power-up content of " + model.name + ": "
+                               + std::to_string(depth) + " words of " + std::to_string(width)
+                               + " bits, word 0 first\n";
+    const std::size_t linesPerPiece = std::size_t(
+        std::min<std::uint64_t>(depth, std::max<std::size_t>(1, kPieceBytes / lineBytes)));
+    // Words of up to 64 bits are written eight digits at a time, which may
+    // run up to 8 bytes past a line: the piece has that room after its lines.
+    constexpr std::size_t kSlack = 8;
+    const std::size_t pieceBytes = std::max(header.size(), linesPerPiece * lineBytes);
+    std::vector<char> buffer(pieceBytes + kSlack);
+    char* const piece = buffer.data();
+    std::memcpy(piece, header.data(), header.size());
+    char* out = piece + header.size();
+    const PackedWords& init = model.init; // ascending addresses, each once
+    const bool narrow = width <= 64;
+    const std::uint64_t mask = width < 64 ? (std::uint64_t(1) << width) - 1 : ~std::uint64_t(0);
+    std::size_t next = 0;
+    for (std::uint64_t address = 0; address < depth;) {
+        const std::uint64_t room = std::uint64_t(piece + pieceBytes - out) / lineBytes;
+        const std::uint64_t end = address + std::min(room, depth - address);
+        for (; address < end; ++address) {
+            if (next < init.size() && init.address(next) == address) {
+                out = narrow ? putHexDigitsWithSlack(out, init.limbs(next)[0] & mask, int(digits))
+                             : putHexDigits(out, init.limbs(next), init.limbsPerWord(), width);
+                ++next;
+            } else {
+                out = std::fill_n(out, digits, '0');
+            }
+            *out++ = '\n';
+        }
+        if (!sink(piece, std::size_t(out - piece)))
+            return false;
+        out = piece;
+    }
+    return out == piece || sink(piece, std::size_t(out - piece));
+}
+
+std::string writeVerilogInitData(const ModuleModel& model)
+{
+    std::string text;
+    writeVerilogInitData(model, [&text](const char* data, std::size_t size) {
+        text.append(data, size);
+        return true;
+    });
+    return text;
 }
 
 std::string writeVerilogTemplate(const ModuleModel& model)

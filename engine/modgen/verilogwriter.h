@@ -2,6 +2,8 @@
 
 #include "modgen/modulemodel.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace rsdp {
@@ -18,8 +20,17 @@ std::string writeVerilogModule(const ModuleModel& model, const std::string& modu
 // "<name>.v".
 std::string verilogDataFileName(const std::string& moduleFileName);
 
+// Where a long text goes as it is written: each piece in turn, which the sink
+// takes or refuses (false: writing stops there).
+using TextSink = std::function<bool(const char* data, std::size_t size)>;
+
 // The data file's text: a comment line, then every storage word (zeros
 // included) in hexadecimal, one per line, word 0 first, as $readmemh reads it.
+// It goes to `sink` in pieces of a fixed size, each formatted into one buffer,
+// so that a file of any depth takes no more memory than one piece; false when
+// the sink refused one.
+bool writeVerilogInitData(const ModuleModel& model, const TextSink& sink);
+// The same text whole.
 std::string writeVerilogInitData(const ModuleModel& model);
 
 // The instantiation template: an instance "<name>_inst" of the module with

@@ -140,9 +140,12 @@ QByteArray beside(const QByteArray& target)
     return name;
 }
 
+// Bytes written between two starts of write-back of a large file.
+constexpr off_t kWriteBackStep = off_t(1) << 20;
+
 // Writes the new content into a temporary file beside the target, synced and
 // closed.
-QString writeTemporary(Pending& file, const QByteArray& content)
+QString writeTemporary(Pending& file, const FileToWrite& content)
 {
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
@@ -165,18 +168,39 @@ QString writeTemporary(Pending& file, const QByteArray& content)
         if (!error && ::fchmod(fd, file.mode) != 0)
             error = errno;
     }
-    const char* data = content.constData();
-    qint64 left = content.size();
-    while (!error && left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(left, 1 << 30)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
+    off_t written = 0;  // bytes in the file so far
+    off_t flushing = 0; // bytes whose write-back has been started
+    const PieceWriter writeAll = [fd, &error, &written, &flushing](const char* data,
+                                                                   std::size_t left) {
+        while (!error && left > 0) {
+            const ssize_t n = ::write(fd, data, std::min<std::size_t>(left, 1 << 30));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : EIO;
+                break;
+            }
+            data += n;
+            left -= std::size_t(n);
+            written += n;
         }
-        data += n;
-        left -= n;
+#ifdef __linux__
+        // A large file's write-back starts while the rest is still being
+        // written, so that the sync at the end waits for less. Only a start:
+        // the sync alone says whether the data is on disk.
+        if (!error && written - flushing >= kWriteBackStep) {
+            ::sync_file_range(fd, flushing, written - flushing, SYNC_FILE_RANGE_WRITE);
+            flushing = written;
+        }
+#endif
+        return !error;
+    };
+    if (!error) {
+        const bool written = content.pieces ? content.pieces(writeAll)
+                                            : writeAll(content.content.constData(),
+                                                       std::size_t(content.content.size()));
+        if (!written && !error)
+            error = EIO; // the text stopped short although every write went through
     }
     // EINVAL: a file system that cannot sync; the data is written all the same.
     if (!error && ::fdatasync(fd) != 0 && errno != EINVAL)
@@ -310,7 +334,7 @@ QString writeFilesAtomically(const QVector<FileToWrite>& files)
             return problem;
     }
     for (int i = 0; i < files.size(); ++i) {
-        const QString problem = writeTemporary(pending[i], files.at(i).content);
+        const QString problem = writeTemporary(pending[i], files.at(i));
         if (!problem.isEmpty()) {
             discard(pending);
             return problem;

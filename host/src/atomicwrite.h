@@ -4,6 +4,9 @@
 #include <QString>
 #include <QVector>
 
+#include <cstddef>
+#include <functional>
+
 // Files written whole or not at all, with every step of the write checked.
 //
 // Each file is written unbuffered into a temporary file beside its target
@@ -26,10 +29,18 @@
 
 namespace Host {
 
+// Writes `size` bytes at `data` into the file being written; false when that
+// failed (the write reports why).
+using PieceWriter = std::function<bool(const char* data, std::size_t size)>;
+
 // One file to write.
 struct FileToWrite {
     QString path;       // as the caller names it (and as it is reported)
     QByteArray content; // QByteArray::fromRawData() spares a copy of a large text
+    // Where set, the content instead: a text too large to hold whole, which
+    // this hands to its PieceWriter in pieces and stops at the first that
+    // fails; true when every piece was written.
+    std::function<bool(const PieceWriter&)> pieces = {};
 };
 
 // The length of the suffix that a temporary file adds to its target's name.

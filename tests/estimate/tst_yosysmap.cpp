@@ -22,6 +22,7 @@
 #include "ipcore/ipcorefunctions.h"
 #include "modgen/modulefiles.h"
 #include "modgen/modulemodel.h"
+#include "modgen/verilogwriter.h"
 
 #include <QFile>
 #include <QProcess>
@@ -31,6 +32,7 @@
 
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -114,7 +116,14 @@ rsdp::SdpConfig configOf(const MapCase& c)
 // The files the generator writes for case `index`: odd cases with async
 // reset, cases marked `init` with a random word at every port A address
 // (in the data file that the module reads).
-rsdp::ModuleFiles generatedModule(int index, const rsdp::DeviceFamily& family)
+// The generated files of case `index`, and the text of its data file (empty
+// when it has none).
+struct GeneratedModule {
+    rsdp::ModuleFiles files;
+    std::string dataText;
+};
+
+GeneratedModule generatedModule(int index, const rsdp::DeviceFamily& family)
 {
     const MapCase& c = kCases[index];
     rsdp::ModFile mod;
@@ -138,7 +147,11 @@ rsdp::ModuleFiles generatedModule(int index, const rsdp::DeviceFamily& family)
     }
     const rsdp::ModuleModel model =
         rsdp::buildModuleModel(mod, rsdp::Estimate(), std::move(words));
-    return rsdp::writeModuleFiles(model, rsdp::HdlLanguage::Verilog, mod.fileName);
+    GeneratedModule out{rsdp::writeModuleFiles(model, rsdp::HdlLanguage::Verilog, mod.fileName),
+                        {}};
+    if (!out.files.dataFileName.empty())
+        out.dataText = rsdp::writeVerilogInitData(model);
+    return out;
 }
 
 // Per module of Yosys's `stat` report: the count of each cell type, and the
@@ -247,12 +260,13 @@ void tst_YosysMap::initTestCase()
         for (int i = 0; i < kCaseCount; ++i) {
             if (familyOf(kCases[i].device) == &f) {
                 models += SdpVerilog::module(moduleName(i), configOf(kCases[i]));
-                const rsdp::ModuleFiles files = generatedModule(i, f);
+                const GeneratedModule module = generatedModule(i, f);
+                const rsdp::ModuleFiles& files = module.files;
                 generated += QString::fromStdString(files.moduleText);
                 QCOMPARE(files.dataFileName.empty(), !kCases[i].init);
                 if (kCases[i].init) {
                     QVERIFY(writeFile(dir + '/' + QString::fromStdString(files.dataFileName),
-                                      QString::fromStdString(files.dataText)));
+                                      QString::fromStdString(module.dataText)));
                 }
             }
         }

@@ -79,6 +79,7 @@ private slots:
     void writesAllAndRecordsThem();
     void failedStepChangesNothing_data();
     void failedStepChangesNothing();
+    void writesPiecesInTurn();
     void restoresWithoutReadingTheOldFile();
     void restoresWithoutHardLinks();
     void keepsTheMode_data();
@@ -167,6 +168,54 @@ void tst_AtomicWrite::failedStepChangesNothing()
     QCOMPARE(readFile(dir.filePath("c.mem"), "<missing>"), QByteArray("old c"));
     QCOMPARE(entries(dir.path()), (QStringList{"a.v", "c.mem"})); // no temporaries left
     QCOMPARE(Host::writtenFiles(), QStringList());
+}
+
+// A file whose content comes in pieces: written as they come, more than a
+// write-back step of them; a failed write stops the pieces and changes
+// nothing, and so do pieces that stop short on their own.
+void tst_AtomicWrite::writesPiecesInTurn()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("inst.v.memh");
+    QByteArray expected;
+    for (int i = 0; i < 48; ++i)
+        expected += QByteArray(64 * 1024, char('a' + i % 26));
+    int offered = 0;
+    const auto pieces = [&expected, &offered](int stopAfter) {
+        return [&expected, &offered, stopAfter](const Host::PieceWriter& write) {
+            for (int at = 0; at < expected.size(); at += 64 * 1024) {
+                if (offered == stopAfter)
+                    return false;
+                ++offered;
+                if (!write(expected.constData() + at, 64 * 1024))
+                    return false;
+            }
+            return true;
+        };
+    };
+    QCOMPARE(Host::writeFilesAtomically({{path, {}, pieces(-1)}}), QString());
+    QCOMPARE(offered, 48);
+    QCOMPARE(readFile(path, "<missing>"), expected);
+
+    QVERIFY(writeFile(path, "old"));
+    offered = 0;
+    QString problem;
+    {
+        const Fault fault("write", 5, "ENOSPC", dir.path());
+        problem = Host::writeFilesAtomically({{dir.filePath("a.v"), "new a"}, {path, {}, pieces(-1)}});
+    }
+    QVERIFY2(problem.startsWith(path + QLatin1String(": cannot write the file")), qPrintable(problem));
+    QVERIFY2(problem.contains(reason(ENOSPC)), qPrintable(problem));
+    QCOMPARE(offered, 4); // none after the failed one
+    QCOMPARE(readFile(path, "<missing>"), QByteArray("old"));
+    QCOMPARE(entries(dir.path()), QStringList{"inst.v.memh"});
+
+    offered = 0;
+    problem = Host::writeFilesAtomically({{path, {}, pieces(3)}});
+    QVERIFY2(problem.startsWith(path + QLatin1String(": cannot write the file")), qPrintable(problem));
+    QCOMPARE(readFile(path, "<missing>"), QByteArray("old"));
+    QCOMPARE(entries(dir.path()), QStringList{"inst.v.memh"});
+    QCOMPARE(Host::writtenFiles(), QStringList{path});
 }
 
 void tst_AtomicWrite::restoresWithoutReadingTheOldFile()

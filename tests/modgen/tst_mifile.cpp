@@ -59,6 +59,17 @@ void TestMiFile::readsWords_data()
                                    << 64LL << "0=ffffffffffffffff";
     QTest::newRow("one bit into the second limb")
         << QByteArray("1" + QByteArray(64, '0') + "\n") << 1LL << 65LL << "0=10000000000000000";
+    // After the first word, lines that are nothing but digits take a shorter
+    // way; every other form of line still means what it means at the start.
+    QTest::newRow("each form of line after the first word")
+        << QByteArray("#format=hex\n1\n  2\n3 // three\nA_B\nC# note\n@6\nF\r\n") << 8LL << 8LL
+        << "0=1 1=2 2=3 3=ab 4=c 6=f";
+    QTest::newRow("full limbs after the first word")
+        << QByteArray("#format=hex\n0\nFFFFFFFFFFFFFFFF\n0123456789abcdef\n") << 3LL << 64LL
+        << "0=0 1=ffffffffffffffff 2=123456789abcdef";
+    QTest::newRow("binary words after the first, 64 digits")
+        << QByteArray("0\n" + QByteArray(64, '1') + "\n1" + QByteArray(63, '0') + "\n") << 3LL
+        << 64LL << "0=0 1=ffffffffffffffff 2=8000000000000000";
     QTest::newRow("more digits than a limb, most of them leading zeros")
         << QByteArray("#format=hex\n0000_0000_0000_0000_00a5\n") << 1LL << 8LL << "0=a5";
 }
@@ -93,6 +104,12 @@ void TestMiFile::reportsFaults_data()
     row("trailing underscore", "01_\n", "boot.mi:1: bad word \"01_\": \"_\" is allowed only between");
     row("double underscore", "0__1\n", "boot.mi:1: bad word \"0__1\": \"_\" is allowed only between");
     row("too wide", "#format=hex\n1ff\n", "boot.mi:2: the word \"1ff\" needs 9 bits; port A words are 8 bits wide");
+    row("too wide after a word", "#format=hex\nff\n1ff\n",
+        "boot.mi:3: the word \"1ff\" needs 9 bits; port A words are 8 bits wide");
+    row("hex digit after a word", "#format=hex\nff\nfG\n",
+        "boot.mi:3: bad word \"fG\": 'G' is not a hexadecimal digit");
+    row("control byte after a word", "1\n1\x01\n",
+        "boot.mi:2: bad word \"1\\x01\": '\\x01' is not a binary digit");
     row("too wide by more digits than a limb", "#format=hex\n0001000000000000000a\n",
         "boot.mi:2: the word \"0001000000000000000a\" needs 65 bits; port A words are 8 bits "
         "wide");

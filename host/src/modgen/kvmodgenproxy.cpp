@@ -150,13 +150,17 @@ int Generation::writeFiles()
     const QString dataPath =
         files.dataFileName.empty() ? QString() : dir + fromStd(files.dataFileName);
     // The texts are handed over without a copy; `files` outlives the write.
+    // The data file, as large as the memory, is written piece by piece as
+    // it is formatted.
     const auto view = [](const std::string& text) {
         return QByteArray::fromRawData(text.data(), int(text.size()));
     };
     QVector<Host::FileToWrite> outputs = {{modulePath, view(files.moduleText)},
                                           {templatePath, view(files.templateText)}};
     if (!dataPath.isEmpty())
-        outputs.push_back({dataPath, view(files.dataText)});
+        outputs.push_back({dataPath, {}, [&model](const Host::PieceWriter& write) {
+                               return rsdp::writeVerilogInitData(model, write);
+                           }});
     const QString problem = Host::writeFilesAtomically(outputs);
     if (!problem.isEmpty()) {
         Host::error(problem);
