@@ -7,18 +7,18 @@
 //               generator exactly as a core calls it;
 //   2^20 x 32   no catalogue device holds it, so the generator's steps as
 //               KvModGenProxy runs them (read the mod file, estimate, read the
-//               .mi file, build the module, write both files), on a Meridian
-//               device with blocks enough.
+//               .mi file with the host's reader, build the module, write the
+//               three files with the host's writer, the data file in pieces
+//               as it is formatted), on a Meridian device with blocks enough.
 //
 // Every run's output is checked against the SHA-256 of the bytes the
 // generator wrote when these cases were set up (kCases); a different output
 // fails the benchmark. Also prints the peak memory of one run beyond what
 // the process held before it, against the size of the output. The memory
 // ratio (target kTargetMemory) is enforced: the benchmark fails above it. The
-// time ratio (target kTargetRatio) is printed, not enforced: the generator
-// builds the whole module text in memory before the first byte is written,
-// and at 2^20 words parsing and formatting it still take longer than the
-// writes themselves.
+// time ratio (target kTargetRatio) is printed, not enforced: at 2^20 words the
+// generator still parses every word of the .mi file and formats every line of
+// the data file, which the baseline, copying bytes, does not.
 
 #include "benchtiming.h"
 #include "blockmodels.h"
