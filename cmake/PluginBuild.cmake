@@ -11,9 +11,11 @@
 # library of the process.
 #
 # rsdp_plugin_module_settings(target): for the module (MODULE library) that
-# the host loads; the above, and link settings that keep its dynamic section
-# small: a dependency only on the libraries it uses, the GNU hash table alone,
-# and the linker's optimised string and hash tables.
+# the host loads; the above, and the link settings that keep its dynamic
+# section small: a dependency only on the libraries it uses, the GNU hash
+# table alone, the linker's optimisation of its tables. Debian's toolchain
+# applies the first two by default; they are given here so that every
+# toolchain links both modules alike.
 include_guard(GLOBAL)
 
 function(rsdp_plugin_code_settings target)
