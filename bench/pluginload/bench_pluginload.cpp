@@ -3,7 +3,9 @@
 // catalogue file, the core's texts), against a minimal plug-in that exports
 // the same entry points and reads the same catalogue file the same way. A
 // library loads once per process, so every sample is a fresh process that
-// times its own load: `bench_pluginload --once LIB`.
+// times its own load: `bench_pluginload --once LIB`. That process links the
+// libraries that ipgen links, in ipgen's order (CMakeLists.txt), since the
+// dynamic linker looks a plug-in's symbols up through them in that order.
 
 #include "benchtiming.h"
 
@@ -16,10 +18,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
-constexpr int kRuns = 60;
+constexpr int kRuns = 100;
 // The rSDP plug-in against the minimal one; above it the benchmark fails.
 constexpr double kMaxRatio = 1.2;
 
@@ -57,6 +60,26 @@ double sample(const QString& library)
     return child.readAllStandardOutput().trimmed().toDouble();
 }
 
+// Medians of `runs` samples of each library, taken in pairs whose order
+// swaps from one pair to the next, so that neither library is always the
+// one sampled right after the other; one sample of each first to warm up.
+std::pair<double, double> pairedMedians(const QString& real, const QString& minimal, int runs)
+{
+    sample(real);
+    sample(minimal);
+    std::vector<double> realUs, minimalUs;
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2 == 0) {
+            realUs.push_back(sample(real));
+            minimalUs.push_back(sample(minimal));
+        } else {
+            minimalUs.push_back(sample(minimal));
+            realUs.push_back(sample(real));
+        }
+    }
+    return {Bench::median(realUs), Bench::median(minimalUs)};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,8 +91,7 @@ int main(int argc, char** argv)
 
     const QString real = QStringLiteral(RSDP_PLUGIN_FILE);
     const QString minimal = QStringLiteral(MINIMAL_PLUGIN_FILE);
-    const auto [realUs, minimalUs] = Bench::alternate([&] { return sample(real); },
-                                                      [&] { return sample(minimal); }, kRuns);
+    const auto [realUs, minimalUs] = pairedMedians(real, minimal, kRuns);
     return Bench::printRatio("1. plug-in load to core list", realUs, minimalUs,
                              "minimal plug-in, same catalogue", kMaxRatio)
                ? 0

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +41,7 @@ private slots:
     void verificationCheck_data();
     void verificationCheck();
     void entryPointsUndecorated();
+    void exportsOnlyEntryPoints();
     void instanceIsGuarded();
     void metacast_data();
     void metacast();
@@ -102,6 +105,42 @@ void tst_Package::entryPointsUndecorated()
     QCOMPARE(text, Host::thisBuildVerificationText());
     QCOMPARE(text.count('\n'), 3);
     QVERIFY(!text.endsWith('\n'));
+}
+
+// The library's dynamic symbol table defines the two entry points, the
+// linker's own markers and nothing of the plug-in's own classes. A build
+// with sanitizers also emits, visible since Qt declares those classes
+// exported, the type information of Qt classes that its checks compare.
+void tst_Package::exportsOnlyEntryPoints()
+{
+    const QString nm = QStandardPaths::findExecutable(QStringLiteral("nm"));
+    if (nm.isEmpty())
+        QSKIP("nm (binutils) is not installed");
+    QProcess run;
+    run.start(nm, {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral("-P"),
+                   QStringLiteral(RSDP_PLUGIN_FILE)});
+    QVERIFY(run.waitForFinished(60000));
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+             run.readAllStandardError().constData());
+    const QStringList markers = {QStringLiteral("__bss_start"), QStringLiteral("_edata"),
+                                 QStringLiteral("_end")};
+    QStringList entryPoints;
+    for (const QByteArray& line : run.readAllStandardOutput().split('\n')) {
+        const QString name = QString::fromUtf8(line.split(' ').value(0));
+        if (name.isEmpty() || markers.contains(name))
+            continue;
+        if (name.startsWith(QLatin1String("qt_plugin_"))) {
+            entryPoints << name;
+            continue;
+        }
+        const bool qtTypeInfo = (name.startsWith(QLatin1String("_ZTI"))
+                                 || name.startsWith(QLatin1String("_ZTS")))
+                                && !name.contains(QLatin1String("ModRsdp"));
+        QVERIFY2(qtTypeInfo, qPrintable(QStringLiteral("also exported: ") + name));
+    }
+    entryPoints.sort();
+    QCOMPARE(entryPoints, QStringList({QStringLiteral("qt_plugin_instance"),
+                                       QStringLiteral("qt_plugin_query_verification_data")}));
 }
 
 void tst_Package::instanceIsGuarded()
