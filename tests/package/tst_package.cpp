@@ -42,6 +42,8 @@ private slots:
     void verificationCheck();
     void entryPointsUndecorated();
     void exportsOnlyEntryPoints();
+    void runPathsRelativeToTheirFiles_data();
+    void runPathsRelativeToTheirFiles();
     void instanceIsGuarded();
     void metacast_data();
     void metacast();
@@ -141,6 +143,43 @@ void tst_Package::exportsOnlyEntryPoints()
     entryPoints.sort();
     QCOMPARE(entryPoints, QStringList({QStringLiteral("qt_plugin_instance"),
                                        QStringLiteral("qt_plugin_query_verification_data")}));
+}
+
+// ipgen, the host library and the plug-in find their libraries from their
+// own directory alone, in the build tree as in an install: no empty entry,
+// which the loader takes for the current directory, and no absolute one.
+void tst_Package::runPathsRelativeToTheirFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("ipgen") << QStringLiteral(IPGEN_FILE);
+    QTest::newRow("host library") << QStringLiteral(HOST_LIBRARY_FILE);
+    QTest::newRow("plug-in") << QStringLiteral(RSDP_PLUGIN_FILE);
+}
+
+void tst_Package::runPathsRelativeToTheirFiles()
+{
+    QFETCH(QString, file);
+    const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
+    if (readelf.isEmpty())
+        QSKIP("readelf (binutils) is not installed");
+    QProcess run;
+    run.start(readelf, {QStringLiteral("-d"), QStringLiteral("-W"), file});
+    QVERIFY(run.waitForFinished(60000));
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+             run.readAllStandardError().constData());
+    QStringList entries;
+    for (const QByteArray& line : run.readAllStandardOutput().split('\n')) {
+        if (!line.contains("(RUNPATH)") && !line.contains("(RPATH)"))
+            continue;
+        const int open = line.indexOf('[');
+        const int close = line.lastIndexOf(']');
+        QVERIFY2(open >= 0 && close > open, line.constData());
+        entries += QString::fromUtf8(line.mid(open + 1, close - open - 1)).split(':');
+    }
+    QVERIFY2(!entries.isEmpty(), qPrintable(file + QLatin1String(" has no run path")));
+    for (const QString& entry : entries)
+        QVERIFY2(entry.startsWith(QLatin1String("$ORIGIN")),
+                 qPrintable(QStringLiteral("%1: run path entry \"%2\"").arg(file, entry)));
 }
 
 void tst_Package::instanceIsGuarded()
