@@ -8,19 +8,6 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// The two hexadecimal digits of each byte.
-struct HexPairs {
-    char digits[256][2];
-    constexpr HexPairs() : digits()
-    {
-        for (int b = 0; b < 256; ++b) {
-            digits[b][0] = kHex[b >> 4];
-            digits[b][1] = kHex[b & 15];
-        }
-    }
-};
-constexpr HexPairs kHexPairs;
-
 // The `count` low digits of `value` ending at `end`, written backwards.
 char* putDigitsBackwards(char* end, std::uint64_t value, std::int64_t count)
 {

@@ -18,27 +18,28 @@ namespace rsdp {
 // it calls putWideHexDigits().)
 char* putWideHexDigits(char* out, const std::uint64_t* limbs, int limbCount, std::int64_t width);
 
-// The eight hexadecimal digits of `value`, most significant first, at `out`:
-// worked out side by side in one 64-bit number, each nibble spread into a
-// byte of its own and each byte then made its digit. Inline, as it runs once
-// for each word of an initialization text.
+// The two hexadecimal digits (lower case) of each byte value.
+struct HexPairs {
+    char digits[256][2];
+    constexpr HexPairs() : digits()
+    {
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = "0123456789abcdef"[b >> 4];
+            digits[b][1] = "0123456789abcdef"[b & 15];
+        }
+    }
+};
+inline constexpr HexPairs kHexPairs;
+
+// The eight hexadecimal digits of `value`, most significant first, at `out`,
+// two at a time from a table. Inline, as it runs once for each word of an
+// initialization text.
 inline void putEightHexDigits(char* out, std::uint32_t value)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::uint64_t x = value;
-    x = ((x & 0xFFFF0000u) << 16) | (x & 0x0000FFFFu);
-    x = ((x & 0x0000FF000000FF00u) << 8) | (x & 0x000000FF000000FFu);
-    x = ((x & 0x00F000F000F000F0u) << 4) | (x & 0x000F000F000F000Fu);
-    // Byte i holds nibble i, the least significant first; the first byte in
-    // memory must hold the most significant one.
-    x = __builtin_bswap64(x);
-    const std::uint64_t letters = ((x + 0x0606060606060606u) >> 4) & 0x0101010101010101u;
-    x += 0x3030303030303030u + letters * std::uint64_t('a' - '9' - 1);
-    std::memcpy(out, &x, 8);
-#else
-    for (int i = 7; i >= 0; --i, value >>= 4)
-        out[i] = "0123456789abcdef"[value & 15];
-#endif
+    std::memcpy(out, kHexPairs.digits[value >> 24], 2);
+    std::memcpy(out + 2, kHexPairs.digits[(value >> 16) & 0xff], 2);
+    std::memcpy(out + 4, kHexPairs.digits[(value >> 8) & 0xff], 2);
+    std::memcpy(out + 6, kHexPairs.digits[value & 0xff], 2);
 }
 
 // The `count` (1 to 16) low hexadecimal digits of `value`, most significant
