@@ -138,7 +138,11 @@ void ModuleGenDialogPrivate::buildUi()
 
     labelDevice = new QLabel(general);
     labelDevice->setObjectName(QStringLiteral("labelDevice"));
-    labelDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The device can be selected with the mouse. A selectable label lays out
+    // and draws its text through a text document, several times the cost of
+    // a plain one, so it becomes selectable when the mouse first comes over
+    // it, before any press can reach it.
+    labelDevice->installEventFilter(this);
     form->addRow(QStringLiteral("Target device:"), labelDevice);
 
     tabs = new QTabWidget(q);
@@ -336,6 +340,11 @@ bool ModuleGenDialogPrivate::handleEnter()
 
 bool ModuleGenDialogPrivate::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == labelDevice && event->type() == QEvent::Enter) {
+        labelDevice->removeEventFilter(this);
+        labelDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return false;
+    }
     if (watched == q && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -375,6 +384,7 @@ ModuleGenDialog::ModuleGenDialog(QWidget* parent)
 ModuleGenDialog::~ModuleGenDialog()
 {
     removeEventFilter(d);
+    d->labelDevice->removeEventFilter(d);
     delete d;
 }
 
