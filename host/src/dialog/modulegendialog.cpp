@@ -159,6 +159,7 @@ void ModuleGenDialogPrivate::buildUi()
     buttons = new QDialogButtonBox(
         QDialogButtonBox::Help | QDialogButtonBox::Ok | QDialogButtonBox::Cancel, q);
     buttons->setObjectName(QStringLiteral("buttonBox"));
+    preferNoDefault(buttons);
     // OK generates files, so it is never the target of a stray Enter: it runs on
     // a click, on Ctrl+Return, or on Enter while it has the focus itself.
     // (The button's own shortcut would not last: the button box resets it
@@ -338,6 +339,15 @@ bool ModuleGenDialogPrivate::handleEnter()
     return true;
 }
 
+void ModuleGenDialogPrivate::preferNoDefault(QWidget* parent)
+{
+    // A button that changes from the dialog's automatic default to none asks
+    // for new room; asked for here, before the dialog is first laid out, it
+    // does not make the shown dialog lay its buttons out a second time.
+    for (QPushButton* button : parent->findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+}
+
 bool ModuleGenDialogPrivate::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == labelDevice && event->type() == QEvent::Enter) {
@@ -512,6 +522,7 @@ void ModuleGenDialog::uiSetDefaultFileName(const QString& name)
 void ModuleGenDialog::uiAddTab(QWidget* page, const QString& title)
 {
     d->tabs->addTab(page, title);
+    ModuleGenDialogPrivate::preferNoDefault(page);
 }
 
 void ModuleGenDialog::uiSetFigurePins(const QList<Utils::PinFigure>& pins)
