@@ -165,6 +165,7 @@ private slots:
     void languageIndex_data();
     void languageIndex();
     void coreTextsAndTabs();
+    void deviceCanBeSelected();
     void okAndCancel();
     void help();
     void outputDirChooser();
@@ -561,6 +562,33 @@ void tst_ModuleGenDialog::coreTextsAndTabs()
     // Entries are read without surrounding blanks.
     dlg.findChild<QLineEdit*>("editModuleName")->setText("  top  ");
     QCOMPARE(dlg.moduleName(), QStringLiteral("top"));
+}
+
+// The target device is text the user can select with the mouse, as soon as
+// the mouse comes over it.
+void tst_ModuleGenDialog::deviceCanBeSelected()
+{
+    ProbeDialog dlg;
+    dlg.setCreating(QDir::tempPath(), mx40());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* label = dlg.findChild<QLabel*>("labelDevice");
+    QVERIFY(label->isVisible());
+    const QPoint left(2, label->height() / 2);
+    const QPoint right(label->width() - 2, label->height() / 2);
+
+    QEnterEvent enter(left, label->mapTo(&dlg, left), label->mapToGlobal(left));
+    QApplication::sendEvent(label, &enter);
+    QMouseEvent press(QEvent::MouseButtonPress, left, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(label, &press);
+    QMouseEvent move(QEvent::MouseMove, right, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, right, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(label, &release);
+    QVERIFY(label->hasSelectedText());
+    QVERIFY(label->text().startsWith(label->selectedText().left(4)));
 }
 
 void tst_ModuleGenDialog::okAndCancel()

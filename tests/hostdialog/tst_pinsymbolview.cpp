@@ -30,6 +30,7 @@ private slots:
     void sizeFollowsTheRows();
     void longNamesAreCut_data();
     void longNamesAreCut();
+    void textsFollowTheFont();
 
 private:
     static QWidget* view(IPCore::ModuleGenDialog& dlg)
@@ -247,6 +248,38 @@ void tst_PinSymbolView::longNamesAreCut()
     QVERIFY(ink(img) > 0);
     QCOMPARE(ink(img, 0, 4), 0);
     QCOMPARE(ink(img, img.width() - 4), 0);
+}
+
+// Names are measured in the font the symbol has when it draws them: after a
+// larger font, a name that fitted before is cut to fit again.
+void tst_PinSymbolView::textsFollowTheFont()
+{
+    IPCore::PinSymbolView v;
+    v.setModuleName("rsdp_ram");
+    v.setPins({PinFigure("din[31:0]", 0, true, Qt::AlignLeft),
+               PinFigure("dout[31:0]", 1, true, Qt::AlignRight)});
+    v.resize(v.sizeHint());
+    for (const IPCore::PinSymbolView::Label& label : v.labels())
+        QVERIFY(!label.isCut());
+    const QSize small = v.sizeHint();
+
+    QFont big = v.font();
+    if (big.pointSizeF() > 0)
+        big.setPointSizeF(big.pointSizeF() * 3);
+    else
+        big.setPixelSize(big.pixelSize() * 3);
+    v.setFont(big);
+    QVERIFY(v.sizeHint().width() > small.width());
+    QStringList cut;
+    for (const IPCore::PinSymbolView::Label& label : v.labels()) {
+        QFont font = big;
+        font.setBold(label.full == v.moduleName());
+        QVERIFY2(QFontMetrics(font).horizontalAdvance(label.shown) <= label.rect.width(),
+                 qPrintable(label.shown));
+        if (label.isCut())
+            cut << label.full;
+    }
+    QVERIFY(!cut.isEmpty());
 }
 
 QTEST_MAIN(tst_PinSymbolView)

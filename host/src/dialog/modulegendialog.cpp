@@ -138,7 +138,11 @@ void ModuleGenDialogPrivate::buildUi()
 
     labelDevice = new QLabel(general);
     labelDevice->setObjectName(QStringLiteral("labelDevice"));
-    labelDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The device can be selected with the mouse. A selectable label lays out
+    // and draws its text through a text document, several times the cost of
+    // a plain one, so it becomes selectable when the mouse first comes over
+    // it, before any press can reach it.
+    labelDevice->installEventFilter(this);
     form->addRow(QStringLiteral("Target device:"), labelDevice);
 
     tabs = new QTabWidget(q);
@@ -155,6 +159,7 @@ void ModuleGenDialogPrivate::buildUi()
     buttons = new QDialogButtonBox(
         QDialogButtonBox::Help | QDialogButtonBox::Ok | QDialogButtonBox::Cancel, q);
     buttons->setObjectName(QStringLiteral("buttonBox"));
+    preferNoDefault(buttons);
     // OK generates files, so it is never the target of a stray Enter: it runs on
     // a click, on Ctrl+Return, or on Enter while it has the focus itself.
     // (The button's own shortcut would not last: the button box resets it
@@ -334,8 +339,22 @@ bool ModuleGenDialogPrivate::handleEnter()
     return true;
 }
 
+void ModuleGenDialogPrivate::preferNoDefault(QWidget* parent)
+{
+    // A button that changes from the dialog's automatic default to none asks
+    // for new room; asked for here, before the dialog is first laid out, it
+    // does not make the shown dialog lay its buttons out a second time.
+    for (QPushButton* button : parent->findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+}
+
 bool ModuleGenDialogPrivate::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == labelDevice && event->type() == QEvent::Enter) {
+        labelDevice->removeEventFilter(this);
+        labelDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return false;
+    }
     if (watched == q && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -375,6 +394,7 @@ ModuleGenDialog::ModuleGenDialog(QWidget* parent)
 ModuleGenDialog::~ModuleGenDialog()
 {
     removeEventFilter(d);
+    d->labelDevice->removeEventFilter(d);
     delete d;
 }
 
@@ -502,6 +522,7 @@ void ModuleGenDialog::uiSetDefaultFileName(const QString& name)
 void ModuleGenDialog::uiAddTab(QWidget* page, const QString& title)
 {
     d->tabs->addTab(page, title);
+    ModuleGenDialogPrivate::preferNoDefault(page);
 }
 
 void ModuleGenDialog::uiSetFigurePins(const QList<Utils::PinFigure>& pins)

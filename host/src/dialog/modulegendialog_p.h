@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
+class QWidget;
 
 namespace IPCore {
 
@@ -42,6 +43,9 @@ public:
     static QString failureText(const QStringList& errors);
     // Enter that no field took: presses a focused button, else does nothing.
     bool handleEnter();
+    // The push buttons under parent stop being automatic defaults; the dialog
+    // makes sure of it again when it is shown, for buttons added later.
+    static void preferNoDefault(QWidget* parent);
 
     ModuleGenDialog* q;
 

@@ -81,6 +81,7 @@ PinSymbolView::PinSymbolView(QWidget* parent)
 void PinSymbolView::setPins(const QList<Utils::PinFigure>& pins)
 {
     m_pins = pins;
+    m_widths.pins.clear();
     updateGeometry();
     update();
 }
@@ -90,7 +91,39 @@ void PinSymbolView::setModuleName(const QString& name)
     if (name == m_moduleName)
         return;
     m_moduleName = name;
+    m_widths.title = -1;
     update();
+}
+
+const PinSymbolView::Widths& PinSymbolView::widths() const
+{
+    Widths& w = m_widths;
+    if (w.pins.size() != m_pins.size()) {
+        w.pins.clear();
+        w.pins.reserve(m_pins.size());
+        for (const Utils::PinFigure& pin : m_pins)
+            w.pins.append(textWidth(font(), pin.name()));
+    }
+    if (w.title < 0)
+        w.title = textWidth(boldOf(font()), m_moduleName);
+    if (w.typical < 0 || w.shortest < 0) {
+        const QFontMetrics fm(font());
+        const QFontMetrics boldFm(boldOf(font()));
+        w.typical = 2 * fm.horizontalAdvance(QLatin1String(typicalPin))
+                    + boldFm.horizontalAdvance(QLatin1String(typicalModule));
+        w.shortest = 2 * fm.horizontalAdvance(QLatin1String(shortestPin))
+                     + boldFm.horizontalAdvance(QLatin1String(shortestModule));
+    }
+    return w;
+}
+
+void PinSymbolView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_widths = Widths();
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
 }
 
 int PinSymbolView::rowCount() const
@@ -110,21 +143,13 @@ int PinSymbolView::widthFor(int textWidth) const
 
 QSize PinSymbolView::sizeHint() const
 {
-    const QFontMetrics fm(font());
-    const QFontMetrics boldFm(boldOf(font()));
-    const int text = 2 * fm.horizontalAdvance(QLatin1String(typicalPin))
-                     + boldFm.horizontalAdvance(QLatin1String(typicalModule));
-    const int rowHeight = fm.height() + 6;
-    return QSize(widthFor(text), 2 * margin + (rowCount() + 1) * rowHeight);
+    const int rowHeight = fontMetrics().height() + 6;
+    return QSize(widthFor(widths().typical), 2 * margin + (rowCount() + 1) * rowHeight);
 }
 
 QSize PinSymbolView::minimumSizeHint() const
 {
-    const QFontMetrics fm(font());
-    const QFontMetrics boldFm(boldOf(font()));
-    const int text = 2 * fm.horizontalAdvance(QLatin1String(shortestPin))
-                     + boldFm.horizontalAdvance(QLatin1String(shortestModule));
-    return QSize(widthFor(text), sizeHint().height());
+    return QSize(widthFor(widths().shortest), sizeHint().height());
 }
 
 PinSymbolView::Layout PinSymbolView::layout() const
@@ -135,13 +160,14 @@ PinSymbolView::Layout PinSymbolView::layout() const
     Layout g;
     g.pinLength = std::max(24, fm.height() * 2);
 
+    const Widths& widths = this->widths();
     int leftText = 0;
     int rightText = 0;
-    for (const Utils::PinFigure& pin : m_pins) {
-        int& column = isRight(pin) ? rightText : leftText;
-        column = std::max(column, textWidth(font(), pin.name()));
+    for (int i = 0; i < m_pins.size(); ++i) {
+        int& column = isRight(m_pins.at(i)) ? rightText : leftText;
+        column = std::max(column, widths.pins.at(i));
     }
-    int titleText = textWidth(boldOf(font()), m_moduleName);
+    int titleText = widths.title;
     const int room = std::max(0, width() - widthFor(0));
     share(room, leftText, rightText, titleText);
 
@@ -156,12 +182,18 @@ PinSymbolView::Layout PinSymbolView::layout() const
     // The name sits between the two columns of pin names.
     const QRect titleRect(g.body.left() + textGap + leftText + nameGap, g.body.top(),
                           titleText, g.body.height());
-    g.title = Label{titleRect, boldFm.elidedText(m_moduleName, Qt::ElideRight, titleText),
+    // A text given at least its own width is shown whole; only a narrower
+    // one needs cutting.
+    g.title = Label{titleRect,
+                    titleText >= widths.title
+                        ? m_moduleName
+                        : boldFm.elidedText(m_moduleName, Qt::ElideRight, titleText),
                     m_moduleName};
 
     int leftRow = 0;
     int rightRow = 0;
-    for (const Utils::PinFigure& pin : m_pins) {
+    for (int i = 0; i < m_pins.size(); ++i) {
+        const Utils::PinFigure& pin = m_pins.at(i);
         const bool right = isRight(pin);
         const int index = right ? rightRow++ : leftRow++;
         if (pin.name().isEmpty())
@@ -173,7 +205,9 @@ PinSymbolView::Layout PinSymbolView::layout() const
                     rowHeight)
             : QRect(g.body.left() + textGap, y - rowHeight / 2, columnWidth, rowHeight);
         // A bus keeps both ends of its range readable: "din[21…46:0]".
-        const QString shown = fm.elidedText(pin.name(), Qt::ElideMiddle, columnWidth);
+        const QString shown = columnWidth >= widths.pins.at(i)
+                                  ? pin.name()
+                                  : fm.elidedText(pin.name(), Qt::ElideMiddle, columnWidth);
         g.rows.append(Row{pin, y, right, Label{rect, shown, pin.name()}});
     }
     return g;

@@ -47,6 +47,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -62,12 +63,24 @@ private:
         Label title;
         QVector<Row> rows;  // gaps left out
     };
+    // Text widths in the current font. Measuring a text shapes it, which
+    // costs more than drawing the rest of the symbol, so each width is
+    // measured once, when it is first needed after its text or the font
+    // changed; -1 until then.
+    struct Widths {
+        QVector<int> pins;   // one per pin, as textWidth() gives it
+        int title = -1;      // the module name, bold
+        int typical = -1;    // the texts sizeHint() asks room for
+        int shortest = -1;   // the texts minimumSizeHint() asks room for
+    };
     Layout layout() const;
     int rowCount() const;
     int widthFor(int textWidth) const;
+    const Widths& widths() const;
 
     QList<Utils::PinFigure> m_pins;
     QString m_moduleName;
+    mutable Widths m_widths;
 };
 
 } // namespace IPCore
