@@ -15,8 +15,9 @@
 // in which the options page and every one of its widgets that can be seen
 // received a Paint event: the frame a user would first see the whole form in.
 // The core's dialog opens on its "General" tab; the Options tab is made
-// current when the dialog is shown, before its window is, so that the first
-// frame holds the options page as the baseline's does.
+// current when the dialog is polished, before its first layout and before its
+// window is shown, so that the first frame holds the options page as the
+// baseline's does.
 
 #include "benchtiming.h"
 
@@ -74,6 +75,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
+        // Polish comes before the dialog's first layout: its options page is
+        // made current then, so that it never lays out the General page as
+        // the one on show (the bare dialog has none). Show, for a dialog
+        // polished before the clock started.
+        case QEvent::Polish:
         case QEvent::Show:
             if (!m_dialog && m_elapsedUs < 0) {
                 if (auto* dialog = qobject_cast<QDialog*>(watched))
