@@ -246,8 +246,9 @@ bool writeVerilogInitData(const ModuleModel& model, const TextSink& sink)
                                + " bits, word 0 first\n";
     const std::size_t linesPerPiece = std::size_t(
         std::min<std::uint64_t>(depth, std::max<std::size_t>(1, kPieceBytes / lineBytes)));
-    // Words of up to 64 bits are written eight digits at a time, which may
-    // run up to 8 bytes past a line: the piece has that room after its lines.
+    // Words of up to 64 bits are written in whole groups of eight digits,
+    // which may run up to 8 bytes past a line: the piece has that room after
+    // its lines.
     constexpr std::size_t kSlack = 8;
     const std::size_t pieceBytes = std::max(header.size(), linesPerPiece * lineBytes);
     std::vector<char> buffer(pieceBytes + kSlack);
