@@ -235,8 +235,6 @@ std::string writeVerilogModule(const ModuleModel& model, const std::string& modu
 
 bool writeVerilogInitData(const ModuleModel& model, const TextSink& sink)
 {
-    // About this many bytes a piece: a buffer that stays in the cache.
-    constexpr std::size_t kPieceBytes = 64 * 1024;
     const std::uint64_t depth = std::uint64_t(model.storage.depth);
     const std::int64_t width = model.storage.width;
     const std::size_t digits = std::size_t(hexDigitsFor(int(width)));
@@ -244,8 +242,15 @@ bool writeVerilogInitData(const ModuleModel& model, const TextSink& sink)
     const std::string header = "// Power-up content of " + model.name + ": "
                                + std::to_string(depth) + " words of " + std::to_string(width)
                                + " bits, word 0 first\n";
+    // Pieces of an eighth of the text, within bounds: few enough writes for
+    // a large file (each write has a cost of its own), and a buffer small
+    // beside the text it is part of.
+    constexpr std::uint64_t kLeastPieceBytes = 64 * 1024;
+    constexpr std::uint64_t kMostPieceBytes = 1024 * 1024;
+    const std::uint64_t pieceTarget =
+        std::clamp(depth / 8 * lineBytes, kLeastPieceBytes, kMostPieceBytes);
     const std::size_t linesPerPiece = std::size_t(
-        std::min<std::uint64_t>(depth, std::max<std::size_t>(1, kPieceBytes / lineBytes)));
+        std::min<std::uint64_t>(depth, std::max<std::uint64_t>(1, pieceTarget / lineBytes)));
     // Words of up to 64 bits are written in whole groups of eight digits,
     // which may run up to 8 bytes past a line: the piece has that room after
     // its lines.

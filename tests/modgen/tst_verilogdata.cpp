@@ -88,6 +88,7 @@ void TestVerilogData::everyWordInHex_data()
     QTest::newRow("200 bits, every seventh word") << 3000 << 200 << 7;
     QTest::newRow("no word given") << 9000 << 16 << 0;
     QTest::newRow("one word") << 1 << 12 << 1;
+    QTest::newRow("2^20 words of 32 bits, pieces at their largest") << (1 << 20) << 32 << 1;
 }
 
 void TestVerilogData::everyWordInHex()
@@ -108,8 +109,10 @@ void TestVerilogData::everyWordInHex()
     const std::string expected = expectedText(m);
     QVERIFY(pieces == expected);
     QVERIFY(rsdp::writeVerilogInitData(m) == expected);
-    // However deep the memory, no piece is larger than a bounded buffer.
-    QVERIFY(largest <= 64 * 1024);
+    // However deep the memory, no piece is larger than a bounded buffer,
+    // nor large beside the whole text.
+    QVERIFY(largest <= 1024 * 1024);
+    QVERIFY(largest <= std::max<std::size_t>(64 * 1024, expected.size() / 4));
 }
 
 void TestVerilogData::stopsWhereTheSinkRefuses()
