@@ -9,6 +9,9 @@ namespace rsdp {
 
 namespace {
 
+// Lines beyond this one are counted as it.
+constexpr int kLastLine = 2147483647;
+
 // More errors than this are summed up in one line.
 constexpr std::size_t kMaxErrors = 20;
 
@@ -330,6 +333,40 @@ bool WordCollector::addPlainWord(std::uint64_t address, std::string_view text,
     m_words.append(address, value);
     placed(line);
     return true;
+}
+
+std::size_t WordCollector::addPlainLines(std::string_view text, std::uint64_t address,
+                                         const WordSyntax& syntax, int line, int& lines)
+{
+    lines = 0;
+    const unsigned radix = unsigned(syntax.radix);
+    if (radix == 10 || m_stopped)
+        return 0;
+    const int bitsPerDigit = radix == 2 ? 1 : radix == 8 ? 3 : 4;
+    const std::size_t mostDigits = std::size_t(64 / bitsPerDigit);
+    const std::uint64_t depth = std::uint64_t(m_port.depth);
+    const std::int64_t width = m_port.width;
+    const char* const end = text.data() + text.size();
+    const char* start = text.data(); // of the next line
+    for (; address < depth; ++address, ++lines) {
+        std::uint64_t value = 0;
+        const char* at = start;
+        for (unsigned digit; at < end && (digit = kDigits.value[static_cast<unsigned char>(*at)]) < radix;
+             ++at)
+            value = value << bitsPerDigit | digit;
+        const std::size_t digits = std::size_t(at - start);
+        if (digits == 0 || digits > mostDigits || at == end
+            || (width < 64 && value >> width != 0))
+            break;
+        if (*at == '\r' && at + 1 < end)
+            ++at;
+        if (*at != '\n')
+            break;
+        m_words.append(address, value);
+        placed(lines > kLastLine - line ? kLastLine : line + lines);
+        start = at + 1;
+    }
+    return std::size_t(start - text.data());
 }
 
 void WordCollector::addLimbs(std::uint64_t address, const std::uint64_t* limbs,

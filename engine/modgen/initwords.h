@@ -70,6 +70,14 @@ public:
     // looks at the text closer; false, with nothing done, for any other.
     bool addPlainWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax,
                       int line);
+    // addPlainWord() for each of the lines that `text` begins with, each a
+    // plain word ending in "\n" or "\r\n", at the addresses from `address`
+    // on, the first on line `line`: a run of words taken straight from a
+    // reader's buffer. Stops before the first line that is anything else,
+    // or not whole in `text`. Returns the bytes of the lines taken; their
+    // count in `lines`.
+    std::size_t addPlainLines(std::string_view text, std::uint64_t address,
+                              const WordSyntax& syntax, int line, int& lines);
     // A word whose value is known: `limbCount` 64-bit limbs, least
     // significant first; `shown` is its text for a message about its width.
     void addLimbs(std::uint64_t address, const std::uint64_t* limbs, std::size_t limbCount,

@@ -56,6 +56,15 @@ MiContent MiReader::read(ByteSource& source)
     std::string_view text;
     int number = 0;
     while (!m_words.stopped()) {
+        // Once words have begun, most lines are a word and nothing else:
+        // runs of them are taken straight from the input's buffer.
+        if (m_firstWordLine != 0) {
+            int lines = 0;
+            const std::size_t taken =
+                m_words.addPlainLines(input.buffered(), m_next, m_syntax, input.line(), lines);
+            input.skip(taken, lines);
+            m_next += std::uint64_t(lines);
+        }
         const TextInput::LineStatus status = input.readLine(text, number);
         if (status == TextInput::LineStatus::End)
             break;
@@ -65,7 +74,7 @@ MiContent MiReader::read(ByteSource& source)
                                      + " bytes: this is not a memory initialization file");
             break;
         }
-        // Once words have begun, most lines are a word and nothing else.
+        // A word whose line the buffer did not hold whole.
         if (m_firstWordLine != 0 && m_words.addPlainWord(m_next, text, m_syntax, number)) {
             ++m_next;
             continue;

@@ -113,6 +113,19 @@ public:
         return readLineAcross(text, number);
     }
 
+    // The bytes read into the buffer and not yet taken, without reading
+    // more: for a reader that takes a run of whole lines straight from it.
+    std::string_view buffered() const
+    {
+        return std::string_view(m_buffer.data() + m_pos, m_end - m_pos);
+    }
+    // Takes the first `bytes` of buffered(), which hold `lines` whole lines.
+    void skip(std::size_t bytes, int lines)
+    {
+        m_pos += bytes;
+        m_line = lines > kMaxLine - m_line ? kMaxLine : m_line + lines;
+    }
+
     // Whether reading stopped on a read error rather than at the end.
     bool failed() const { return !m_error.empty(); }
     // The source's reason for the read error.

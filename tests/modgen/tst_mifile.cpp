@@ -25,6 +25,8 @@ private slots:
     void reportsFaults_data();
     void reportsFaults();
     void limitsMessages();
+    void longFilesKeepTheirLines_data();
+    void longFilesKeepTheirLines();
 };
 
 void TestMiFile::readsWords_data()
@@ -150,6 +152,66 @@ void TestMiFile::limitsMessages()
     QCOMPARE(content.errors.size(), std::size_t(21));
     QCOMPARE(QString::fromStdString(content.errors.back()),
              QStringLiteral("boot.mi: 30 further errors are not shown"));
+}
+
+// Files far longer than the reader's buffer, whose lines of plain words are
+// taken in runs from it: every word arrives at its address, and a fault far
+// down is reported on its own line, whatever ends the lines and whatever
+// breaks a run.
+void TestMiFile::longFilesKeepTheirLines_data()
+{
+    QTest::addColumn<QByteArray>("newline");
+    QTest::addColumn<QByteArray>("interruption"); // every 1000th line
+    QTest::addColumn<QByteArray>("fault");        // the line at the end
+    QTest::addColumn<QString>("message");
+    QTest::newRow("LF, a comment, a bad digit")
+        << QByteArray("\n") << QByteArray("// a note") << QByteArray("12x4")
+        << "bad word \"12x4\": 'x' is not a hexadecimal digit";
+    QTest::newRow("CRLF, a blank line, too wide")
+        << QByteArray("\r\n") << QByteArray("") << QByteArray("1ffff")
+        << "the word \"1ffff\" needs 17 bits; port A words are 16 bits wide";
+    QTest::newRow("LF, a word with a comment, beyond the depth")
+        << QByteArray("\n") << QByteArray("0 // zero") << QByteArray("@ffff\n1\n2")
+        << "this word would be at address @10000 (65536), at or beyond the depth";
+}
+
+void TestMiFile::longFilesKeepTheirLines()
+{
+    QFETCH(QByteArray, newline);
+    QFETCH(QByteArray, interruption);
+    QFETCH(QByteArray, fault);
+    QFETCH(QString, message);
+    // 40000 lines of about 6 bytes: several times the reader's buffer.
+    QByteArray text = "#format=hex" + newline;
+    int line = 1;
+    std::uint64_t address = 0;
+    std::uint64_t sum = 0; // of address times value, for every word read
+    while (line < 40000) {
+        ++line;
+        if (line % 1000 == 0) {
+            text += interruption + newline;
+            if (interruption.startsWith('0'))
+                ++address; // a word of 0
+            continue;
+        }
+        const quint16 value = quint16(address * 2654435761u >> 16);
+        text += QByteArray::number(value, 16) + newline;
+        sum += address * value;
+        ++address;
+    }
+    const rsdp::MiContent good = read(text, 65536, 16);
+    QVERIFY(good.errors.empty());
+    QCOMPARE(good.words.size(), std::size_t(address));
+    std::uint64_t readSum = 0;
+    for (std::size_t i = 0; i < good.words.size(); ++i)
+        readSum += good.words.address(i) * good.words.limbs(i)[0];
+    QCOMPARE(readSum, sum);
+
+    const rsdp::MiContent bad = read(text + fault + newline, 65536, 16);
+    QVERIFY(!bad.errors.empty());
+    const int faultLine = line + 1 + int(fault.count('\n'));
+    const QString expected = QStringLiteral("boot.mi:%1: ").arg(faultLine) + message;
+    QCOMPARE(QString::fromStdString(bad.errors.front()).left(expected.size()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMiFile)
