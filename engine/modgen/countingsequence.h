@@ -29,6 +29,18 @@ public:
         else
             pushOther(value);
     }
+    // `count` numbers counting up from `first`.
+    void push_run(T first, std::size_t count)
+    {
+        if (count == 0)
+            return;
+        if (m_size != 0 && m_values.empty() && first == T(m_first + T(m_size))) {
+            m_size += count;
+            return;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            push_back(T(first + T(i)));
+    }
     void pop_back()
     {
         --m_size;

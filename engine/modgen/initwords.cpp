@@ -348,23 +348,44 @@ std::size_t WordCollector::addPlainLines(std::string_view text, std::uint64_t ad
     const std::int64_t width = m_port.width;
     const char* const end = text.data() + text.size();
     const char* start = text.data(); // of the next line
-    for (; address < depth; ++address, ++lines) {
-        std::uint64_t value = 0;
-        const char* at = start;
-        for (unsigned digit; at < end && (digit = kDigits.value[static_cast<unsigned char>(*at)]) < radix;
-             ++at)
-            value = value << bitsPerDigit | digit;
-        const std::size_t digits = std::size_t(at - start);
-        if (digits == 0 || digits > mostDigits || at == end
-            || (width < 64 && value >> width != 0))
+    // The words go in in batches: their addresses and lines count up by one.
+    constexpr std::size_t kBatch = 256;
+    std::uint64_t values[kBatch];
+    bool more = true;
+    while (more && address < depth) {
+        const std::size_t room = std::size_t(std::min<std::uint64_t>(kBatch, depth - address));
+        std::size_t count = 0;
+        for (; count < room; ++count) {
+            std::uint64_t value = 0;
+            const char* at = start;
+            for (unsigned digit;
+                 at < end && (digit = kDigits.value[static_cast<unsigned char>(*at)]) < radix; ++at)
+                value = value << bitsPerDigit | digit;
+            const std::size_t digits = std::size_t(at - start);
+            if (digits == 0 || digits > mostDigits || at == end
+                || (width < 64 && value >> width != 0))
+                break;
+            if (*at == '\r' && at + 1 < end)
+                ++at;
+            if (*at != '\n')
+                break;
+            values[count] = value;
+            start = at + 1;
+        }
+        more = count == room;
+        if (count == 0)
             break;
-        if (*at == '\r' && at + 1 < end)
-            ++at;
-        if (*at != '\n')
-            break;
-        m_words.append(address, value);
-        placed(lines > kLastLine - line ? kLastLine : line + lines);
-        start = at + 1;
+        m_words.appendRun(address, values, count);
+        // Lines beyond the last one counted are counted as it.
+        const int first = lines > kLastLine - line ? kLastLine : line + lines;
+        const std::size_t counted = std::min(count, std::size_t(kLastLine - first) + 1);
+        m_lines.push_run(first, counted);
+        for (std::size_t i = counted; i < count; ++i)
+            m_lines.push_back(kLastLine);
+        address += count;
+        lines += int(count);
+        if (m_words.size() >= m_compactAt)
+            compactGrown();
     }
     return std::size_t(start - text.data());
 }

@@ -65,6 +65,21 @@ public:
         for (int limb = 1; limb < m_limbsPerWord; ++limb)
             m_limbs.push_back(0);
     }
+    // `count` words at the addresses from `first` on, each given by its
+    // first limb in `lows`.
+    void appendRun(std::uint64_t first, const std::uint64_t* lows, std::size_t count)
+    {
+        m_addresses.push_run(first, count);
+        if (m_limbsPerWord == 1) {
+            m_limbs.insert(m_limbs.end(), lows, lows + count);
+            return;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            m_limbs.push_back(lows[i]);
+            for (int limb = 1; limb < m_limbsPerWord; ++limb)
+                m_limbs.push_back(0);
+        }
+    }
     // A word given as `limbCount` limbs; limbs beyond limbsPerWord() are dropped.
     void append(std::uint64_t address, const std::uint64_t* limbs, std::size_t limbCount);
     // Drops the last word.
