@@ -267,6 +267,14 @@ bool writeVerilogInitData(const ModuleModel& model, const TextSink& sink)
     for (std::uint64_t address = 0; address < depth;) {
         const std::uint64_t room = std::uint64_t(piece + pieceBytes - out) / lineBytes;
         const std::uint64_t end = address + std::min(room, depth - address);
+        if (narrow && init.size() == depth) {
+            // Every word given, as a full initialization file gives them.
+            for (; address < end; ++address) {
+                out = putHexDigitsWithSlack(out, init.limbs(std::size_t(address))[0] & mask,
+                                            int(digits));
+                *out++ = '\n';
+            }
+        }
         for (; address < end; ++address) {
             if (next < init.size() && init.address(next) == address) {
                 out = narrow ? putHexDigitsWithSlack(out, init.limbs(next)[0] & mask, int(digits))
