@@ -14,11 +14,9 @@
 // Every run's output is checked against the SHA-256 of the bytes the
 // generator wrote when these cases were set up (kCases); a different output
 // fails the benchmark. Also prints the peak memory of one run beyond what
-// the process held before it, against the size of the output. The memory
-// ratio (target kTargetMemory) is enforced: the benchmark fails above it. The
-// time ratio (target kTargetRatio) is printed, not enforced: at 2^20 words the
-// generator still parses every word of the .mi file and formats every line of
-// the data file, which the baseline, copying bytes, does not.
+// the process held before it, against the size of the output. The benchmark
+// fails above either target: the time ratio (kTargetRatio) or the memory
+// ratio (kTargetMemory).
 
 #include "benchtiming.h"
 #include "blockmodels.h"
@@ -222,6 +220,7 @@ int main(int argc, char** argv)
 
     bool outputsKnown = true;
     bool memoryMet = true;
+    bool timeMet = true;
     std::printf("Module generation with a full initialization file (median of runs)\n");
     for (const Case& c : kCases) {
         write(miPath, initFile(c.depth));
@@ -278,8 +277,9 @@ int main(int argc, char** argv)
         }
         const auto [generatorUs, baselineUs] = Bench::alternate(timedGenerate, baseline, c.runs);
         const qint64 output = module.size() + moduleTemplate.size() + data.size();
-        Bench::printRatio(qPrintable(QStringLiteral("  %1").arg(QLatin1String(c.label))),
-                          generatorUs, baselineUs, "read .mi, write the bytes", kTargetRatio);
+        if (!Bench::printRatio(qPrintable(QStringLiteral("  %1").arg(QLatin1String(c.label))),
+                               generatorUs, baselineUs, "read .mi, write the bytes", kTargetRatio))
+            timeMet = false;
         const bool memoryWithin = peak >= 0 && double(peak) <= kTargetMemory * double(output);
         if (peak >= 0)
             std::printf("  %-32s peak memory %.1f MB for %.1f MB of output: ratio %.2f <= %.2f "
@@ -293,6 +293,5 @@ int main(int argc, char** argv)
             memoryMet = false;
         std::fflush(stdout);
     }
-    std::printf("(the memory target is enforced; the time target is reported, not enforced)\n");
-    return outputsKnown && memoryMet ? 0 : 1;
+    return outputsKnown && memoryMet && timeMet ? 0 : 1;
 }
