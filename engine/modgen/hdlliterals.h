@@ -10,12 +10,7 @@
 
 namespace rsdp {
 
-// The ceil(width / 4) hexadecimal digits (lower case) of the `width` low bits
-// of `limbs` (limbCount of them, least significant first; missing limbs are
-// 0), most significant digit first, written at `out`. Returns the end of the
-// digits: a caller formats a whole line into one buffer.
-// (Inline below: up to 64 bits it writes the digits of one limb, beyond that
-// it calls putWideHexDigits().)
+// putHexDigits() (below) for a width beyond 64 bits.
 char* putWideHexDigits(char* out, const std::uint64_t* limbs, int limbCount, std::int64_t width);
 
 // The two hexadecimal digits (lower case) of each byte value.
@@ -68,6 +63,10 @@ inline char* putHexDigitsWithSlack(char* out, std::uint64_t value, int count)
     return out + count;
 }
 
+// The ceil(width / 4) hexadecimal digits (lower case) of the `width` low bits
+// of `limbs` (limbCount of them, least significant first; missing limbs are
+// 0), most significant digit first, written at `out`. Returns the end of the
+// digits: a caller formats a whole line into one buffer.
 inline char* putHexDigits(char* out, const std::uint64_t* limbs, int limbCount, std::int64_t width)
 {
     if (width > 64)

@@ -9,9 +9,6 @@ namespace rsdp {
 
 namespace {
 
-// Lines beyond this one are counted as it.
-constexpr int kLastLine = 2147483647;
-
 // More errors than this are summed up in one line.
 constexpr std::size_t kMaxErrors = 20;
 
@@ -377,11 +374,12 @@ std::size_t WordCollector::addPlainLines(std::string_view text, std::uint64_t ad
             break;
         m_words.appendRun(address, values, count);
         // Lines beyond the last one counted are counted as it.
-        const int first = lines > kLastLine - line ? kLastLine : line + lines;
-        const std::size_t counted = std::min(count, std::size_t(kLastLine - first) + 1);
+        constexpr int kLast = TextInput::kMaxLine;
+        const int first = lines > kLast - line ? kLast : line + lines;
+        const std::size_t counted = std::min(count, std::size_t(kLast - first) + 1);
         m_lines.push_run(first, counted);
         for (std::size_t i = counted; i < count; ++i)
-            m_lines.push_back(kLastLine);
+            m_lines.push_back(kLast);
         address += count;
         lines += int(count);
         if (m_words.size() >= m_compactAt)

@@ -65,13 +65,9 @@ public:
     // `syntax`, within the width, inside the depth (else reading stops), at
     // an address not given before.
     void addWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax, int line);
-    // addWord() for the usual word, nothing but digits that fit one limb,
-    // inside the depth and the width, so that a reader can try it before it
-    // looks at the text closer; false, with nothing done, for any other.
-    bool addPlainWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax,
-                      int line);
-    // addPlainWord() for each of the lines that `text` begins with, each a
-    // plain word ending in "\n" or "\r\n", at the addresses from `address`
+    // addWord() for each of the lines that `text` begins with, each a plain
+    // word (nothing but digits that fit one limb, inside the depth and the
+    // width) ending in "\n" or "\r\n", at the addresses from `address`
     // on, the first on line `line`: a run of words taken straight from a
     // reader's buffer. Stops before the first line that is anything else,
     // or not whole in `text`. Returns the bytes of the lines taken; their
@@ -88,6 +84,10 @@ public:
     MiContent finish(const TextInput& input);
 
 private:
+    // addWord() for a plain word, without a branch per digit; false, with
+    // nothing done, for any other.
+    bool addPlainWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax,
+                      int line);
     bool insideDepth(std::uint64_t address, int line)
     {
         return address < std::uint64_t(m_port.depth) || beyondDepth(address, line);

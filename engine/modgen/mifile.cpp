@@ -74,11 +74,6 @@ MiContent MiReader::read(ByteSource& source)
                                      + " bytes: this is not a memory initialization file");
             break;
         }
-        // A word whose line the buffer did not hold whole.
-        if (m_firstWordLine != 0 && m_words.addPlainWord(m_next, text, m_syntax, number)) {
-            ++m_next;
-            continue;
-        }
         readEntry(trimmed(text), number);
     }
     return m_words.finish(input);

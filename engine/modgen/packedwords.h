@@ -58,13 +58,7 @@ public:
         return m_limbs.data() + m_limbs.size() - std::size_t(m_limbsPerWord);
     }
     // A word whose value `low` fits its first limb.
-    void append(std::uint64_t address, std::uint64_t low)
-    {
-        m_addresses.push_back(address);
-        m_limbs.push_back(low);
-        for (int limb = 1; limb < m_limbsPerWord; ++limb)
-            m_limbs.push_back(0);
-    }
+    void append(std::uint64_t address, std::uint64_t low) { appendRun(address, &low, 1); }
     // `count` words at the addresses from `first` on, each given by its
     // first limb in `lows`.
     void appendRun(std::uint64_t first, const std::uint64_t* lows, std::size_t count)

@@ -59,6 +59,8 @@ public:
     // initialization file holds, so that only a file that is not one (or a
     // run of NUL bytes) reaches it.
     static constexpr std::size_t kMaxLineLength = std::size_t(1) << 20;
+    // The last line number counted: lines beyond it are counted as it.
+    static constexpr int kMaxLine = 2147483647;
 
     explicit TextInput(ByteSource& source);
 
@@ -135,7 +137,6 @@ private:
     // readLine() for a line that the buffer does not hold whole.
     LineStatus readLineAcross(std::string_view& text, int& number);
 
-    static constexpr int kMaxLine = 2147483647; // lines beyond it are counted as it
 
     bool fill();
 
