@@ -19,6 +19,15 @@ struct IpgenRun {
     QByteArray outBytes;  // standard output as written (a JSON document is UTF-8)
 
     QStringList outLines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    // The lines of standard output that start with `prefix`, without it.
+    QStringList linesStartingWith(const QString& prefix) const
+    {
+        QStringList found;
+        for (const QString& line : outLines())
+            if (line.startsWith(prefix))
+                found << line.mid(prefix.size());
+        return found;
+    }
 };
 
 // Starts ipgen in p; finishIpgen() waits for it.

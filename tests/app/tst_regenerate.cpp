@@ -108,16 +108,6 @@ QString simulate(const SimConfig& config, bool verilog, const QString& dir)
     return QString();
 }
 
-// The lines of the run that start with prefix, without it.
-QStringList linesStartingWith(const IpgenRun& run, const QString& prefix)
-{
-    QStringList found;
-    for (const QString& line : run.outLines())
-        if (line.startsWith(prefix))
-            found << line.mid(prefix.size());
-    return found;
-}
-
 } // namespace
 
 class tst_Regenerate : public QObject
@@ -202,7 +192,7 @@ void tst_Regenerate::examples()
     report.removeAll(QStringLiteral("opened: ") + module);
     report.removeAll(QStringLiteral("opened: ") + second);
     QCOMPARE(report, expected);
-    QCOMPARE(linesStartingWith(run, QStringLiteral("opened: ")), (QStringList{module, second}));
+    QCOMPARE(run.linesStartingWith(QStringLiteral("opened: ")), (QStringList{module, second}));
 
     // The overwrite question was asked and answered yes; nothing else was.
     QVERIFY2(run.err.contains(QStringLiteral("Overwrite: This file already exists:\n%1").arg(ipc)),
@@ -259,7 +249,7 @@ void tst_Regenerate::sideBySide()
         QStringList expected;
         for (const char* ext : {".ipc", ".mod", ".v", "_tmp.v"})
             expected << QDir(dir).filePath(QLatin1String(names[i]) + QLatin1String(ext));
-        QStringList wrote = linesStartingWith(runs[i], QStringLiteral("wrote: "));
+        QStringList wrote = runs[i].linesStartingWith(QStringLiteral("wrote: "));
         wrote.sort();
         expected.sort();
         QCOMPARE(wrote, expected);
@@ -280,9 +270,9 @@ void tst_Regenerate::writesDataFile()
     for (int run = 0; run < 2; ++run) {
         const IpgenRun r = runIpgen({QStringLiteral("regenerate"), ipc, QStringLiteral("--force")});
         QVERIFY2(r.exitCode == 0 && !r.crashed, describe(r));
-        QCOMPARE(linesStartingWith(r, QStringLiteral("wrote: ")),
+        QCOMPARE(r.linesStartingWith(QStringLiteral("wrote: ")),
                  (QStringList{base + ".ipc", base + ".mod", module, second, data}));
-        QCOMPARE(linesStartingWith(r, QStringLiteral("opened: ")), (QStringList{module, second}));
+        QCOMPARE(r.linesStartingWith(QStringLiteral("opened: ")), (QStringList{module, second}));
         const QString question = run == 0
             ? QStringLiteral("This file already exists:\n%1\n").arg(ipc)
             : QStringLiteral("These files already exist:\n%1\n%2\n%3\n%4\n")
@@ -439,10 +429,10 @@ void tst_Regenerate::failures()
     // Messages given as whole lines are all that standard error holds.
     if (!messages.isEmpty() && messages.last().endsWith(QLatin1Char('\n')))
         QCOMPARE(run.err, messages.join(QString()));
-    QVERIFY2(linesStartingWith(run, QStringLiteral("rSDP Usage")).isEmpty(), describe(run));
+    QVERIFY2(run.linesStartingWith(QStringLiteral("rSDP Usage")).isEmpty(), describe(run));
 
     QStringList names;
-    for (const QString& f : linesStartingWith(run, QStringLiteral("wrote: ")))
+    for (const QString& f : run.linesStartingWith(QStringLiteral("wrote: ")))
         names << QFileInfo(f).fileName();
     QCOMPARE(names, written);
     // No module file appears on any failure, and a refused file stays as it was.

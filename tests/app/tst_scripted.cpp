@@ -39,15 +39,6 @@ QStringList entries(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QStringList linesStartingWith(const IpgenRun& run, const QString& prefix)
-{
-    QStringList found;
-    for (const QString& line : run.outLines())
-        if (line.startsWith(prefix))
-            found << line.mid(prefix.size());
-    return found;
-}
-
 // The document a --json run printed; null when it is not one JSON object.
 QJsonObject document(const IpgenRun& run)
 {
@@ -488,10 +479,10 @@ void tst_Scripted::jsonMatchesText()
         QCOMPARE(doc.value("usage").toObject(), usageOf(runs.at(0)));
         QStringList written = strings(doc.value("written"));
         written.replaceInStrings(dirs.at(1), dirs.at(0));
-        QCOMPARE(written, linesStartingWith(runs.at(0), "wrote: "));
+        QCOMPARE(written, runs.at(0).linesStartingWith("wrote: "));
         QStringList opened = strings(doc.value("opened"));
         opened.replaceInStrings(dirs.at(1), dirs.at(0));
-        QCOMPARE(opened, linesStartingWith(runs.at(0), "opened: "));
+        QCOMPARE(opened, runs.at(0).linesStartingWith("opened: "));
         QVERIFY(doc.value("instance").toString().startsWith(dirs.at(1)));
         // Messages go to standard error as text too.
         for (const QJsonValue& m : doc.value("messages").toArray())
