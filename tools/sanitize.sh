@@ -17,4 +17,6 @@ jobs=${RSDP_SANITIZE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DRSDP_SANITIZE=ON -DRSDP_FUZZ=OFF -DRSDP_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
+# Tests labelled "flows" spend their time in third-party synthesis, place-and-route
+# and proof tools, not in our code: the plain suite runs them, this one does not.
+ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE flows "$@"

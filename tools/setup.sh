@@ -10,7 +10,9 @@ build=${RSDP_BUILD_DIR:-$here/build}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools
-          iverilog ghdl verilator yosys clang libclang-rt-14-dev)
+          iverilog ghdl verilator yosys clang libclang-rt-14-dev
+          nextpnr-ice40 fpga-icestorm z3 srecord binutils make ninja-build
+          libkf5syntaxhighlighting-dev xvfb imagemagick xdotool)
 
 missing=()
 for p in "${packages[@]}"; do
