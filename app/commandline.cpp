@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "optionrules.h"
+#include "verifycommand.h"
 
 #include "ipcore/ipcorefunctions.h"
 
@@ -68,6 +69,13 @@ const std::vector<CommandInfo>& commands()
          "its module: random writes, reads, enables and resets against its own model of the "
          "RAM, ending with PASS or the first mismatch.",
          {"ipgen testbench ip/ram1k.ipc", "ipgen testbench ip/ram1k.ipc --cycles 20000 --seed 7"}},
+        {"verify", Command::Verify,
+         "verify FILE.ipc [--json] [--timeout S] [--module FILE] [--lib FILE]",
+         "Proves that the instance's module is the documented RAM for every input sequence from "
+         "power-up (Yosys, yosys-smtbmc and z3): PROVEN with the method and the time, or "
+         "COUNTEREXAMPLE with the inputs of each step and the first differing output, written "
+         "as <file>_verify.vcd beside the instance. Exit 0 only on a proof.",
+         {"ipgen verify ip/ram1k.ipc", "ipgen verify ip/ram1k.ipc --module edited/ram1k.v --json"}},
     };
     return table;
 }
@@ -110,15 +118,22 @@ const std::vector<OptionInfo>& options()
          bit(Command::Create) | bit(Command::Regenerate) | bit(Command::Estimate), false},
         {"force", "", "regenerate: overwrite the instance's existing files.", "--force",
          bit(Command::Regenerate), false},
-        {"json", "", "list, devices, create, regenerate, estimate: one JSON document on "
+        {"json", "", "list, devices, create, regenerate, estimate, verify: one JSON document on "
                      "standard output instead of text lines; messages still go to standard "
                      "error.", "--json",
          bit(Command::List) | bit(Command::Devices) | bit(Command::Create)
-             | bit(Command::Regenerate) | bit(Command::Estimate), false},
+             | bit(Command::Regenerate) | bit(Command::Estimate) | bit(Command::Verify), false},
         {"cycles", "n", "testbench: the clock cycles the bench runs (default 5000).",
          "--cycles 20000", bit(Command::Testbench), false},
         {"seed", "s", "testbench: the seed of the bench's random stimulus (default 1).",
          "--seed 7", bit(Command::Testbench), false},
+        {"timeout", "s", "verify: the time limit of the whole proof in seconds (default 600).",
+         "--timeout 120", bit(Command::Verify), false},
+        {"module", "file", "verify: check this Verilog module, with the instance's name and "
+                           "ports, instead of the generated one.", "--module edited/ram1k.v",
+         bit(Command::Verify), false},
+        {"lib", "file", "verify: Verilog models of the cells that the --module netlist uses.",
+         "--lib cells_sim.v", bit(Command::Verify), false},
         {"screenshot", "file", "Save a picture of the window or dialog to <file> (PNG) and "
                                "close it.", "--screenshot dialog.png",
          bit(Command::Window) | bit(Command::Create) | bit(Command::Open), true},
@@ -387,6 +402,7 @@ Invocation parseCommandLine(const QStringList& arguments)
     case Command::Open:
     case Command::Regenerate:
     case Command::Testbench:
+    case Command::Verify:
         if (args.size() != 1) {
             inv.error = args.isEmpty()
                             ? QStringLiteral("'%1' needs the instance file (FILE.ipc)").arg(command)
@@ -404,6 +420,8 @@ Invocation parseCommandLine(const QStringList& arguments)
         inv.error = checkLanguage(inv.language);
     if (inv.error.isEmpty() && inv.command == Command::Testbench)
         inv.error = readTestbenchOptions(parser, inv.testbench);
+    if (inv.error.isEmpty() && inv.command == Command::Verify)
+        inv.error = readVerifyOptions(parser, inv.verify);
     return inv;
 }
 
@@ -440,7 +458,7 @@ bool needsWidgets(const Invocation& invocation)
     if (invocation.showHelp || invocation.showVersion)
         return false;
     return invocation.command != Command::List && invocation.command != Command::Devices
-           && invocation.command != Command::Testbench;
+           && invocation.command != Command::Testbench && invocation.command != Command::Verify;
 }
 
 bool runsScripted(const Invocation& invocation, bool haveDisplay)

@@ -2,6 +2,8 @@
 
 #include "testbenchcommand.h"
 
+#include "host/verify.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +18,8 @@ enum class Command {
     Open,        // the core's dialog on an existing instance
     Regenerate,  // an instance regenerated without a user
     Estimate,    // the resource estimate of a configuration, per device
-    Testbench    // an instance's self-checking test bench
+    Testbench,   // an instance's self-checking test bench
+    Verify       // a formal proof of an instance's module
 };
 
 // What the command line asks for, once parsed.
@@ -35,6 +38,7 @@ struct Invocation {
     QString file;        // the instance file (open, regenerate, testbench)
     bool force = false;  // --force (regenerate)
     TestbenchOptions testbench; // --cycles, --seed (testbench)
+    Host::VerifyOptions verify; // --timeout, --module, --lib (verify)
     QString screenshot;  // --screenshot: grab the window or dialog into this PNG and close it
 
     bool showHelp = false;

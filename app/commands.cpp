@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "optionrules.h"
 #include "regenerate.h"
+#include "verifycommand.h"
 #include "scriptedchanges.h"
 #include "screenshot.h"
 
@@ -212,6 +213,8 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
         return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json);
     case Command::Testbench:
         return runTestbench(inv.file, inv.testbench);
+    case Command::Verify:
+        return runVerify(inv.file, inv.verify, inv.json);
     }
     return ExitUsage;
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "host/verify.h"
+
+#include <QString>
+
+class QCommandLineParser;
+
+namespace IPGen {
+
+// ipgen verify FILE.ipc [--json] [--timeout S] [--module FILE] [--lib FILE]:
+// proves that the instance's module (or the module of --module) is the
+// documented RAM, or shows an input sequence on which it is not.
+
+// The options as given (defaults for those not given); empty when they are
+// good, otherwise the reason, for a wrong command line.
+QString readVerifyOptions(const QCommandLineParser& parser, Host::VerifyOptions& options);
+
+// Runs the proof and prints PROVEN, COUNTEREXAMPLE or NOT PROVEN (or one
+// JSON document with --json). Exit 0 only on a proof.
+int runVerify(const QString& file, const Host::VerifyOptions& options, bool json);
+
+} // namespace IPGen

@@ -1,0 +1,532 @@
+#include "host/verify.h"
+
+#include "atomicwrite.h"
+#include "host/messages.h"
+#include "host/writtenfiles.h"
+#include "miterfiles.h"
+#include "proofrun.h"
+#include "referencemodel.h"
+#include "verifyconfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace Host {
+
+namespace {
+
+// Steps of the search for a counterexample from power-up: enough for a write,
+// a read and the output register on independent clocks.
+constexpr int kCounterexampleSteps = 12;
+// Steps within which the vacuity check must reach a read of a written word.
+constexpr int kCoverSteps = 10;
+
+struct Memory {
+    QString smtName;
+    QStringList path;
+    int addressBits = 0;
+    qint64 width = 0;
+    qint64 size = 0;
+    bool uninitialized = false;
+};
+
+// The memories that write_smt2 describes, with their witness records.
+QVector<Memory> memoriesOf(const QString& smt2)
+{
+    QVector<Memory> list;
+    const QStringList lines = smt2.split(QLatin1Char('\n'));
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].startsWith(QLatin1String("; yosys-smt2-memory ")))
+            continue;
+        const QStringList f = lines[i].split(QLatin1Char(' '));
+        const QString w = lines[i + 1];
+        const int brace = w.indexOf(QLatin1Char('{'));
+        if (f.size() < 5 || brace < 0 || !w.startsWith(QLatin1String("; yosys-smt2-witness")))
+            continue;
+        const QJsonObject o = QJsonDocument::fromJson(w.mid(brace).toUtf8()).object();
+        Memory m;
+        m.smtName = f[2];
+        m.addressBits = f[3].toInt();
+        for (const QJsonValue& p : o.value(QStringLiteral("path")).toArray())
+            m.path << p.toString();
+        m.width = o.value(QStringLiteral("width")).toVariant().toLongLong();
+        m.size = o.value(QStringLiteral("size")).toVariant().toLongLong();
+        m.uninitialized = !o.value(QStringLiteral("uninitialized")).toArray().isEmpty();
+        list << m;
+    }
+    return list;
+}
+
+QString binary(const std::string& hex, qint64 bits)
+{
+    QString b;
+    for (char c : hex) {
+        const int d = c <= '9' ? c - '0' : c - 'a' + 10;
+        for (int k = 3; k >= 0; --k)
+            b += QLatin1Char((d >> k) & 1 ? '1' : '0');
+    }
+    return QStringLiteral("#b") + b.right(int(bits)).rightJustified(int(bits), QLatin1Char('0'));
+}
+
+QString binaryOf(qint64 value, int bits)
+{
+    return QStringLiteral("#b") + QString::number(value, 2).rightJustified(bits, QLatin1Char('0'));
+}
+
+QString constArray(int addressBits, qint64 width)
+{
+    return QStringLiteral("((as const (Array (_ BitVec %1) (_ BitVec %2))) #b%3)")
+        .arg(addressBits).arg(width).arg(QString(int(width), QLatin1Char('0')));
+}
+
+QString netRef(const QString& name) { return QStringLiteral("[%1]").arg(name); }
+
+QString hexOf(const QString& bits)
+{
+    if (bits.contains(QLatin1Char('x')) || bits.isEmpty())
+        return bits;
+    QString hex;
+    QString b = bits;
+    while (b.size() % 4)
+        b.prepend(QLatin1Char('0'));
+    for (int i = 0; i < b.size(); i += 4)
+        hex += QString::number(b.mid(i, 4).toInt(nullptr, 2), 16);
+    return hex;
+}
+
+bool writeText(const QString& path, const QString& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.flush()) {
+        Host::error(QStringLiteral("%1: cannot write the file: %2").arg(path, f.errorString()));
+        return false;
+    }
+    return true;
+}
+
+QString lastLines(const QString& output, int count)
+{
+    QStringList lines = output.trimmed().split(QLatin1Char('\n'));
+    QStringList kept;
+    for (const QString& l : lines)
+        if (l.startsWith(QLatin1String("ERROR")) || l.contains(QLatin1String("rror:")))
+            kept << l.trimmed();
+    if (kept.isEmpty())
+        kept = lines.mid(qMax(0, lines.size() - count));
+    return kept.join(QLatin1Char('\n'));
+}
+
+enum class Outcome { Passed, Failed, Other };
+
+Outcome smtbmcOutcome(const ToolRun& run)
+{
+    if (run.output.contains(QLatin1String("Status: PASSED")))
+        return Outcome::Passed;
+    if (run.output.contains(QLatin1String("Status: FAILED")))
+        return Outcome::Failed;
+    return Outcome::Other;
+}
+
+class Prover
+{
+public:
+    Prover(const VerifyConfig& config, const VerifyOptions& options, VerifyResult& result)
+        : m_config(config), m_options(options), m_result(result),
+          m_clock(options.timeoutSeconds)
+    {
+    }
+    void run();
+
+private:
+    bool findTools();
+    bool moduleFiles(QStringList& files, QString& moduleName);
+    bool buildMiter(const QStringList& files, const QString& moduleName);
+    bool writeConstraints();
+    bool notProven(const QString& reason);
+    bool timedOut(const ToolRun& run, const QString& step);
+    ToolRun smtbmc(const QStringList& arguments);
+    void searchCounterexample(const QString& why);
+
+    const VerifyConfig& m_config;
+    const VerifyOptions& m_options;
+    VerifyResult& m_result;
+    ProofClock m_clock;
+    QTemporaryDir m_work;
+    QString m_yosys, m_smtbmc, m_z3, m_ghdl;
+};
+
+bool Prover::findTools()
+{
+    struct Tool {
+        const char* name;
+        const char* package;
+        QString* path;
+        bool needed;
+    };
+    const bool vhdl = m_config.language == rsdp::HdlLanguage::Vhdl && m_options.moduleFile.isEmpty();
+    const Tool tools[] = {{"yosys", "yosys", &m_yosys, true},
+                          {"yosys-smtbmc", "yosys", &m_smtbmc, true},
+                          {"z3", "z3", &m_z3, true},
+                          {"ghdl", "ghdl", &m_ghdl, vhdl}};
+    bool ok = true;
+    for (const Tool& t : tools) {
+        if (!t.needed)
+            continue;
+        *t.path = QStandardPaths::findExecutable(QLatin1String(t.name));
+        if (t.path->isEmpty()) {
+            Host::error(QStringLiteral("verify needs %1, which is not installed (Debian package "
+                                       "%2; tools/setup.sh installs it)")
+                            .arg(QLatin1String(t.name), QLatin1String(t.package)));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool Prover::notProven(const QString& reason)
+{
+    m_result.status = VerifyResult::Status::NotProven;
+    m_result.reason = reason;
+    m_result.seconds = m_clock.seconds();
+    return false;
+}
+
+bool Prover::timedOut(const ToolRun& run, const QString& step)
+{
+    if (run.timedOut)
+        return !notProven(QStringLiteral("the time limit of %1 s ran out during %2 (--timeout S)")
+                              .arg(m_options.timeoutSeconds).arg(step));
+    return false;
+}
+
+bool Prover::moduleFiles(QStringList& files, QString& moduleName)
+{
+    moduleName = m_config.moduleName;
+    if (!m_options.moduleFile.isEmpty()) {
+        for (const QString& f : {m_options.moduleFile, m_options.libFile}) {
+            if (f.isEmpty())
+                continue;
+            if (!QFileInfo(f).isFile()) {
+                Host::error(QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(f)));
+                return false;
+            }
+            files << QFileInfo(f).absoluteFilePath();
+        }
+        return true;
+    }
+    if (m_config.language == rsdp::HdlLanguage::Verilog) {
+        files << QFileInfo(m_config.modulePath).absoluteFilePath();
+        return true;
+    }
+    // VHDL: GHDL's synthesis turns the module into Verilog that Yosys reads.
+    const ToolRun run = runTool(m_ghdl,
+                                {QStringLiteral("--synth"), QStringLiteral("--std=08"),
+                                 QStringLiteral("--out=verilog"),
+                                 QFileInfo(m_config.modulePath).absoluteFilePath(),
+                                 QStringLiteral("-e"), moduleName},
+                                m_work.path(), m_clock);
+    if (timedOut(run, QStringLiteral("ghdl --synth")))
+        return false;
+    if (!run.started || run.exitCode != 0) {
+        Host::error(QStringLiteral("%1: ghdl --synth cannot read the module:\n%2")
+                        .arg(QDir::toNativeSeparators(m_config.modulePath),
+                             lastLines(run.output, 5)));
+        return false;
+    }
+    // The Verilog text is on standard output, GHDL's notes on standard error
+    // start with the file name; keep the text from the first "module".
+    QString text = run.output;
+    const int start = text.indexOf(QLatin1String("module "));
+    const int end = text.lastIndexOf(QLatin1String("endmodule"));
+    if (start < 0 || end < start) {
+        Host::error(QStringLiteral("%1: ghdl --synth wrote no Verilog module")
+                        .arg(QDir::toNativeSeparators(m_config.modulePath)));
+        return false;
+    }
+    text = text.mid(start, end - start) + QStringLiteral("endmodule\n");
+    const QString path = m_work.filePath(QStringLiteral("module_synth.v"));
+    if (!writeText(path, text))
+        return false;
+    files << path;
+    return true;
+}
+
+ToolRun Prover::smtbmc(const QStringList& arguments)
+{
+    return runTool(m_smtbmc, QStringList{QStringLiteral("-s"), QStringLiteral("z3")} + arguments,
+                   m_work.path(), m_clock);
+}
+
+void Prover::run()
+{
+    m_result.status = VerifyResult::Status::Failed;
+    if (!findTools())
+        return;
+    if (!m_work.isValid()) {
+        Host::error(QStringLiteral("verify: cannot make a working directory: %1")
+                        .arg(m_work.errorString()));
+        return;
+    }
+    // IPGEN_VERIFY_KEEP=1 keeps the miter, the scripts and the constraints
+    // for a rerun by hand.
+    if (qEnvironmentVariableIntValue("IPGEN_VERIFY_KEEP") == 1) {
+        m_work.setAutoRemove(false);
+        Host::info(QStringLiteral("verify: the proof's files are in %1").arg(m_work.path()));
+    }
+    QStringList files;
+    QString moduleName;
+    if (!moduleFiles(files, moduleName))
+        return;
+    if (!buildMiter(files, moduleName) || !writeConstraints())
+        return;
+
+    const QStringList invariant = {QStringLiteral("--smtc"), QStringLiteral("invariant.smtc")};
+    const QStringList powerUp = {QStringLiteral("--smtc"), QStringLiteral("powerup.smtc")};
+    const QString smt2 = QStringLiteral("miter.smt2");
+
+    // Base case: from power-up, the invariant holds in the first two steps.
+    const ToolRun base = smtbmc(QStringList{QStringLiteral("-t"), QStringLiteral("2")} + powerUp
+                                + invariant + QStringList{smt2});
+    if (timedOut(base, QStringLiteral("the base case")))
+        return;
+    const Outcome baseOutcome = smtbmcOutcome(base);
+    if (baseOutcome == Outcome::Other) {
+        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the base case:\n%1")
+                        .arg(lastLines(base.output, 5)));
+        return;
+    }
+    if (baseOutcome == Outcome::Failed)
+        return searchCounterexample(QStringLiteral("the invariant does not hold at power-up"));
+
+    // Induction step: two steps that keep the invariant are followed by a third.
+    const ToolRun step = smtbmc(QStringList{QStringLiteral("-i"), QStringLiteral("-t"),
+                                            QStringLiteral("2")} + invariant + QStringList{smt2});
+    if (timedOut(step, QStringLiteral("the induction step")))
+        return;
+    const Outcome stepOutcome = smtbmcOutcome(step);
+    if (stepOutcome == Outcome::Other) {
+        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the induction step:\n%1")
+                        .arg(lastLines(step.output, 5)));
+        return;
+    }
+    if (stepOutcome == Outcome::Failed)
+        return searchCounterexample(QStringLiteral("the invariant is not inductive"));
+
+    // Vacuity: under the assumptions, a read returns a written word.
+    const ToolRun cover = smtbmc(QStringList{QStringLiteral("-c"), QStringLiteral("-t"),
+                                             QString::number(kCoverSteps)} + powerUp
+                                 + QStringList{smt2});
+    if (timedOut(cover, QStringLiteral("the vacuity check")))
+        return;
+    if (smtbmcOutcome(cover) != Outcome::Passed) {
+        notProven(QStringLiteral("vacuous: under the assumptions no read returns a written word "
+                                 "within %1 steps from power-up, so the proof would say nothing")
+                      .arg(kCoverSteps));
+        return;
+    }
+    m_result.status = VerifyResult::Status::Proven;
+    m_result.method = QStringLiteral(
+        "k-induction (k=2) with the memory-correspondence invariant (yosys-smtbmc, z3); "
+        "vacuity check passed");
+    m_result.seconds = m_clock.seconds();
+}
+
+bool Prover::buildMiter(const QStringList& files, const QString& moduleName)
+{
+    const QString ref = m_work.filePath(QStringLiteral("reference.v"));
+    const QString miter = m_work.filePath(QStringLiteral("miter.v"));
+    const QString map = m_work.filePath(QStringLiteral("edgemap.v"));
+    const QString script = m_work.filePath(QStringLiteral("miter.ys"));
+    if (!writeText(ref, referenceModelVerilog(m_config))
+        || !writeText(miter, miterVerilog(m_config, moduleName))
+        || !writeText(map, edgeTechmap())
+        || !writeText(script, yosysScript(files, ref, miter, map,
+                                          m_work.filePath(QStringLiteral("miter.smt2")))))
+        return false;
+    const ToolRun run = runTool(m_yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script},
+                                m_work.path(), m_clock);
+    if (timedOut(run, QStringLiteral("yosys")))
+        return false;
+    if (!run.started || run.exitCode != 0) {
+        Host::error(QStringLiteral("verify: yosys cannot build the miter of %1:\n%2")
+                        .arg(QDir::toNativeSeparators(files.value(0)), lastLines(run.output, 5)));
+        return false;
+    }
+    return true;
+}
+
+bool Prover::writeConstraints()
+{
+    QFile file(m_work.filePath(QStringLiteral("miter.smt2")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        Host::error(QStringLiteral("verify: yosys wrote no miter.smt2"));
+        return false;
+    }
+    const QString smt2 = QString::fromUtf8(file.readAll());
+    const QVector<Memory> memories = memoriesOf(smt2);
+    const qint64 n = m_config.narrowWidth();
+    const qint64 depth = m_config.narrowDepth();
+    const int bits = addressBits(depth);
+    const Memory* module = nullptr;
+    const Memory* storage = nullptr;
+    int moduleMemories = 0;
+    for (const Memory& m : memories) {
+        if (m.path.value(0) == QLatin1String("\\uut")) {
+            ++moduleMemories;
+            module = &m;
+        } else if (m.path == QStringList{QStringLiteral("\\ref"), QStringLiteral("\\mem")}) {
+            storage = &m;
+        }
+    }
+    const QString shown = QDir::toNativeSeparators(
+        m_options.moduleFile.isEmpty() ? m_config.modulePath : m_options.moduleFile);
+    if (moduleMemories != 1 || module->width != n || module->size < depth
+        || module->addressBits < bits) {
+        QStringList found;
+        for (const Memory& m : memories)
+            if (m.path.value(0) == QLatin1String("\\uut"))
+                found << QStringLiteral("%1 (%2 x %3)").arg(m.path.mid(1).join(QLatin1Char('.')))
+                             .arg(m.size).arg(m.width);
+        Host::error(QStringLiteral("%1: not supported: the proof names the storage as one memory "
+                                   "of at least %2 words of %3 bits; the module has %4")
+                        .arg(shown).arg(depth).arg(n)
+                        .arg(found.isEmpty() ? QStringLiteral("none") : found.join(QStringLiteral(", "))));
+        return false;
+    }
+    if (!storage) {
+        Host::error(QStringLiteral("verify: the reference model's storage is missing from the miter"));
+        return false;
+    }
+    const bool pipeline = m_config.memory.pipeline;
+    if (pipeline && !smt2.contains(QLatin1String("; yosys-smt2-wire uut.read_data "))) {
+        Host::error(QStringLiteral("%1: not supported: the proof names the read register of a "
+                                   "pipeline module read_data; the module has no such signal")
+                        .arg(shown));
+        return false;
+    }
+
+    // Power-up: the reference holds the initialization file's words, others 0;
+    // without a file the module's storage powers up as zeros as well.
+    QString content = constArray(bits, n);
+    for (const auto& word : m_config.initWords)
+        content = QStringLiteral("(store %1 %2 %3)")
+                      .arg(content, binaryOf(word.first, bits), binary(word.second, n));
+    QString power = QStringLiteral("logic ALL\ninitial\n");
+    power += QStringLiteral("assume (= %1 %2)\n").arg(netRef(storage->smtName), content);
+    if (m_config.initPath.isEmpty() && module->uninitialized)
+        power += QStringLiteral("assume (= %1 %2)\n")
+                     .arg(netRef(module->smtName), constArray(module->addressBits, n));
+
+    // The invariant: every storage word below the depth is the reference's
+    // word at the same address, and the read register is the reference's.
+    QString index = QStringLiteral("i");
+    if (module->addressBits > bits)
+        index = QStringLiteral("((_ zero_extend %1) i)").arg(module->addressBits - bits);
+    QString inv;
+    if (depth == (qint64(1) << bits) && module->addressBits == bits) {
+        inv = QStringLiteral("logic ALL\nalways\nassert (= %1 %2)\n")
+                  .arg(netRef(module->smtName), netRef(storage->smtName));
+    } else {
+        const QString same = QStringLiteral("(= (select %1 %2) (select %3 i))")
+                                 .arg(netRef(module->smtName), index, netRef(storage->smtName));
+        const QString body = depth < (qint64(1) << bits)
+                                 ? QStringLiteral("(=> (bvult i %1) %2)")
+                                       .arg(binaryOf(depth, bits), same)
+                                 : same;
+        inv = QStringLiteral("logic ALL\nalways\nassert (forall ((i (_ BitVec %1))) %2)\n")
+                  .arg(bits).arg(body);
+    }
+    if (pipeline)
+        inv += QStringLiteral("assert (= [uut.read_data] [ref.read_reg])\n");
+    return writeText(m_work.filePath(QStringLiteral("powerup.smtc")), power)
+           && writeText(m_work.filePath(QStringLiteral("invariant.smtc")), inv);
+}
+
+void Prover::searchCounterexample(const QString& why)
+{
+    const QString vcd = m_work.filePath(QStringLiteral("trace.vcd"));
+    const ToolRun run = smtbmc({QStringLiteral("-t"), QString::number(kCounterexampleSteps),
+                                QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"),
+                                QStringLiteral("--dump-vcd"), vcd, QStringLiteral("miter.smt2")});
+    if (timedOut(run, QStringLiteral("the search for a counterexample")))
+        return;
+    const Outcome outcome = smtbmcOutcome(run);
+    if (outcome == Outcome::Other) {
+        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the search for a "
+                                   "counterexample:\n%1").arg(lastLines(run.output, 5)));
+        return;
+    }
+    if (outcome == Outcome::Passed) {
+        notProven(QStringLiteral("%1, and no input sequence of %2 steps from power-up makes "
+                                 "the outputs differ").arg(why).arg(kCounterexampleSteps));
+        return;
+    }
+    QFile file(vcd);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Host::error(QStringLiteral("verify: yosys-smtbmc wrote no trace"));
+        return;
+    }
+    const QByteArray trace = file.readAll();
+    const std::vector<TraceStep> steps = readTrace(trace);
+    const QStringList inputs = {QStringLiteral("clka"), QStringLiteral("cea"),
+                                QStringLiteral("ada"),  QStringLiteral("din"),
+                                QStringLiteral("reseta"), QStringLiteral("clkb"),
+                                QStringLiteral("ceb"),  QStringLiteral("adb"),
+                                QStringLiteral("oce"),  QStringLiteral("resetb")};
+    m_result.cycles.clear();
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        const TraceStep& values = steps[s];
+        QStringList parts;
+        for (const QString& name : inputs) {
+            const auto it = values.find(name);
+            const QString v = it == values.end() ? QStringLiteral("?") : it->second;
+            parts << QStringLiteral("%1=%2").arg(name, v.size() > 1 ? hexOf(v) : v);
+        }
+        const auto m = values.find(QStringLiteral("dout_module"));
+        const auto r = values.find(QStringLiteral("dout_reference"));
+        const QString mv = m == values.end() ? QStringLiteral("?") : hexOf(m->second);
+        const QString rv = r == values.end() ? QStringLiteral("?") : hexOf(r->second);
+        parts << QStringLiteral("dout=%1 (documented %2)").arg(mv, rv);
+        m_result.cycles << QStringLiteral("step %1: %2").arg(s).arg(parts.join(QLatin1Char(' ')));
+        if (m_result.firstDifference.isEmpty() && mv != rv)
+            m_result.firstDifference =
+                QStringLiteral("step %1: dout is %2, the documented RAM gives %3").arg(s).arg(mv, rv);
+    }
+    const QString target = QDir(m_config.directory).filePath(m_config.fileName
+                                                             + QStringLiteral("_verify.vcd"));
+    const QString problem = writeFileAtomically(target, trace);
+    if (!problem.isEmpty()) {
+        Host::error(problem);
+        return;
+    }
+    m_result.status = VerifyResult::Status::Counterexample;
+    m_result.method = QStringLiteral("bounded model check from power-up (%1)").arg(why);
+    m_result.vcdPath = target;
+    m_result.seconds = m_clock.seconds();
+}
+
+} // namespace
+
+VerifyResult verifyInstance(const QString& instanceFile, const VerifyOptions& options)
+{
+    VerifyResult result;
+    if (options.timeoutSeconds < 1 || options.timeoutSeconds > kMaxVerifyTimeout) {
+        Host::error(QStringLiteral("verify: the time limit is 1 to %1 s, got %2")
+                        .arg(kMaxVerifyTimeout).arg(options.timeoutSeconds));
+        return result;
+    }
+    VerifyConfig config;
+    if (!readVerifyConfig(instanceFile, config))
+        return result;
+    Prover prover(config, options, result);
+    prover.run();
+    return result;
+}
+
+} // namespace Host

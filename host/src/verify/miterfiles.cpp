@@ -1,0 +1,225 @@
+#include "miterfiles.h"
+
+#include "referencemodel.h"
+#include "verifyconfig.h"
+
+namespace Host {
+
+const char kMiterModule[] = "rsdp_verify_miter";
+
+namespace {
+
+QString quoted(const QString& path)
+{
+    QString q = path;
+    q.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
+QString miterVerilog(const VerifyConfig& c, const QString& moduleName)
+{
+    const qint64 wa = c.memory.widthA;
+    const qint64 wb = c.memory.widthB;
+    const int awa = addressBits(c.memory.depthA);
+    const int awb = addressBits(c.memory.depthB);
+    QString v;
+    v += QStringLiteral("module %1 (\n"
+                        "    input wire [%2:0] din, input wire [%3:0] ada,\n"
+                        "    input wire clka, input wire cea, input wire reseta, input wire oce,\n"
+                        "    input wire [%4:0] adb, input wire clkb, input wire ceb,\n"
+                        "    input wire resetb\n);\n")
+             .arg(QLatin1String(kMiterModule)).arg(wa - 1).arg(awa - 1).arg(awb - 1);
+    v += QStringLiteral("    wire [%1:0] dout_module;\n    wire [%1:0] dout_reference;\n")
+             .arg(wb - 1);
+    const QString ports = QStringLiteral(
+        ".din(din), .ada(ada), .clka(clka), .cea(cea), .reseta(reseta), .oce(oce), "
+        ".adb(adb), .clkb(clkb), .ceb(ceb), .resetb(resetb)");
+    v += QStringLiteral("    \\%1 uut (%2, .dout(dout_module));\n").arg(moduleName, ports);
+    v += QStringLiteral("    %1 ref (%2, .dout(dout_reference));\n\n")
+             .arg(QLatin1String(kReferenceModule), ports);
+
+    // The clocks at the step before: an edge is a change between two steps.
+    v += QStringLiteral("    reg clka_before = 1'b1;\n    reg clkb_before = 1'b1;\n"
+                        "    always @($global_clock) begin\n"
+                        "        clka_before <= clka;\n        clkb_before <= clkb;\n    end\n"
+                        "    wire write_edge = clka && !clka_before;\n"
+                        "    wire read_edge = clkb && !clkb_before;\n"
+                        "    wire writes = write_edge && cea && ada < %1;\n"
+                        "    wire reads = read_edge && ceb && !resetb;\n")
+             .arg(c.memory.depthA);
+    // The storage words that the write and the read touch overlap when their
+    // wide-word numbers are the same.
+    const qint64 ratio = c.ratio();
+    int shift = 0;
+    while ((qint64(1) << shift) < ratio)
+        ++shift;
+    QString overlap;
+    if (wa == wb)
+        overlap = QStringLiteral("ada == adb");
+    else if (wa > wb)
+        overlap = QStringLiteral("(adb >> %1) == ada").arg(shift);
+    else
+        overlap = QStringLiteral("(ada >> %1) == adb").arg(shift);
+    // The vacuity probe: the first word written, whether a later write
+    // overwrote it, and whether dout shows it, read after it was written.
+    const QString readsProbe = wa == wb ? QStringLiteral("adb == probe_addr")
+                               : wa > wb ? QStringLiteral("(adb >> %1) == probe_addr").arg(shift)
+                                         : QStringLiteral("adb == (probe_addr >> %1)").arg(shift);
+    QString lane;
+    if (wa == wb)
+        lane = QStringLiteral("dout_reference == probe_data");
+    else if (wa > wb)
+        lane = QStringLiteral("dout_reference == probe_data[out_lane * %1 +: %1]").arg(wb);
+    else
+        lane = QStringLiteral("dout_reference[probe_addr[%1:0] * %2 +: %2] == probe_data")
+                   .arg(shift - 1).arg(wa);
+    v += QStringLiteral(
+             "    reg probe_valid = 1'b0;\n    reg probe_overwritten = 1'b0;\n"
+             "    reg [%1:0] probe_addr = 0;\n    reg [%2:0] probe_data = 0;\n"
+             "    reg read_probe = 1'b0;\n    reg out_probe = 1'b0;\n"
+             "    reg [%3:0] read_lane = 0;\n    reg [%3:0] out_lane = 0;\n"
+             "    always @($global_clock) begin\n"
+             "        if (writes && !probe_valid) begin\n"
+             "            probe_valid <= 1'b1;\n            probe_addr <= ada;\n"
+             "            probe_data <= din;\n        end\n"
+             "        if (writes && probe_valid && ada == probe_addr)\n"
+             "            probe_overwritten <= 1'b1;\n"
+             "        if (read_edge && resetb) read_probe <= 1'b0;\n"
+             "        else if (reads) begin\n"
+             "            read_probe <= probe_valid && !probe_overwritten && %4;\n"
+             "            read_lane <= adb;\n        end\n"
+             "        if (read_edge && resetb) out_probe <= 1'b0;\n"
+             "        else if (read_edge && oce) begin\n"
+             "            out_probe <= read_probe;\n            out_lane <= read_lane;\n"
+             "        end\n    end\n")
+             .arg(awa - 1).arg(wa - 1).arg(awb - 1).arg(readsProbe);
+    const QString shown = c.memory.pipeline ? QStringLiteral("out_probe") : QStringLiteral("read_probe");
+    if (!c.memory.pipeline)
+        lane.replace(QStringLiteral("out_lane"), QStringLiteral("read_lane"));
+    v += QStringLiteral(
+             "    // Undefined: a read at or beyond depth B, and a read of a word in the\n"
+             "    // step in which it is written.\n"
+             "    always @* begin\n"
+             "        assume(!(reads && adb >= %1));\n"
+             "        assume(!(reads && writes && %2));\n"
+             "        assert(dout_module == dout_reference);\n"
+             "        cover(%3 && !resetb && probe_data != 0 && %4\n"
+             "              && dout_module == dout_reference);\n"
+             "    end\nendmodule\n")
+             .arg(c.memory.depthB).arg(overlap, shown, lane);
+    return v;
+}
+
+QString edgeTechmap()
+{
+    return QStringLiteral(R"(// Clocked elements as elements of the solver's step (see miterfiles.h).
+(* techmap_celltype = "$dff" *)
+module _rsdp_verify_dff (CLK, D, Q);
+    parameter WIDTH = 1;
+    parameter CLK_POLARITY = 1'b1;
+    input CLK;
+    input [WIDTH-1:0] D;
+    output [WIDTH-1:0] Q;
+    (* init = CLK_POLARITY *) wire before;
+    \$ff #(.WIDTH(1)) clock_before (.D(CLK), .Q(before));
+    wire active = CLK_POLARITY ? (CLK & ~before) : (~CLK & before);
+    \$ff #(.WIDTH(WIDTH)) _TECHMAP_REPLACE_ (.D(active ? D : Q), .Q(Q));
+endmodule
+
+(* techmap_celltype = "$adff" *)
+module _rsdp_verify_adff (CLK, ARST, D, Q);
+    parameter WIDTH = 1;
+    parameter CLK_POLARITY = 1'b1;
+    parameter ARST_POLARITY = 1'b1;
+    parameter ARST_VALUE = 0;
+    input CLK, ARST;
+    input [WIDTH-1:0] D;
+    output [WIDTH-1:0] Q;
+    (* init = CLK_POLARITY *) wire before;
+    \$ff #(.WIDTH(1)) clock_before (.D(CLK), .Q(before));
+    wire active = CLK_POLARITY ? (CLK & ~before) : (~CLK & before);
+    wire reset = ARST == ARST_POLARITY;
+    wire [WIDTH-1:0] value = ARST_VALUE;
+    wire [WIDTH-1:0] state;
+    \$ff #(.WIDTH(WIDTH)) _TECHMAP_REPLACE_ (.D(reset ? value : active ? D : state), .Q(state));
+    assign Q = reset ? value : state;
+endmodule
+
+(* techmap_celltype = "$mem_v2" *)
+module _rsdp_verify_mem (RD_CLK, RD_EN, RD_ARST, RD_SRST, RD_ADDR, RD_DATA,
+                         WR_CLK, WR_EN, WR_ADDR, WR_DATA);
+    parameter MEMID = "";
+    parameter signed SIZE = 4;
+    parameter signed OFFSET = 0;
+    parameter signed ABITS = 2;
+    parameter signed WIDTH = 4;
+    parameter signed INIT = 1'bx;
+    parameter signed RD_PORTS = 1;
+    parameter RD_CLK_ENABLE = 1'b1;
+    parameter RD_CLK_POLARITY = 1'b1;
+    parameter RD_TRANSPARENCY_MASK = 1'b0;
+    parameter RD_COLLISION_X_MASK = 1'b0;
+    parameter RD_WIDE_CONTINUATION = 1'b0;
+    parameter RD_CE_OVER_SRST = 1'b0;
+    parameter RD_ARST_VALUE = 1'b0;
+    parameter RD_SRST_VALUE = 1'b0;
+    parameter RD_INIT_VALUE = 1'b0;
+    parameter signed WR_PORTS = 1;
+    parameter WR_CLK_ENABLE = 1'b1;
+    parameter WR_CLK_POLARITY = 1'b1;
+    parameter WR_PRIORITY_MASK = 1'b0;
+    parameter WR_WIDE_CONTINUATION = 1'b0;
+    input [RD_PORTS-1:0] RD_CLK, RD_EN, RD_ARST, RD_SRST;
+    input [RD_PORTS*ABITS-1:0] RD_ADDR;
+    output [RD_PORTS*WIDTH-1:0] RD_DATA;
+    input [WR_PORTS-1:0] WR_CLK;
+    input [WR_PORTS*WIDTH-1:0] WR_EN;
+    input [WR_PORTS*ABITS-1:0] WR_ADDR;
+    input [WR_PORTS*WIDTH-1:0] WR_DATA;
+    wire [WR_PORTS*WIDTH-1:0] enabled;
+    genvar i;
+    generate for (i = 0; i < WR_PORTS; i = i + 1) begin : port
+        (* init = WR_CLK_POLARITY[i] *) wire before;
+        \$ff #(.WIDTH(1)) clock_before (.D(WR_CLK[i]), .Q(before));
+        wire active = !WR_CLK_ENABLE[i] ? 1'b1
+                    : WR_CLK_POLARITY[i] ? (WR_CLK[i] & ~before) : (~WR_CLK[i] & before);
+        assign enabled[i*WIDTH +: WIDTH] = WR_EN[i*WIDTH +: WIDTH] & {WIDTH{active}};
+    end endgenerate
+    \$mem_v2 #(.MEMID(MEMID), .SIZE(SIZE), .OFFSET(OFFSET), .ABITS(ABITS), .WIDTH(WIDTH),
+        .INIT(INIT), .RD_PORTS(RD_PORTS), .RD_CLK_ENABLE(RD_CLK_ENABLE),
+        .RD_CLK_POLARITY(RD_CLK_POLARITY), .RD_TRANSPARENCY_MASK(RD_TRANSPARENCY_MASK),
+        .RD_COLLISION_X_MASK(RD_COLLISION_X_MASK), .RD_WIDE_CONTINUATION(RD_WIDE_CONTINUATION),
+        .RD_CE_OVER_SRST(RD_CE_OVER_SRST), .RD_ARST_VALUE(RD_ARST_VALUE),
+        .RD_SRST_VALUE(RD_SRST_VALUE), .RD_INIT_VALUE(RD_INIT_VALUE), .WR_PORTS(WR_PORTS),
+        .WR_CLK_ENABLE(WR_CLK_ENABLE), .WR_CLK_POLARITY(WR_CLK_POLARITY),
+        .WR_PRIORITY_MASK(WR_PRIORITY_MASK), .WR_WIDE_CONTINUATION(WR_WIDE_CONTINUATION))
+        _TECHMAP_REPLACE_ (.RD_CLK(RD_CLK), .RD_EN(RD_EN), .RD_ARST(RD_ARST),
+        .RD_SRST(RD_SRST), .RD_ADDR(RD_ADDR), .RD_DATA(RD_DATA), .WR_CLK(WR_CLK),
+        .WR_EN(enabled), .WR_ADDR(WR_ADDR), .WR_DATA(WR_DATA));
+endmodule
+)");
+}
+
+QString yosysScript(const QStringList& moduleFiles, const QString& referenceFile,
+                    const QString& miterFile, const QString& techmapFile,
+                    const QString& smt2File)
+{
+    QString s;
+    for (const QString& f : moduleFiles)
+        s += QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(quoted(f));
+    s += QStringLiteral("read_verilog -formal %1\n").arg(quoted(referenceFile));
+    s += QStringLiteral("read_verilog -formal %1\n").arg(quoted(miterFile));
+    s += QStringLiteral("hierarchy -check -top %1\n").arg(QLatin1String(kMiterModule));
+    s += QStringLiteral("proc\nflatten\nopt_clean\nmemory -nomap -nordff\nopt_clean\ndffunmap\n");
+    s += QStringLiteral("techmap -max_iter 1 -map %1 t:$dff t:$adff t:$mem_v2\n")
+             .arg(quoted(techmapFile));
+    // Clocked elements that the edge map does not model stop the proof here.
+    s += QStringLiteral("select -assert-none t:$*dff* t:$*DFF* t:$*latch* t:$*LATCH* t:$sr "
+                        "t:$_SR_*\nopt_clean\n");
+    s += QStringLiteral("write_smt2 -wires %1\n").arg(quoted(smt2File));
+    return s;
+}
+
+} // namespace Host

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+namespace Host {
+
+// One run of a tool with the time that is left of the proof's limit.
+struct ToolRun {
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = -1;
+    QString output; // standard output and error, merged
+};
+
+class ProofClock
+{
+public:
+    explicit ProofClock(int limitSeconds) : m_limitMs(qint64(limitSeconds) * 1000) { m_timer.start(); }
+    qint64 leftMs() const { return m_limitMs - m_timer.elapsed(); }
+    double seconds() const { return m_timer.elapsed() / 1000.0; }
+
+private:
+    qint64 m_limitMs;
+    QElapsedTimer m_timer;
+};
+
+// Runs `program` with `arguments` in `directory`, stopping it when the clock
+// runs out.
+ToolRun runTool(const QString& program, const QStringList& arguments, const QString& directory,
+                const ProofClock& clock);
+
+// The values of the miter's top-level signals at each step of a trace
+// written by yosys-smtbmc --dump-vcd, as binary digits, most significant first.
+using TraceStep = std::map<QString, QString>;
+std::vector<TraceStep> readTrace(const QByteArray& vcd);
+
+} // namespace Host
