@@ -63,11 +63,14 @@ const std::vector<CommandInfo>& commands()
          {"ipgen estimate --all-devices --set DEPTH_A=4096 --set DEPTH_B=4096 --set WIDTH_A=16 "
           "--set WIDTH_B=16",
           "ipgen estimate --device MX40-CS256-C6 --set DEPTH_A=1024 --set DEPTH_B=1024 --json"}},
-        {"testbench", Command::Testbench, "testbench FILE.ipc [--cycles N] [--seed S]",
+        {"testbench", Command::Testbench,
+         "testbench FILE.ipc [--cycles N] [--seed S] [--force] [--json]",
          "Writes the instance's self-checking test bench, <file>_tb.v or <file>_tb.vhd, beside "
-         "its module: random writes, reads, enables and resets against its own model of the "
-         "RAM, ending with PASS or the first mismatch.",
-         {"ipgen testbench ip/ram1k.ipc", "ipgen testbench ip/ram1k.ipc --cycles 20000 --seed 7"}},
+         "its module: both clocks run independently through directed phases and random "
+         "stimulus against its own model of the RAM, ending with its coverage and PASS or "
+         "the first mismatch. An existing bench is kept without --force.",
+         {"ipgen testbench ip/ram1k.ipc",
+          "ipgen testbench ip/ram1k.ipc --cycles 20000 --seed 7 --force --json"}},
     };
     return table;
 }
@@ -108,13 +111,13 @@ const std::vector<OptionInfo>& options()
                              "file; repeat it for more.",
          "--set DEPTH_A=1024 --set READ=1 --set MEM_FILE=init.mi",
          bit(Command::Create) | bit(Command::Regenerate) | bit(Command::Estimate), false},
-        {"force", "", "regenerate: overwrite the instance's existing files.", "--force",
-         bit(Command::Regenerate), false},
-        {"json", "", "list, devices, create, regenerate, estimate: one JSON document on "
-                     "standard output instead of text lines; messages still go to standard "
-                     "error.", "--json",
+        {"force", "", "regenerate, testbench: overwrite the existing files.", "--force",
+         bit(Command::Regenerate) | bit(Command::Testbench), false},
+        {"json", "", "list, devices, create, regenerate, estimate, testbench: one JSON "
+                     "document on standard output instead of text lines; messages still go "
+                     "to standard error.", "--json",
          bit(Command::List) | bit(Command::Devices) | bit(Command::Create)
-             | bit(Command::Regenerate) | bit(Command::Estimate), false},
+             | bit(Command::Regenerate) | bit(Command::Estimate) | bit(Command::Testbench), false},
         {"cycles", "n", "testbench: the clock cycles the bench runs (default 5000).",
          "--cycles 20000", bit(Command::Testbench), false},
         {"seed", "s", "testbench: the seed of the bench's random stimulus (default 1).",

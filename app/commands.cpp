@@ -211,7 +211,7 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
     case Command::Estimate:
         return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json);
     case Command::Testbench:
-        return runTestbench(inv.file, inv.testbench);
+        return runTestbench(inv.file, inv.testbench, inv.force, inv.json);
     }
     return ExitUsage;
 }

@@ -3,7 +3,6 @@
 
 #include "modgen/hdlliterals.h"
 
-#include <algorithm>
 
 namespace rsdp {
 
@@ -438,6 +437,7 @@ module @TOP@;
         start_phase;
         when_text = "at";
         point_text = "power-up";
+        #1;  // the module's registers take their power-up values
         check;
         while (phase < P_END) begin
             w = rise_a;

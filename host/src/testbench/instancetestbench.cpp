@@ -1,6 +1,7 @@
 #include "host/testbench.h"
 
 #include "atomicwrite.h"
+#include "host/initfilestamp.h"
 #include "host/messages.h"
 #include "instancereader.h"
 #include "modgen/initfilereading.h"
@@ -22,7 +23,7 @@ static_assert(kDefaultTestbenchCycles == rsdp::kDefaultTestbenchCycles
                   && kMaxTestbenchSeed == rsdp::kMaxTestbenchSeed,
               "the host's bench limits are the engine's");
 
-bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 seed)
+bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 seed, bool force)
 {
     const QFileInfo info(instanceFile);
     const QString shown = QDir::toNativeSeparators(instanceFile);
@@ -71,10 +72,22 @@ bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 s
                           QStringLiteral("%1: Config/MEM_FILE: ").arg(shown), content))
             return false;
         model.initWords = std::move(content.words);
+        const QString problem = staleInitFileProblem(
+            modulePath, initFilePath(initFile, dir.path()),
+            QStringLiteral("ipgen regenerate %1 --force").arg(shown));
+        if (!problem.isEmpty()) {
+            Host::error(problem);
+            return false;
+        }
     }
 
     const QString benchPath = dir.filePath(
         QString::fromStdString(rsdp::testbenchFileName(model.fileName, model.language)));
+    if (!force && QFileInfo::exists(benchPath)) {
+        Host::error(QStringLiteral("%1: the test bench exists; not written (--force replaces it)")
+                        .arg(QDir::toNativeSeparators(benchPath)));
+        return false;
+    }
     const std::string text = rsdp::writeTestbench(model);
     if (text.size() > std::size_t(INT_MAX)) {
         Host::error(QStringLiteral("%1: cannot write the file: the test bench would be %2 "
