@@ -430,10 +430,19 @@ void tst_BenchFaults::bench()
         QVERIFY2(run.exitCode != -2, what);
         const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (phase.isEmpty()) {
-            QVERIFY2(run.exitCode == 0, what);
-            QVERIFY2(lines.size() >= 2 && lines.last() == QLatin1String("PASS")
-                         && lines[lines.size() - 2].startsWith(QLatin1String("coverage: ")),
-                     what);
+            // Verilator adds a line of its own after PASS.
+            const int pass = lines.indexOf(QStringLiteral("PASS"));
+            QVERIFY2(run.exitCode == 0 && pass >= 1 && pass >= lines.size() - 2, what);
+            QVERIFY2(lines[pass - 1].startsWith(QLatin1String("coverage: clka ")), what);
+            QVERIFY2(!run.out.contains(QLatin1String("FAIL")), what);
+#ifdef VERILATOR_ROWS
+            // The same stimulus as in Icarus Verilog: the same coverage.
+            if (available(Sim::Icarus)) {
+                const ToolRun icarus = simulate(Sim::Icarus, name, dir);
+                QVERIFY2(icarus.out.split('\n').contains(lines[pass - 1]),
+                         what + icarus.all.toLocal8Bit());
+            }
+#endif
             continue;
         }
         // Verilator ends a failed run by aborting ($fatal), the others with status 1.

@@ -433,7 +433,7 @@ void tst_Testbench::refused_data()
 {
     // What to do to a good Verilog instance "inst", steps separated by ";":
     // "rm FILE", "mkdir DIR", "fifo FILE", "spoil FILE" (a line of text in place of its content),
-    // or "KEY=VALUE" in the .ipc (no value: no key).
+    // "mod LINE" (a line added to the mod file) or "KEY=VALUE" in the .ipc (no value: no key).
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("args"); // after "testbench"; "IPC" is the instance file
     QTest::addColumn<int>("exitCode");
@@ -479,12 +479,17 @@ void tst_Testbench::refused_data()
     // Refused before it is opened: opening a FIFO would wait for a writer.
     QTest::newRow("mod file a FIFO") << "rm inst.mod;fifo inst.mod" << QStringList{"IPC"} << 1
                                      << "DIR/inst.mod: cannot read the mod file: it is a FIFO";
-    // Without the mod file, nothing says which configuration the module has.
+    // The configuration comes from the mod file, the generator's input.
+    QTest::newRow("no mod file")
+        << "rm inst.mod" << QStringList{"IPC"} << 1
+        << "DIR/inst.mod: the mod file, from which the module is generated, does not exist; "
+           "generate the module again (ipgen regenerate IPC --force)";
+    const QString initLines = QStringLiteral(
+        "mod -init_file %1;mod -init_match port_A;Config/MEM_FILE=%1;Config/DIMENSION_MATCH=65");
     QTest::newRow("no init file")
-        << "rm inst.mod;Config/MEM_FILE=gone.mi" << QStringList{"IPC"} << 1
-        << "IPC: Config/MEM_FILE: the initialization file DIR/gone.mi does not exist";
-    QTest::newRow("bad init file")
-        << "rm inst.mod;Config/MEM_FILE=bad.mi" << QStringList{"IPC"} << 1
+        << initLines.arg("gone.mi") << QStringList{"IPC"} << 1
+        << "DIR/inst.mod:13: the initialization file DIR/gone.mi does not exist";
+    QTest::newRow("bad init file") << initLines.arg("bad.mi") << QStringList{"IPC"} << 1
                                    << "DIR/bad.mi:2: ";
     QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC", "--force"}
                                              << 1
@@ -510,6 +515,14 @@ void tst_Testbench::refused()
             QVERIFY(QFile::remove(QDir(dir).filePath(step.mid(3))));
         } else if (step.startsWith(QLatin1String("spoil "))) {
             QVERIFY(writeFile(QDir(dir).filePath(step.mid(6)), "not a mod file\n"));
+        } else if (step.startsWith(QLatin1String("mod "))) {
+            // A line of the mod file, before its last ("-revision").
+            const QString mod = QDir(dir).filePath(QStringLiteral("inst.mod"));
+            QByteArray text = readFile(mod);
+            const int last = text.lastIndexOf("-revision");
+            QVERIFY(last > 0);
+            text.insert(last, step.mid(4).toUtf8() + '\n');
+            QVERIFY(writeFile(mod, text));
         } else if (step.startsWith(QLatin1String("mkdir "))) {
             QVERIFY(QDir(dir).mkdir(step.mid(6)));
         } else if (step.startsWith(QLatin1String("fifo "))) {
