@@ -1,7 +1,9 @@
 #include "dialogdriver.h"
 
 #include "host/estimaterecorder.h"
+#include "host/filetransaction.h"
 #include "host/messageboxcatcher.h"
+#include "host/messages.h"
 #include "ipcore/modulegendialog.h"
 
 #include <QCoreApplication>
@@ -61,15 +63,26 @@ bool DialogDriver::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-bool confirmDialog(IPCore::ModuleGenDialog* dialog)
+bool confirmDialog(IPCore::ModuleGenDialog* dialog, bool* unchanged)
 {
     QPointer<IPCore::ModuleGenDialog> guard(dialog);
+    Host::FileTransaction transaction;
     // Through the meta-object, as the OK button's signal reaches it: accept()
     // runs the core's whole confirmation sequence, message boxes included.
     QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    const bool accepted =
+        guard && !guard->isVisible() && guard->result() == QDialog::Accepted;
+    if (accepted) {
+        transaction.commit();
+    } else {
+        const QString problems = transaction.rollBack();
+        for (const QString& problem : problems.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            Host::error(problem);
+        if (unchanged)
+            *unchanged = problems.isEmpty();
+    }
     if (!guard)
         return false;
-    const bool accepted = !guard->isVisible() && guard->result() == QDialog::Accepted;
     if (guard->isVisible())
         guard->reject();
     return accepted;

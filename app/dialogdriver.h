@@ -38,8 +38,10 @@ private:
 
 // Presses OK: runs the dialog's accept() and, when the dialog is still open
 // afterwards (a check failed), rejects it so that it closes. True when it
-// closed accepted.
-bool confirmDialog(IPCore::ModuleGenDialog* dialog);
+// closed accepted. As OK does, it is one transaction: when the dialog did not
+// accept, every file its confirmation had written is put back as it was, and
+// *unchanged (where given) tells whether all of them could be.
+bool confirmDialog(IPCore::ModuleGenDialog* dialog, bool* unchanged = nullptr);
 
 // Prints a message box that a Host::MessageBoxCatcher answered to standard
 // error: "TITLE: TEXT", and the answer in brackets when it had a choice.

@@ -91,7 +91,7 @@ void ScriptedDialog::run(BatchReport& report, const std::function<void()>& start
         instance = dialog->createPath() + QLatin1Char('/') + dialog->fileName()
                    + QStringLiteral(".ipc");
         Host::EstimateRecorder estimate;
-        accepted = confirmDialog(dialog);
+        accepted = confirmDialog(dialog, &unchanged);
         if (accepted)
             usage = usageLines(estimate);
     });
@@ -115,8 +115,8 @@ int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& s
     scripted.run(report, start);
     if (!scripted.instance.isEmpty())
         report.setInstance(scripted.instance);
-    // What this run wrote is reported whatever the outcome: a failed
-    // generation may still have rewritten the configuration file.
+    // What this run wrote is reported whatever the outcome: after a failed
+    // confirmation, only the files that could not be put back.
     report.setWritten(Host::writtenFiles());
 
     const auto fail = [&](const QString& why, int exitCode = ExitFailure) {
@@ -145,8 +145,13 @@ int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& s
     if (!scripted.accepted) {
         if (scripted.overwriteRefused)
             return fail(QStringLiteral("the instance's files exist; %1").arg(words.filesExist));
-        return fail(QStringLiteral("the dialog did not accept the configuration (see the "
-                                   "messages above)"));
+        // What the failed confirmation had written is put back by then.
+        return fail(scripted.unchanged
+                        ? QStringLiteral("the dialog did not accept the configuration (see the "
+                                         "messages above); nothing was changed")
+                        : QStringLiteral("the dialog did not accept the configuration, and "
+                                         "files it had written could not be put back (see the "
+                                         "messages above)"));
     }
     report.setUsage(scripted.usage);
     // The dialog closes accepted once the module is written; a later step

@@ -364,7 +364,8 @@ void tst_Regenerate::failures_data()
         << product << QStringList{QStringLiteral("--force")}
         << QStringList{productError, productError,
                        "error: " + product + ": not regenerated: the dialog did not accept the "
-                                             "configuration (see the messages above)"}
+                                             "configuration (see the messages above); nothing "
+                                             "was changed"}
         << QStringList();
 
     const QString exists = editedExample(QStringLiteral("kept"), Map());
@@ -379,12 +380,14 @@ void tst_Regenerate::failures_data()
         QStringLiteral("badinit"),
         Map{{"Config/MEM_FILE", "badinit.mi"}, {"Config/DIMENSION_MATCH", 65}});
     writeFile(QFileInfo(badInit).absolutePath() + "/badinit.mi", "0101\n01x1\n");
-    // The configuration file and the mod file are written before the generator runs.
+    // The configuration file and the mod file, written before the generator
+    // ran, are put back.
     QTest::newRow("generator failure")
         << badInit << QStringList{QStringLiteral("--force")}
         << QStringList{"error: " + QFileInfo(badInit).absolutePath() + "/badinit.mi:2: ",
-                       "error: " + badInit + ": not regenerated: the dialog did not accept"}
-        << QStringList{"badinit.ipc", "badinit.mod"};
+                       "error: " + badInit + ": not regenerated: the dialog did not accept",
+                       "nothing was changed"}
+        << QStringList();
 
     // A copied file whose "file" key still names the original would rewrite the original.
     const QString copied = editedExample(QStringLiteral("copy"), Map{{"file", "orig"}});
