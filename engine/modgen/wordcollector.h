@@ -1,7 +1,9 @@
 #pragma once
 
+#include "modgen/countingsequence.h"
 #include "modgen/mifile.h"
 #include "modgen/packedwords.h"
+#include "modgen/wordsyntax.h"
 
 #include <cstdint>
 #include <string>
@@ -9,31 +11,12 @@
 #include <vector>
 
 // What every reader of an initialization file shares, whatever its format:
-// the words' digits, and the checks of each word against the matched port
-// (its depth, its width, each address once), with the same messages for the
-// same faults.
+// the checks of each word against the matched port (its depth, its width,
+// each address once), with the same messages for the same faults.
 
 namespace rsdp {
 
 class TextInput;
-
-// How a word is written.
-struct WordSyntax {
-    enum class Underscores {
-        None,           // "_" is not part of a word
-        BetweenDigits,  // one "_" at a time, between two digits
-        AfterFirstDigit // any "_" after the first digit (Verilog numbers)
-    };
-    int radix = 2;         // 2, 8, 10 or 16
-    bool negative = false; // in radix 10, a leading "-" (two's complement in the width)
-    Underscores underscores = Underscores::None;
-};
-
-// The name of a radix in messages: "binary", "octal", "decimal", "hexadecimal".
-const char* radixName(int radix);
-
-// "@3f": an address as a message shows it.
-std::string hexAddress(std::uint64_t address);
 
 // The words of one file for one port, checked as they come. Reading goes on
 // after most errors so that a file's faults are listed together (the first
