@@ -37,6 +37,10 @@ std::string sourceName(InitFormat format)
         return "boot.mif";
     case InitFormat::Coe:
         return "boot.coe";
+    case InitFormat::IntelHex:
+        return "boot.ihx";
+    case InitFormat::RawImage:
+        return "boot.raw";
     }
     return {};
 }
