@@ -107,9 +107,8 @@ std::vector<std::string> describe(const ModFile& mod, const ModuleModel& model,
         lines.push_back("Initialization:  \"" + printable(fileNameOf(mod.initFile))
                         + "\", words of "
                         + (mod.initMatch == InitMatch::PortA ? "port A" : "port B") + " ("
-                        + plural(std::int64_t(initWordCount), "word") + " given, others 0)");
-        if (!initFormat.empty())
-            lines.push_back("Init format:     " + printable(initFormat));
+                        + plural(std::int64_t(initWordCount), "word") + " given, others 0)"
+                        + (initFormat.empty() ? "" : ", read as " + printable(initFormat)));
     }
     std::string usage = plural(estimate.blocks, "rSDP block") + ", " + std::to_string(estimate.dff)
                         + " DFF, " + std::to_string(estimate.lut) + " LUT, "

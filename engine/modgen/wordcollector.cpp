@@ -35,6 +35,23 @@ void WordCollector::fail(int line, const std::string& message)
         ++m_suppressed;
 }
 
+void WordCollector::warn(int line, const std::string& message)
+{
+    m_warnings.push_back(line > 0 ? located(m_source, line, message) : m_source + ": " + message);
+}
+
+void WordCollector::note(int line, const std::string& message)
+{
+    m_notes.push_back(line > 0 ? located(m_source, line, message) : m_source + ": " + message);
+}
+
+std::string WordCollector::shownAddress(std::uint64_t address) const
+{
+    if (m_addressRadix != 0)
+        return addressInRadix(address, m_addressRadix);
+    return hexAddress(address) + " (" + std::to_string(address) + ")";
+}
+
 void WordCollector::stop(int line, const std::string& message)
 {
     fail(line, message);
@@ -51,8 +68,8 @@ bool WordCollector::checkAddress(std::uint64_t address, bool overflow, std::stri
         return false;
     }
     if (address >= std::uint64_t(m_port.depth)) {
-        fail(line, "the address " + hexAddress(address) + " (" + std::to_string(address)
-                       + ") is at or beyond the depth of " + depth);
+        fail(line, "the address " + shownAddress(address) + " is at or beyond the depth of "
+                       + depth);
         return false;
     }
     return true;
@@ -61,17 +78,37 @@ bool WordCollector::checkAddress(std::uint64_t address, bool overflow, std::stri
 // Stops reading at a word beyond the depth; false.
 bool WordCollector::beyondDepth(std::uint64_t address, int line)
 {
-    stop(line, "this word would be at address " + hexAddress(address) + " ("
-                   + std::to_string(address) + "), at or beyond the depth of " + m_port.name + ", "
+    stop(line, "this word would be at address " + shownAddress(address)
+                   + ", at or beyond the depth of " + m_port.name + ", "
                    + std::to_string(m_port.depth));
     return false;
 }
 
-void WordCollector::addWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax,
-                            int line)
+// The digits of a word written in radix 2, 8 or 16, leading zeros
+// included; 0 in radix 10.
+std::size_t digitsOf(std::string_view text, int radix)
 {
+    if (radix == 10)
+        return 0;
+    return text.size() - std::size_t(std::count(text.begin(), text.end(), '_'));
+}
+
+void WordCollector::addWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax,
+                            int line, bool fromRange)
+{
+    m_placingRange = fromRange;
     if (addPlainWord(address, text, syntax, line) || !insideDepth(address, line))
         return;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        fail(line, "bad word " + quotedForMessage(text) + ": \"" + std::string(text.substr(0, 2))
+                       + "\" is the prefix of C and Python hexadecimal numbers, which "
+                       + (syntax.radix == 16 ? "this file's words do not take: write "
+                                                   + quotedForMessage(text.substr(2))
+                                             : std::string("this file does not take: its words "
+                                                           "are ")
+                                                   + radixName(syntax.radix) + " digits"));
+        return;
+    }
     std::uint64_t* limbs = m_words.append(address);
     const WordFault fault = parseWord(text, syntax, m_port.width, limbs, m_scratch);
     switch (fault.kind) {
@@ -89,7 +126,7 @@ void WordCollector::addWord(std::uint64_t address, std::string_view text, const 
     case WordFault::Kind::None:
         break;
     }
-    placed(line);
+    placed(line, digitsOf(text, syntax.radix), syntax.radix);
 }
 
 bool WordCollector::addPlainWord(std::uint64_t address, std::string_view text,
@@ -100,7 +137,7 @@ bool WordCollector::addPlainWord(std::uint64_t address, std::string_view text,
         || (m_port.width < 64 && value >> m_port.width != 0))
         return false;
     m_words.append(address, value);
-    placed(line);
+    placed(line, text.size(), syntax.radix);
     return true;
 }
 
@@ -109,7 +146,7 @@ std::size_t WordCollector::addPlainLines(std::string_view text, std::uint64_t ad
 {
     lines = 0;
     const unsigned radix = unsigned(syntax.radix);
-    if (radix == 10 || m_stopped)
+    if (radix == 10 || m_stopped || m_rangeOverrides)
         return 0;
     const int bitsPerDigit = radix == 2 ? 1 : radix == 8 ? 3 : 4;
     const std::size_t mostDigits = std::size_t(64 / bitsPerDigit);
@@ -124,6 +161,8 @@ std::size_t WordCollector::addPlainLines(std::string_view text, std::uint64_t ad
     while (more && address < depth) {
         const std::size_t room = std::size_t(std::min<std::uint64_t>(kBatch, depth - address));
         std::size_t count = 0;
+        std::size_t fewest = SIZE_MAX;
+        std::size_t most = 0;
         for (; count < room; ++count) {
             std::uint64_t value = 0;
             const char* at = start;
@@ -139,12 +178,15 @@ std::size_t WordCollector::addPlainLines(std::string_view text, std::uint64_t ad
             if (*at != '\n')
                 break;
             values[count] = value;
+            fewest = std::min(fewest, digits);
+            most = std::max(most, digits);
             start = at + 1;
         }
         more = count == room;
         if (count == 0)
             break;
         m_words.appendRun(address, values, count);
+        countDigits(fewest, most, int(radix));
         // Lines beyond the last one counted are counted as it.
         constexpr int kLast = TextInput::kMaxLine;
         const int first = lines > kLast - line ? kLast : line + lines;
@@ -205,20 +247,63 @@ void WordCollector::compact()
     kept.reserve(order.size());
     CountingSequence<int> keptLines;
     keptLines.reserve(order.size());
+    std::vector<bool> keptRange;
     for (const std::size_t i : order) {
         const std::uint64_t address = m_words.address(i);
         if (!kept.empty() && address == kept.address(kept.size() - 1)) {
-            fail(m_lines[i], "the address " + hexAddress(address)
+            if (m_rangeOverrides && (keptRange.back() || m_fromRange[i])) {
+                // A later entry replaces the word.
+                kept.removeLast();
+                kept.append(address, m_words.limbs(i), std::size_t(m_words.limbsPerWord()));
+                keptLines.pop_back();
+                keptLines.push_back(m_lines[i]);
+                keptRange.back() = m_fromRange[i];
+                continue;
+            }
+            fail(m_lines[i], "the address "
+                                 + (m_addressRadix != 0 ? addressInRadix(address, m_addressRadix)
+                                                        : hexAddress(address))
                                  + " was already given a word on line "
                                  + std::to_string(keptLines.back()));
             continue;
         }
         kept.append(address, m_words.limbs(i), std::size_t(m_words.limbsPerWord()));
         keptLines.push_back(m_lines[i]);
+        if (m_rangeOverrides)
+            keptRange.push_back(m_fromRange[i]);
     }
     m_words = std::move(kept);
     m_lines = std::move(keptLines);
+    m_fromRange = std::move(keptRange);
     m_sorted = m_words.size();
+}
+
+// Words with more digits than the port's width takes, rounded up to whole
+// bytes, or all with the digits of a narrower other port's width and fewer
+// than the port's own: written for the other port, most likely.
+void WordCollector::checkDigits()
+{
+    if (m_digitRadix <= 0 || m_mostDigits == 0)
+        return;
+    const int bitsPerDigit = m_digitRadix == 2 ? 1 : m_digitRadix == 8 ? 3 : 4;
+    const auto digitsFor = [bitsPerDigit](std::int64_t width) {
+        const std::int64_t bits = (width + 7) / 8 * 8;
+        return std::size_t((bits + bitsPerDigit - 1) / bitsPerDigit);
+    };
+    const char* radix = m_digitRadix == 2 ? "binary" : m_digitRadix == 8 ? "octal" : "hex";
+    const auto words = [&](std::size_t digits, const char* bound) {
+        return std::string("the words have ") + (m_fewestDigits == m_mostDigits ? "" : bound)
+               + std::to_string(digits) + " " + radix + " digits but " + m_port.name + " is "
+               + std::to_string(m_port.width) + " bits wide; is DIMENSION_MATCH right?";
+    };
+    if (m_fewestDigits > digitsFor(m_port.width)) {
+        warn(0, words(m_fewestDigits, "at least "));
+        return;
+    }
+    const std::int64_t other = m_port.otherWidth;
+    if (other > 0 && other < m_port.width && m_words.size() > 1 && m_fewestDigits == m_mostDigits
+        && m_mostDigits <= digitsFor(other) && m_mostDigits < digitsFor(m_port.width))
+        warn(0, words(m_mostDigits, ""));
 }
 
 MiContent WordCollector::finish(const TextInput& input)
@@ -234,8 +319,11 @@ MiContent WordCollector::finish(const TextInput& input)
         content.errors.push_back(m_source + ": " + std::to_string(m_suppressed)
                                  + " further errors are not shown");
     if (content.errors.empty()) {
+        checkDigits();
         content.words = std::move(m_words);
         content.words.trim();
+        content.warnings = std::move(m_warnings);
+        content.notes = std::move(m_notes);
     }
     m_words = PackedWords(m_port.width);
     m_lines = CountingSequence<int>();

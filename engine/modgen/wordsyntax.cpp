@@ -175,19 +175,22 @@ std::string hexAddress(std::uint64_t address)
     return "@" + out;
 }
 
-std::string addressInRadix(std::uint64_t address, int radix)
+std::string radixDigits(std::uint64_t value, int radix)
 {
     static const char* const digits = "0123456789ABCDEF";
-    const std::string decimal = std::to_string(address);
-    if (radix == 10)
-        return decimal;
     std::string out;
-    std::uint64_t rest = address;
     do {
-        out.insert(out.begin(), digits[rest % std::uint64_t(radix)]);
-        rest /= std::uint64_t(radix);
-    } while (rest != 0);
-    return out + " (" + decimal + ")";
+        out.insert(out.begin(), digits[value % std::uint64_t(radix)]);
+        value /= std::uint64_t(radix);
+    } while (value != 0);
+    return out;
+}
+
+std::string addressInRadix(std::uint64_t address, int radix)
+{
+    const std::string decimal = std::to_string(address);
+    const std::string digits = radixDigits(address, radix);
+    return digits == decimal ? decimal : digits + " (" + decimal + ")";
 }
 
 } // namespace rsdp

@@ -33,9 +33,12 @@ const char* radixName(int radix);
 // shows it.
 std::string hexAddress(std::uint64_t address);
 
-// An address as a file that writes its addresses in `radix` shows it: "1024"
-// in radix 10, else its digits in the radix and then its decimal value,
-// "400 (1024)".
+// The digits of `value` in `radix` (2 to 16), upper case: "3F".
+std::string radixDigits(std::uint64_t value, int radix);
+
+// An address as a file that writes its addresses in `radix` shows it: its
+// digits in the radix, then its decimal value where that differs:
+// "400 (1024)"; "1024" in radix 10.
 std::string addressInRadix(std::uint64_t address, int radix);
 
 // The value of each byte as a digit of up to radix 16; 255 for none. A table,
