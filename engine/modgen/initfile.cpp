@@ -188,6 +188,9 @@ MiContent readInitFileByContent(std::string_view path, ByteSource& input,
     const std::string extension = initFileExtension(path);
     const bool named = extensionNamesFormat(path);
     const std::string dotted = extension.empty() ? "no extension" : "the extension ." + extension;
+    const std::string unnamed = extension.empty()
+                                    ? std::string("the file has no extension")
+                                    : "the extension ." + extension + " names no format";
     const bool rawByName = hint == InitFormat::RawImage || extension == "bin";
     if (content.kind == InitContent::Kind::Utf16 && !rawByName) {
         MiContent out;
@@ -205,8 +208,8 @@ MiContent readInitFileByContent(std::string_view path, ByteSource& input,
             format = InitFormat::MemHex;
         else if (!named) {
             format = InitFormat::MemHex;
-            why = "its content, words, as " + dotted + " names no format";
-            doubt = source + ": " + dotted + " names no format, and the content is words: read "
+            why = "its content, words, as " + unnamed;
+            doubt = source + ": " + unnamed + ", and the content is words: read "
                     "as a Verilog memory file of hexadecimal words; name the file .mem, .memb "
                     "or .mi to say how its words are written";
         }
@@ -217,14 +220,12 @@ MiContent readInitFileByContent(std::string_view path, ByteSource& input,
         why = "by its content: " + content.evidence;
         if (!named)
             note = source + ": read as " + initFormatName(format) + ", as " + content.evidence
-                   + " (" + dotted + " names no format)";
+                   + " (" + unnamed + ")";
         else if (!hintHolds(hint, format, extension))
             doubt = source + ": the content is " + initFormatName(format) + " ("
                     + content.evidence + "), not " + initFormatName(hint) + " as " + dotted
                     + " says: read as " + initFormatName(format);
     }
-    if (hint == InitFormat::Hex && format == InitFormat::MemHex && !named)
-        format = InitFormat::MemHex;
     MiContent out = readInitFile(format, head, source, port);
     out.format = initFormatName(format);
     if (!out.errors.empty()) {
