@@ -96,6 +96,8 @@ private slots:
     void dialogFitsTheScreen();
     void helpFromThePackageDirectory();
     void failedGenerationIsShown();
+    void failedOkChangesNothing_data();
+    void failedOkChangesNothing();
     void helpMenu();
 
 private:
@@ -563,6 +565,83 @@ void tst_MainWindow::failedGenerationIsShown()
         logged = logged || (message.startsWith(QLatin1String("error: ")) && message.contains(line));
     QVERIFY(logged);
     QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("rsdp_ram.v"))));
+}
+
+// Every file of dir with its bytes.
+static QMap<QString, QByteArray> filesIn(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile file(f.filePath());
+        files.insert(f.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+    }
+    return files;
+}
+
+void tst_MainWindow::failedOkChangesNothing_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::newRow("new instance") << true;
+    QTest::newRow("re-opened instance, port A changed") << false;
+}
+
+// OK pressed in the window with an initialization file that the generator
+// refuses: the configuration and mod file were written before it ran, and
+// are put back (or removed again); the warning says that nothing changed.
+void tst_MainWindow::failedOkChangesNothing()
+{
+    QFETCH(bool, create);
+    QTemporaryDir dir;
+    const QString mi = QDir(dir.path()).filePath(QStringLiteral("bad.mi"));
+    {
+        QFile f(mi);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("0\n2\n1\n");
+    }
+    QVERIFY(m_window->deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
+    const QString ipc = QDir(dir.path()).filePath(QStringLiteral("rsdp_typical.ipc"));
+    if (!create) {
+        QVERIFY(!copyExample(QStringLiteral("rsdp_typical"), dir.path()).isEmpty());
+        Host::MessageBoxCatcher yes;
+        yes.setPolicy([](const Host::CaughtBox&) { return QMessageBox::Yes; });
+        bool accepted = false;
+        DialogDriver generate([&](IPCore::ModuleGenDialog* d) { accepted = confirmDialog(d); });
+        QVERIFY(m_window->openInstanceFile(ipc));
+        QVERIFY(accepted);
+    }
+    const QMap<QString, QByteArray> before = filesIn(dir.path());
+    QCOMPARE(before.size(), create ? 1 : 5);
+
+    Host::MessageBoxCatcher catcher;
+    catcher.setPolicy([](const Host::CaughtBox& box) {
+        return box.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::NoButton;
+    });
+    bool stillOpen = false;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxDepthA"))->setValue(2048);
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidthA"))->setValue(4);
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxDepthB"))->setValue(256);
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidthB"))->setValue(32);
+        dialog->findChild<QLineEdit*>(QStringLiteral("editMemoryFile"))->setText(mi);
+        static_cast<QPushButton*>(dialogWidget(dialog, QStringLiteral("ok")))->click();
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+    });
+    if (create)
+        QVERIFY(m_window->newInstanceIn(dir.path()));
+    else
+        QVERIFY(m_window->openInstanceFile(ipc));
+    QVERIFY(stillOpen);
+    const QList<Host::CaughtBox> boxes = catcher.boxes();
+    QVERIFY(!boxes.isEmpty());
+    QCOMPARE(boxes.last().title, QStringLiteral("Warning"));
+    QVERIFY2(boxes.last().text.contains(mi + QStringLiteral(":2:")), qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("Nothing was changed")),
+             qPrintable(boxes.last().text));
+    const QMap<QString, QByteArray> after = filesIn(dir.path());
+    QCOMPARE(after.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
 }
 
 // The Help menu opens the selected core's user guide and the getting-started
