@@ -42,7 +42,7 @@ struct InitContent {
 };
 
 // The bytes of a file's start that sniffInitContent() looks at.
-constexpr std::size_t kInitContentHead = 64 * 1024;
+constexpr std::size_t kInitContentHead = 8 * 1024;
 
 // What `head`, the first bytes of a file (all of it when it is shorter than
 // kInitContentHead), shows.
