@@ -20,6 +20,8 @@
 #include "ipcore/ipcorefunctions.h"
 #include "ipcore/modulegendialog.h"
 #include "pinsymbolview.h"
+#include "core/idecore.h"
+#include "utils/fileutils.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -97,6 +99,8 @@ private slots:
     void helpFromThePackageDirectory();
     void failedGenerationIsShown();
     void failedOkChangesNothing_data();
+    void fileNameFollowsModuleName();
+    void memoryFileChooser();
     void failedOkChangesNothing();
     void helpMenu();
 
@@ -642,6 +646,72 @@ void tst_MainWindow::failedOkChangesNothing()
     QCOMPARE(after.keys(), before.keys());
     for (auto it = before.begin(); it != before.end(); ++it)
         QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+// A new instance's file name is its module name until the user types one.
+void tst_MainWindow::fileNameFollowsModuleName()
+{
+    QTemporaryDir dir;
+    QStringList names;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        auto* module = static_cast<QLineEdit*>(dialogWidget(dialog, "editModuleName"));
+        auto* file = static_cast<QLineEdit*>(dialogWidget(dialog, "editFileName"));
+        names << dialog->fileName();
+        module->selectAll();
+        QTest::keyClicks(module, "ram_a");
+        names << dialog->fileName();
+        file->selectAll();
+        QTest::keyClicks(file, "ram_file");
+        QTest::keyClicks(module, "2");
+        names << dialog->moduleName() + " " + dialog->fileName();
+        dialog->reject();
+    });
+    QVERIFY(m_window->deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
+    m_window->newInstanceIn(dir.path());
+    QCOMPARE(names, (QStringList{"rsdp_ram", "ram_a", "ram_a2 ram_file"}));
+
+    // A re-opened instance keeps its files' name.
+    QVERIFY(!copyExample(QStringLiteral("rsdp_typical"), dir.path()).isEmpty());
+    names.clear();
+    DialogDriver reopen([&](IPCore::ModuleGenDialog* dialog) {
+        auto* module = static_cast<QLineEdit*>(dialogWidget(dialog, "editModuleName"));
+        module->end(false);
+        QTest::keyClicks(module, "_b");
+        names << dialog->moduleName() + " " + dialog->fileName();
+        dialog->reject();
+    });
+    m_window->openInstanceFile(QDir(dir.path()).filePath("rsdp_typical.ipc"));
+    QCOMPARE(names, QStringList{"rsdp_typical_b rsdp_typical"});
+}
+
+// The memory-file chooser opens where a relative path is read from, the
+// instance's output directory, and shows every file under "All File".
+void tst_MainWindow::memoryFileChooser()
+{
+    QTemporaryDir dir;
+    const QString out = QDir::cleanPath(dir.path());
+    QStringList starts;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        QWidget* browse = dialogWidget(dialog, "btnBrowseMemoryFile");
+        QVERIFY(browse);
+        for (const QString& field : {QString(), QStringLiteral("init/boot.mem"),
+                                     QStringLiteral("/abs/boot.mi")})
+            starts << Utils::FileUtils::startDirectory(browse, field);
+        dialog->reject();
+    });
+    QVERIFY(m_window->deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
+    m_window->newInstanceIn(out);
+    QCOMPARE(starts, (QStringList{out, out + "/init/boot.mem", "/abs/boot.mi"}));
+    // Outside a configuration dialog the path stays as given.
+    QCOMPARE(Utils::FileUtils::startDirectory(m_window.get(), QString()), QString());
+
+    const QString filter = Core::IdeCore::mimeDatabase()->findByType("text/mi").filterString();
+    for (const char* ext : {"*.mi", "*.mem", "*.memh", "*.memb", "*.bin", "*.hex", "*.mif", "*.coe"})
+        QVERIFY2(filter.contains(QLatin1String(ext)), ext);
+    QCOMPARE(Utils::FileUtils::shownFilter(filter + ";; All File (*.*)"),
+             filter + ";; All File (*)");
+    QCOMPARE(Utils::FileUtils::shownFilter("Data (*.d *.*)"), QStringLiteral("Data (*.d *)"));
+    QCOMPARE(Utils::FileUtils::shownFilter("Dotted (a*.*b)"), QStringLiteral("Dotted (a*.*b)"));
 }
 
 // The Help menu opens the selected core's user guide and the getting-started
