@@ -1,5 +1,6 @@
 #include "dialogdriver.h"
 
+#include "host/estimaterecorder.h"
 #include "host/filetransaction.h"
 #include "host/messageboxcatcher.h"
 #include "host/messages.h"
@@ -7,13 +8,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QMetaEnum>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVariant>
 
@@ -24,9 +23,6 @@ namespace IPGen {
 namespace {
 
 const char drivenProperty[] = "_ipgen_driven";
-
-// Object names of the usage labels on the rSDP options page, in display order.
-const char* const kUsageLabels[] = {"labelUBsram", "labelUDff", "labelULut", "labelUMux"};
 
 } // namespace
 
@@ -121,14 +117,15 @@ void printBox(const Host::CaughtBox& box)
     std::fflush(stderr);
 }
 
-QStringList usageLines(const IPCore::ModuleGenDialog* dialog)
+QStringList usageLines(const Host::EstimateRecorder& estimate)
 {
-    QStringList lines;
-    for (const char* name : kUsageLabels) {
-        if (const QLabel* label = dialog->findChild<QLabel*>(QLatin1String(name)))
-            lines << QTextDocumentFragment::fromHtml(label->text()).toPlainText().trimmed();
-    }
-    return lines;
+    if (!estimate.hasRecord())
+        return QStringList();
+    const IPCore::numRecord& r = estimate.last();
+    return {QStringLiteral("rSDP Usage: %1").arg(r.rsdpCount),
+            QStringLiteral("DFF Usage: %1").arg(r.dffCount),
+            QStringLiteral("LUT Usage: %1").arg(r.lutCount),
+            QStringLiteral("MUX Usage: %1").arg(r.muxCount)};
 }
 
 } // namespace IPGen

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace Host { struct CaughtBox; }
+namespace Host { struct CaughtBox; class EstimateRecorder; }
 namespace IPCore { class ModuleGenDialog; }
 
 namespace IPGen {
@@ -52,8 +52,9 @@ void retargetDialog(IPCore::ModuleGenDialog* dialog, const QString& deviceId);
 // error: "TITLE: TEXT", and the answer in brackets when it had a choice.
 void printBox(const Host::CaughtBox& box);
 
-// The resource usage lines of an rSDP dialog as its labels show them, without
-// markup; the labels the dialog lacks are left out.
-QStringList usageLines(const IPCore::ModuleGenDialog* dialog);
+// The resource usage lines of the last estimate a dialog made: the host
+// estimator's four figures, "rSDP Usage: N", "DFF Usage: N", "LUT Usage: N",
+// "MUX Usage: N"; none when the dialog made no estimate.
+QStringList usageLines(const Host::EstimateRecorder& estimate);
 
 } // namespace IPGen

@@ -64,9 +64,7 @@ protected:
                 m_done = true;
                 const OptionRules rules = OptionRules::fromDialog(dialog);
                 const QString shown = QDir::toNativeSeparators(m_file.path);
-                const QStringList problems = rules.isValid()
-                                                 ? optionProblems(m_file, rules, dialog)
-                                                 : QStringList{rules.error()};
+                const QStringList problems = optionProblems(m_file, rules);
                 for (const QString& p : problems)
                     Host::warning(QStringLiteral("%1: %2").arg(shown, p));
             }
@@ -209,9 +207,6 @@ bool MainWindow::openInstanceFor(const QString& file, const QString& deviceId)
     QSettings().setValue(QLatin1String(SettingsKey::instanceDir), info.absolutePath());
     Host::info(tr("Opening the %1 instance %2.").arg(choice.core->name(), shown));
     const InstanceFile text = InstanceFile::read(path);
-    const QString version = versionProblem(text);
-    if (!version.isEmpty())
-        Host::warning(QStringLiteral("%1: %2").arg(shown, version));
     OptionWarner warner(text);
     InstanceWatcher watcher;
     if (!deviceId.isEmpty()) {

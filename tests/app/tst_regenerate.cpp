@@ -298,8 +298,10 @@ void tst_Regenerate::failures_data()
     const QString v2 = editedExample(QStringLiteral("old"), Map{{"version", "2.0"}});
     QTest::newRow("wrong version")
         << v2 << QStringList{QStringLiteral("--force")}
-        << QStringList{"error: " + v2 + ": version=2.0: not 3.0; the dialog reads only format "
-                                        "version 3.0 and refuses the file"}
+        << QStringList{"Error: This version of specified IP Config file is incompatible with "
+                       "current IP Core Generator.\n",
+                       "error: " + v2 + ": not regenerated: the IP core RAM_SDP refused the "
+                                        "instance file\n"}
         << QStringList();
 
     // Values the dialog would not take as written: each is named with what
@@ -334,7 +336,7 @@ void tst_Regenerate::failures_data()
          {"DIMENSION_MATCH=67: neither 65 nor 66; the dialog would read 65"}},
         {"no Config group", Map{{"Config", QVariant()}},
          {"LANG: missing; the dialog would read 0", "DEPTH_A: missing; the dialog would read 2",
-          "DEPTH_B: missing; the dialog would read 2", "WIDTH_A: missing; the dialog would read 1",
+          "WIDTH_A: missing; the dialog would read 1", "DEPTH_B: missing; the dialog would read 2",
           "WIDTH_B: missing; the dialog would read 1", "READ: missing; the dialog would read 0",
           "RESET_MODE: missing; the dialog would read true"}},
         {"two at once", Map{{"Config/DEPTH_A", "1 024"}, {"Config/RESET_MODE", "yes"}},

@@ -210,6 +210,11 @@ void ModuleGenDialog::uiSetLanguageIndex(int index)
     d->comboLanguage->setCurrentIndex(index == 0 ? 0 : 1);
 }
 
+void ModuleGenDialog::uiSetLanguageKey(const QString& key)
+{
+    d->comboLanguage->setProperty(kOptionKeyProperty, key);
+}
+
 void ModuleGenDialog::uiSetModuleName(const QString& name)
 {
     d->editModuleName->setText(name);
