@@ -60,6 +60,7 @@ private:
     const rsdp::DeviceFamily* m_family = nullptr;
     rsdp::Estimate m_estimate;
     rsdp::PackedWords m_initWords;
+    std::string m_initFormat; // the format the initialization file was read in
     QString m_initStamp; // Host::initFileStamp() of the initialization file read
 };
 
@@ -134,6 +135,7 @@ int Generation::readInitFile()
                             m_mod.initMatch, at(m_mod.initFileLine), content))
         return KvModGenProxy::InitFileInvalid;
     m_initWords = std::move(content.words);
+    m_initFormat = std::move(content.format);
     // What was read, for the module's header: a file that changes afterwards
     // no longer matches the module.
     QString why;
@@ -155,7 +157,8 @@ int Generation::writeFiles()
                         .arg(m_modPath, dir));
         return KvModGenProxy::WriteFailed;
     }
-    rsdp::ModuleModel model = rsdp::buildModuleModel(m_mod, m_estimate, std::move(m_initWords));
+    rsdp::ModuleModel model =
+        rsdp::buildModuleModel(m_mod, m_estimate, std::move(m_initWords), m_initFormat);
     if (!m_initStamp.isEmpty()) {
         // Beside the line that names the initialization file.
         auto at = std::find_if(model.description.begin(), model.description.end(),
