@@ -72,7 +72,7 @@ void tst_CommandLine::helpAndVersion()
         {"open", {}},
         {"regenerate", {"--force", "--set <KEY=VALUE>", "--json"}},
         {"estimate", {"--device <id>", "--all-devices", "--set <KEY=VALUE>", "--json"}},
-        {"testbench", {"--cycles <n>", "--seed <s>"}},
+        {"testbench", {"--force", "--json", "--cycles <n>", "--seed <s>"}},
     };
     const QStringList common = {"--plugins <dir>", "--project <file>", "--core <id>"};
     for (const auto& c : commands) {
@@ -116,7 +116,7 @@ void tst_CommandLine::errors_data()
     QTest::newRow("regenerate two files") << QStringList{"regenerate", "a.ipc", "b.ipc"} << 2
                                           << "'regenerate' takes one instance file, got 'a.ipc b.ipc'";
     QTest::newRow("force outside regenerate") << QStringList{"open", "a.ipc", "--force"} << 2
-                                              << "--force belongs to 'regenerate' only";
+                                              << "--force belongs to 'regenerate' and 'testbench' only";
     QTest::newRow("dir outside create") << QStringList{"regenerate", "a.ipc", "--dir", tmp} << 2
                                         << "--dir belongs to 'create' only";
     QTest::newRow("option without value") << QStringList{"list", "--plugins"} << 2
