@@ -131,8 +131,8 @@ module @TOP@;
                      clocks_text = "clka 40, clkb 40, clkb 4 earlier"; end
             5: begin period_a = 40; period_b = 40; jitter = 1;
                      clocks_text = "both 24 to 64 at random"; end
-            default: begin period_a = 200; period_b = 36;
-                     clocks_text = "clka 200, clkb 36"; end
+            default: begin period_a = 400; period_b = 36;
+                     clocks_text = "clka 400, clkb 36"; end
             endcase
             high_a = period_a / 8 * 4;
             high_b = period_b / 8 * 4;
@@ -208,10 +208,10 @@ module @TOP@;
 
     task random_din;
         begin
-            for (k = 0; k < WIDTH_A; k = k + 1) begin
-                if (k % 31 == 0)
-                    next_random;
-                din[k] = rng[k % 31];
+            // 31 bits per number, the last in the least significant bits.
+            for (k = 0; k < WIDTH_A; k = k + 31) begin
+                next_random;
+                din = (din << 31) | rng[30:0];
             end
         end
     endtask
@@ -251,10 +251,9 @@ module @TOP@;
         begin
             // Noise that must not matter while cea is low.
             random_din;
-            for (k = 0; k < AW_A; k = k + 1) begin
-                if (k % 31 == 0)
-                    next_random;
-                ada[k] = rng[k % 31];
+            for (k = 0; k < AW_A; k = k + 31) begin
+                next_random;
+                ada = (ada << 31) | rng[30:0];
             end
             pick(2, v);
             reseta = v;

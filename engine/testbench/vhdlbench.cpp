@@ -86,7 +86,7 @@ architecture sim of @TOP@ is
             when 3 => return "clka 40, clkb 40, clkb 4 later";
             when 4 => return "clka 40, clkb 40, clkb 4 earlier";
             when 5 => return "both 24 to 64 at random";
-            when others => return "clka 200, clkb 36";
+            when others => return "clka 400, clkb 36";
         end case;
     end function clocks_name;
 
@@ -195,6 +195,8 @@ begin
         variable v_din : std_logic_vector(WIDTH_A - 1 downto 0) := (others => '0');
         variable v_ada : unsigned(AW_A - 1 downto 0) := (others => '0');
         variable v_adb : unsigned(AW_B - 1 downto 0) := (others => '0');
+        variable din_wide : unsigned(WIDTH_A + 30 downto 0) := (others => '0');
+        variable ada_wide : unsigned(AW_A + 30 downto 0) := (others => '0');
         variable v_cea, v_reseta, v_oce, v_ceb, v_resetb : std_logic := '0';
         variable l : line;
 
@@ -232,7 +234,7 @@ begin
                 when 3 => period_a := 40; period_b := 40; rise_b := 8;
                 when 4 => period_a := 40; period_b := 40; rise_a := 8;
                 when 5 => period_a := 40; period_b := 40; jitter := true;
-                when others => period_a := 200; period_b := 36;
+                when others => period_a := 400; period_b := 36;
             end case;
             high_a := period_a / 8 * 4;
             high_b := period_b / 8 * 4;
@@ -305,12 +307,13 @@ begin
 
         procedure random_din is
         begin
-            for k in 0 to WIDTH_A - 1 loop
-                if k mod 31 = 0 then
-                    next_random;
-                end if;
-                v_din(k) := rng(k mod 31);
+            -- 31 bits per number, the last in the least significant bits.
+            for c in 1 to (WIDTH_A + 30) / 31 loop
+                next_random;
+                din_wide := shift_left(din_wide, 31);
+                din_wide(30 downto 0) := rng(30 downto 0);
             end loop;
+            v_din := std_logic_vector(din_wide(WIDTH_A - 1 downto 0));
         end procedure random_din;
 
         procedure clear_registers is
@@ -334,12 +337,12 @@ begin
         begin
             -- Noise that must not matter while cea is low.
             random_din;
-            for k in 0 to AW_A - 1 loop
-                if k mod 31 = 0 then
-                    next_random;
-                end if;
-                v_ada(k) := rng(k mod 31);
+            for c in 1 to (AW_A + 30) / 31 loop
+                next_random;
+                ada_wide := shift_left(ada_wide, 31);
+                ada_wide(30 downto 0) := rng(30 downto 0);
             end loop;
+            v_ada := ada_wide(AW_A - 1 downto 0);
             pick(2, v);
             v_reseta := bit_of(v /= 0);
             v_cea := '0';
