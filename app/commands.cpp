@@ -235,7 +235,8 @@ IPCore::BaseIPCore* prepareNewInstance(Host::PluginLoader& loader, const CommonO
 {
     const QString outputDir = dir.isEmpty() ? QDir::currentPath() : dir;
     const QFileInfo info(outputDir);
-    if (!info.isDir()) {
+    // A missing directory is made once everything else is known to be right.
+    if ((info.exists() || info.isSymLink()) && !info.isDir()) {
         Host::error(QStringLiteral("--dir %1: not a directory")
                         .arg(QDir::toNativeSeparators(outputDir)));
         return nullptr;
@@ -264,7 +265,10 @@ int runCreate(const CommonOptions& options, const QString& dir, const QString& d
     IPCore::BaseIPCore* core = prepareNewInstance(loader, options, dir, deviceId, path, device);
     if (!core)
         return ExitFailure;
-    return runDialog(screenshot, changes, [&] { core->create(path, device); });
+    OutputDirectory output;
+    if (!output.make(path))
+        return ExitFailure;
+    return output.keepIf(runDialog(screenshot, changes, [&] { core->create(path, device); }));
 }
 
 int runOpen(const CommonOptions& options, const QString& file, const QString& screenshot)

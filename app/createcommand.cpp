@@ -10,8 +10,44 @@
 #include "ipcore/baseipcore.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace IPGen {
+
+bool OutputDirectory::make(const QString& path)
+{
+    QStringList missing;
+    for (QString d = QDir::cleanPath(path); !QFileInfo(d).isDir();) {
+        missing.prepend(d);
+        const QString parent = QFileInfo(d).absolutePath();
+        if (parent == d)
+            break;
+        d = parent;
+    }
+    for (const QString& d : missing) {
+        if (!QDir().mkdir(d)) {
+            Host::error(QStringLiteral("--dir %1: cannot make the directory %2")
+                            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(d)));
+            keepIf(ExitFailure);
+            return false;
+        }
+        m_made.append(d);
+    }
+    if (!m_made.isEmpty())
+        Host::info(QStringLiteral("made the directory %1").arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+int OutputDirectory::keepIf(int exitCode)
+{
+    if (exitCode != ExitOk) {
+        // Only empty ones: whatever another process put there stays.
+        for (int i = m_made.size() - 1; i >= 0; --i)
+            QDir().rmdir(m_made.at(i));
+    }
+    m_made.clear();
+    return exitCode;
+}
 
 int runScriptedCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
                       const ScriptedChanges& changes, bool json)
@@ -24,6 +60,9 @@ int runScriptedCreate(const CommonOptions& options, const QString& dir, const QS
     IPCore::BaseIPCore* core = prepareNewInstance(loader, options, dir, deviceId, path, device);
     if (!core)
         return report.finish(ExitFailure);
+    OutputDirectory output;
+    if (!output.make(path))
+        return report.finish(ExitFailure);
 
     ScriptedDialog scripted;
     scripted.changes = changes;
@@ -33,7 +72,8 @@ int runScriptedCreate(const CommonOptions& options, const QString& dir, const QS
         QStringLiteral("the IP core %1 showed no dialog").arg(core->id()),
         QStringLiteral("choose another --name or --dir, or use 'ipgen regenerate' on the "
                        "existing instance")};
-    return runAndReport(scripted, report, where, words, [&] { core->create(path, device); });
+    return output.keepIf(
+        runAndReport(scripted, report, where, words, [&] { core->create(path, device); }));
 }
 
 } // namespace IPGen
