@@ -27,7 +27,9 @@ class ModuleGenDialogPrivate : public QObject
 public:
     explicit ModuleGenDialogPrivate(ModuleGenDialog* dialog);
 
+    // The frame (modulegendialog.cpp) around the general page (generalpage.cpp).
     void buildUi();
+    QWidget* buildGeneralPage();
     void showDevice();
     void browseOutputDir();
     void showHelp();
