@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "optionrules.h"
 #include "regenerate.h"
+#include "regenerateall.h"
 #include "scriptedchanges.h"
 #include "screenshot.h"
 
@@ -202,12 +203,22 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
         return openProjectOption(options) ? runDevices(options, inv.json) : int(ExitFailure);
     case Command::Create:
         if (runsScripted(inv, haveDisplay))
-            return runScriptedCreate(options, inv.dir, inv.device, changes, inv.json);
+            return runScriptedCreate(options, inv.dir, inv.device, changes, inv.json,
+                                     inv.depfile);
         return runCreate(options, inv.dir, inv.device, changes, inv.screenshot);
     case Command::Open:
         return runOpen(options, inv.file, inv.screenshot);
     case Command::Regenerate:
-        return runRegenerate(options, inv.file, inv.force, changes, inv.json);
+        if (inv.all || inv.files.size() > 1) {
+            SeveralInstances several;
+            several.files = inv.files;
+            several.all = inv.all;
+            several.jobs = inv.jobs;
+            several.instanceOptions = inv.instanceOptions;
+            several.json = inv.json;
+            return runRegenerateSeveral(options, several);
+        }
+        return runRegenerate(options, inv.file, inv.force, changes, inv.json, inv.depfile);
     case Command::Estimate:
         return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json);
     case Command::Testbench:

@@ -1,6 +1,7 @@
 #include "createcommand.h"
 
 #include "batchreport.h"
+#include "depfile.h"
 #include "commands.h"
 #include "scripteddialog.h"
 
@@ -50,7 +51,7 @@ int OutputDirectory::keepIf(int exitCode)
 }
 
 int runScriptedCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
-                      const ScriptedChanges& changes, bool json)
+                      const ScriptedChanges& changes, bool json, const QString& depfile)
 {
     BatchReport report(QStringLiteral("create"), json);
     report.setWritten(QStringList());
@@ -66,6 +67,11 @@ int runScriptedCreate(const CommonOptions& options, const QString& dir, const QS
 
     ScriptedDialog scripted;
     scripted.changes = changes;
+    if (!depfile.isEmpty())
+        scripted.finishing = [&] {
+            return writeRunDependencies(depfile, scripted.instance, false, options.project,
+                                        loader, core);
+        };
     const QString where = QDir::toNativeSeparators(path);
     const ScriptedWording words{
         QStringLiteral("not created"),

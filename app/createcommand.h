@@ -27,7 +27,10 @@ private:
 // the device, makes the changes in its dialog, confirms it as OK would and
 // reports as regenerate does. The instance's files must not exist yet: the
 // overwrite question is answered No.
+// With a `depfile`, writes the dependency file of the run once it succeeded
+// (see depfile.h): the instance file is one of its outputs.
 int runScriptedCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
-                      const ScriptedChanges& changes, bool json);
+                      const ScriptedChanges& changes, bool json,
+                      const QString& depfile = QString());
 
 } // namespace IPGen
