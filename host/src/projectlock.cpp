@@ -6,6 +6,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace Host {
 
@@ -53,9 +55,12 @@ QString ProjectLock::take(int timeoutMs)
     timer.start();
     int pause = 1;
     for (;;) {
-        // tryLock(0) also removes a lock whose process is gone.
+        // tryLock(0) also removes a lock whose process is gone. It gives no
+        // reason when the lock file cannot be written; errno still holds it.
+        errno = 0;
         if (m_lock.tryLock(0))
             return QString();
+        const int cause = errno;
         switch (m_lock.error()) {
         case QLockFile::NoError:
         case QLockFile::LockFailedError:
@@ -64,8 +69,10 @@ QString ProjectLock::take(int timeoutMs)
             return QStringLiteral("%1: cannot create the lock file %2: permission denied")
                 .arg(QDir::toNativeSeparators(m_project), lockFile);
         case QLockFile::UnknownError:
-            return QStringLiteral("%1: cannot create the lock file %2")
-                .arg(QDir::toNativeSeparators(m_project), lockFile);
+            return QStringLiteral("%1: cannot create the lock file %2: %3")
+                .arg(QDir::toNativeSeparators(m_project), lockFile,
+                     cause != 0 ? QString::fromLocal8Bit(std::strerror(cause))
+                                : QStringLiteral("the system gave no reason"));
         }
         if (timer.elapsed() >= timeoutMs)
             return QStringLiteral("%1: locked by %2 for more than %3 s; the project was not "
