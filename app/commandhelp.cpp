@@ -1,7 +1,5 @@
 #include "commandtable.h"
 
-#include "optionrules.h"
-
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
@@ -12,13 +10,7 @@ namespace IPGen {
 
 namespace {
 
-QString keysText()
-{
-    return QStringLiteral("Keys of --set: %1.")
-        .arg(OptionRules::knownKeys().join(QStringLiteral(", ")));
-}
-
-QString description()
+QString description(const QString& keysText)
 {
     QString text = QStringLiteral("IP core generator.\n\nWithout a command, ipgen opens its main "
                                   "window. 'ipgen COMMAND --help' tells more about a command.\n\n"
@@ -27,7 +19,8 @@ QString description()
         text += QStringLiteral("  %1\n").arg(QLatin1String(c.synopsis));
         text += QStringLiteral("      e.g. %1\n").arg(QLatin1String(c.examples.front()));
     }
-    text += QLatin1Char('\n') + keysText();
+    if (!keysText.isEmpty())
+        text += QLatin1Char('\n') + keysText;
     return text;
 }
 
@@ -135,9 +128,9 @@ const std::vector<OptionInfo>& options()
     return table;
 }
 
-void setUp(QCommandLineParser& parser)
+void setUp(QCommandLineParser& parser, const QString& keysText)
 {
-    parser.setApplicationDescription(description());
+    parser.setApplicationDescription(description(keysText));
     parser.addHelpOption();
     parser.addVersionOption();
     for (const OptionInfo& o : options()) {
@@ -178,10 +171,10 @@ const CommandInfo* infoOf(Command command)
     return nullptr;
 }
 
-QString helpText(Command command)
+QString helpText(Command command, const QString& keysText)
 {
     QCommandLineParser parser;
-    setUp(parser);
+    setUp(parser, keysText);
     const CommandInfo* info = infoOf(command);
     if (!info)
         return parser.helpText();
@@ -198,8 +191,8 @@ QString helpText(Command command)
                     .arg(head, QLatin1String(o.description), QLatin1String(o.example));
     }
     text += QStringLiteral("  -h, --help\n      This help.\n");
-    if (ownersOf("set") & bit(command))
-        text += QLatin1Char('\n') + keysText() + QLatin1Char('\n');
+    if ((ownersOf("set") & bit(command)) && !keysText.isEmpty())
+        text += QLatin1Char('\n') + keysText + QLatin1Char('\n');
     text += QStringLiteral("\nExamples:\n");
     for (const char* example : info->examples)
         text += QStringLiteral("  %1\n").arg(QLatin1String(example));

@@ -1,7 +1,6 @@
 #include "commandline.h"
 
 #include "commandtable.h"
-#include "optionrules.h"
 
 #include "ipcore/ipcorefunctions.h"
 
@@ -110,18 +109,14 @@ QString misplacedOption(const QCommandLineParser& parser, Command command)
     return QString();
 }
 
-// Each --set is KEY=VALUE with a key of the instance file's options.
+// Each --set is KEY=VALUE; whether the core's dialog knows the key is learned
+// from the dialog itself.
 QString checkSets(const QStringList& sets)
 {
-    const QStringList keys = OptionRules::knownKeys();
     for (const QString& set : sets) {
         const int equals = set.indexOf(QLatin1Char('='));
         if (equals <= 0)
             return QStringLiteral("--set %1: expected KEY=VALUE, e.g. --set DEPTH_A=1024").arg(set);
-        const QString key = set.left(equals);
-        if (!keys.contains(key))
-            return QStringLiteral("--set %1: unknown key '%2'; the keys are %3")
-                .arg(set, key, keys.join(QStringLiteral(", ")));
     }
     return QString();
 }
@@ -299,7 +294,12 @@ Invocation parseCommandLine(const QStringList& arguments)
 
 bool needsWidgets(const Invocation& invocation)
 {
-    if (invocation.showHelp || invocation.showVersion)
+    // The help of a command with --set asks the core's dialog for its keys.
+    if (invocation.showHelp)
+        return invocation.command == Command::Window || invocation.command == Command::Create
+               || invocation.command == Command::Regenerate
+               || invocation.command == Command::Estimate;
+    if (invocation.showVersion)
         return false;
     return invocation.command != Command::List && invocation.command != Command::Devices
            && invocation.command != Command::Testbench;
@@ -307,6 +307,8 @@ bool needsWidgets(const Invocation& invocation)
 
 bool runsScripted(const Invocation& invocation, bool haveDisplay)
 {
+    if (invocation.showHelp)
+        return true;
     switch (invocation.command) {
     case Command::Regenerate:
     case Command::Estimate:

@@ -54,7 +54,9 @@ struct Invocation {
 Invocation parseCommandLine(const QStringList& arguments);
 
 // The help text: of ipgen as a whole for Command::Window, else of the command.
-QString helpText(Command command = Command::Window);
+// `keysText` is the sentence on the keys of --set, which the loaded core's
+// dialog tells (see setKeysText()); empty: none.
+QString helpText(Command command = Command::Window, const QString& keysText = QString());
 
 // The name of a command on the command line ("regenerate"); empty for Window.
 QString commandName(Command command);

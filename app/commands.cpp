@@ -67,11 +67,16 @@ int runDialog(const QString& screenshot, const ScriptedChanges& changes, Run run
     if (!screenshot.isEmpty() || !changes.isEmpty()) {
         prepare = [&](IPCore::ModuleGenDialog* dialog) {
             const OptionRules rules = OptionRules::fromDialog(dialog);
-            const QStringList problems = setProblems(changes, rules);
+            QStringList problems = setProblems(changes, rules);
+            if (problems.isEmpty()) {
+                applyGeneral(dialog, changes);
+                const SetRoundTrip trip = applySets(dialog, changes, rules, nullptr);
+                problems = trip.problems;
+                if (!trip.failure.isEmpty())
+                    problems << trip.failure;
+            }
             for (const QString& p : problems)
                 Host::warning(p);
-            if (problems.isEmpty())
-                applyChanges(dialog, rules, changes);
             if (screenshot.isEmpty())
                 return;
             showCorePage(dialog);

@@ -46,7 +46,7 @@ unsigned ownersOf(const char* name);
 const CommandInfo* infoOf(Command command);
 
 // The parser with every option and the positional arguments, and the
-// application's description as its help.
-void setUp(QCommandLineParser& parser);
+// application's description as its help, ending with `keysText`.
+void setUp(QCommandLineParser& parser, const QString& keysText = QString());
 
 } // namespace IPGen

@@ -2,7 +2,6 @@
 
 #include "batchreport.h"
 #include "depfile.h"
-#include "instancecheck.h"
 #include "instancefile.h"
 #include "scripteddialog.h"
 
@@ -58,11 +57,6 @@ int runRegenerate(const CommonOptions& options, const QString& file, bool force,
     const QString mismatch = fileKeyMismatch(text);
     if (!mismatch.isEmpty()) {
         Host::error(mismatch);
-        return report.finish(ExitFailure);
-    }
-    const QString version = versionProblem(text);
-    if (!version.isEmpty()) {
-        Host::error(QStringLiteral("%1: %2").arg(shown, version));
         return report.finish(ExitFailure);
     }
     if (!openProjectOption(options))

@@ -31,7 +31,8 @@ struct ScriptedDialog {
     int dialogsShown = 0;
     bool accepted = false;
     bool overwriteRefused = false;
-    QString noRules;             // the dialog lacks a widget of the options
+    bool unchanged = true;       // a failed OK left every file as it was
+    QString noRules;             // the dialog did not take the --set values' settings
     QStringList fileProblems;    // the file's options it would not take as written
     QStringList changeProblems;  // the --set values it would not take as written
     QStringList usage;           // the usage lines once accepted

@@ -1,6 +1,6 @@
 #include "modgen/texttokens.h"
 
-#include "modgen/initwords.h"
+#include "modgen/wordcollector.h"
 #include "modgen/textinput.h"
 
 #include <cctype>

@@ -7,8 +7,10 @@ namespace {
 const QString kInstance = QStringLiteral("{dir}/inst.ipc");
 const QStringList kRegenerate = {QStringLiteral("regenerate"), QStringLiteral("--force"), kInstance};
 
-const char kNoVersion[] = "{dir}/inst.ipc: version: missing; the dialog reads only format "
-                         "version 3.0 and refuses the file";
+// The dialog refuses an instance of another format version with its own box.
+const char kNoVersion[] = "Error: This version of specified IP Config file is incompatible with "
+                          "current IP Core Generator.\nerror: {dir}/inst.ipc: not regenerated: "
+                          "the IP core RAM_SDP refused the instance file";
 const char kUnreadable[] = "{dir}/inst.ipc: not regenerated: the dialog would not take";
 const char kNotAccepted[] = "{dir}/inst.ipc: not regenerated: the dialog did not accept";
 const char kProducts[] =
@@ -196,11 +198,8 @@ std::vector<BadCase> instanceFileCases()
     c = instance("binary junk as instance file", {}, {kNoVersion});
     c.files.insert("inst.ipc", binaryJunk());
     rows.push_back(c);
-    rows.push_back(instance("other format version", {"version=2.0"},
-                            {"{dir}/inst.ipc: version=2.0: not 3.0; the dialog reads only format "
-                             "version 3.0 and refuses the file"}));
-    rows.push_back(instance("format version with more", {"version=3.0.1"},
-                            {"{dir}/inst.ipc: version=3.0.1: not 3.0"}));
+    rows.push_back(instance("other format version", {"version=2.0"}, {kNoVersion}));
+    rows.push_back(instance("format version with more", {"version=3.0.1"}, {kNoVersion}));
 
     // Values that are not whole numbers in the spin boxes' range are refused
     // before the dialog confirms anything, with what it would have read.

@@ -1,6 +1,7 @@
 #include "ipcore/modulegendialog.h"
 
 #include "atomicwrite.h"
+#include "host/dryconfirmation.h"
 
 #include "model/identifiers.h"
 
@@ -128,6 +129,9 @@ bool ModuleGenDialog::checkModuleName()
 
 bool ModuleGenDialog::checkFileExisting()
 {
+    // A confirmation that writes nothing overwrites nothing.
+    if (Host::DryConfirmation::active())
+        return true;
     QStringList existing;
     for (const QString& f : instanceFiles(createPath(), fileName(), fileType()))
         if (QFileInfo::exists(f))

@@ -3,6 +3,7 @@
 #include "modulegendialog_p.h"
 #include "pinsymbolview.h"
 
+#include "host/filetransaction.h"
 #include "host/helpviewer.h"
 #include "host/messages.h"
 #include "host/pluginloader.h"
@@ -170,29 +171,44 @@ void ModuleGenDialogPrivate::showHelp()
 
 void ModuleGenDialogPrivate::confirm()
 {
-    // The core's accept() runs the whole confirmation. What the host's
-    // generator and writers report goes to the log, which the modal dialog
-    // hides; so when OK leaves the dialog open after errors, they are shown
-    // over the dialog too.
+    // The core's accept() runs the whole confirmation, as one transaction:
+    // unless it ends with the dialog accepted, every file it wrote is put
+    // back as it was. What the host's generator and writers report goes to
+    // the log, which the modal dialog hides; so when OK leaves the dialog open
+    // after errors, they are shown over the dialog too.
     QStringList errors;
+    bool restored = true;
     {
         const Host::ErrorRecorder recorder;
+        Host::FileTransaction transaction;
         q->accept();
+        if (!q->isVisible() && q->result() == QDialog::Accepted) {
+            transaction.commit();
+            return;
+        }
+        const QString problems = transaction.rollBack();
+        for (const QString& problem : problems.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            Host::error(problem);
+        restored = problems.isEmpty();
         errors = recorder.errors();
     }
-    if (errors.isEmpty() || !q->isVisible() || q->result() == QDialog::Accepted)
+    if (errors.isEmpty() || !q->isVisible())
         return;
-    QMessageBox::warning(q, QStringLiteral("Warning"), failureText(errors), QMessageBox::Ok,
-                         QMessageBox::Ok);
+    QMessageBox::warning(q, QStringLiteral("Warning"), failureText(errors, restored),
+                         QMessageBox::Ok, QMessageBox::Ok);
 }
 
-QString ModuleGenDialogPrivate::failureText(const QStringList& errors)
+QString ModuleGenDialogPrivate::failureText(const QStringList& errors, bool restored)
 {
     constexpr int shown = 10;
     QString text = QStringLiteral("The module was not generated:\n\n");
     text += QStringList(errors.mid(0, shown)).join(QLatin1Char('\n'));
     if (errors.size() > shown)
         text += QStringLiteral("\n... and %1 more (see the messages)").arg(errors.size() - shown);
+    text += restored ? QStringLiteral("\n\nNothing was changed: the instance's files are as "
+                                      "they were.")
+                     : QStringLiteral("\n\nFiles written before the failure could not all be "
+                                      "put back (see above).");
     return text;
 }
 

@@ -32,11 +32,17 @@ bool readInitFile(const QString& given, const QString& baseDir, const rsdp::SdpC
     Host::recordInputFile(path);
     const bool portA = match == rsdp::InitMatch::PortA;
     const rsdp::MiPort port{portA ? "port A" : "port B", portA ? memory.depthA : memory.depthB,
-                            portA ? memory.widthA : memory.widthB};
+                            portA ? memory.widthA : memory.widthB,
+                            portA ? memory.widthB : memory.widthA, portA ? "port B" : "port A"};
     const std::string source = path.toStdString();
-    content = rsdp::readInitFile(rsdp::initFormatForPath(source), file, source, port);
-    if (content.errors.empty())
+    content = rsdp::readInitFileByContent(source, file, source, port);
+    if (content.errors.empty()) {
+        for (const std::string& warning : content.warnings)
+            Host::warning(QString::fromStdString(warning));
+        for (const std::string& note : content.notes)
+            Host::info(QString::fromStdString(note));
         return true;
+    }
     for (const std::string& error : content.errors)
         Host::error(QString::fromStdString(error));
     return false;
