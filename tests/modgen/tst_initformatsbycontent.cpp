@@ -85,6 +85,8 @@ private slots:
     void messages();
     void digitWarnings_data();
     void digitWarnings();
+    void wordAddressedIntelHex_data();
+    void wordAddressedIntelHex();
 
 private:
     static void columns();
@@ -362,6 +364,48 @@ void TestInitFormatsByContent::digitWarnings_data()
 void TestInitFormatsByContent::digitWarnings()
 {
     check();
+}
+
+void TestInitFormatsByContent::wordAddressedIntelHex_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<bool>("explained"); // the overlap is said to come from word addresses
+    // Four 32-bit words, one a record, at word addresses 0, 1, 2, 3.
+    QByteArray oneWordEach;
+    for (int i = 0; i < 4; ++i)
+        oneWordEach += record(i, QByteArray(4, char(i + 1)));
+    QTest::newRow("a word a record") << oneWordEach + kEnd << 32LL << true;
+    QTest::newRow("two words a record")
+        << record(0, QByteArray(8, '\x01')) + record(2, QByteArray(8, '\x02')) + kEnd << 32LL
+        << true;
+    QTest::newRow("16-bit words") << record(0, "\x01\x02\x03\x04") + record(2, "\x05\x06") + kEnd
+                                  << 16LL << true;
+    // A byte given twice where the records step by their bytes: no such hint.
+    QTest::newRow("byte addresses, one byte repeated")
+        << record(0, "\x01\x02\x03\x04") + record(4, "\x05\x06") + record(5, "\x07") + kEnd
+        << 32LL << false;
+    QTest::newRow("8-bit words") << record(0, "\x01\x02") + record(1, "\x03\x04") + kEnd << 8LL
+                                 << false;
+}
+
+// Records whose addresses count words overlap when read as bytes: the
+// message says why, and what to do.
+void TestInitFormatsByContent::wordAddressedIntelHex()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(qint64, width);
+    QFETCH(bool, explained);
+    const Reading r = readAs("rom.hex", text, 16, width);
+    QVERIFY2(!r.errors.isEmpty() && r.errors.first().contains("was already given on line"),
+             qPrintable(all(r)));
+    const QString hint = QStringLiteral("rom.hex: the records overlap as they would if their "
+                                        "addresses counted words of %1 bytes")
+                             .arg((width + 7) / 8);
+    QCOMPARE(r.errors.filter(hint).size(), explained ? 1 : 0);
+    if (explained)
+        QVERIFY2(r.errors.join('\n').contains(QStringLiteral("-MIF %1)").arg(width)),
+                 qPrintable(all(r)));
 }
 
 QTEST_GUILESS_MAIN(TestInitFormatsByContent)
