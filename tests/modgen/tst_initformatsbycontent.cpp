@@ -156,7 +156,8 @@ void TestInitFormatsByContent::formatByContent_data()
     };
     const QByteArray ihexText = record(0, "\x01\x02") + kEnd;
     const QByteArray mifText = kMif + "0 : 3A;\nEND;\n";
-    const QByteArray coeText = "memory_initialization_radix=16;\nmemory_initialization_vector=3a;\n";
+    const QByteArray coeText =
+        "memory_initialization_radix=16;\nmemory_initialization_vector=3a;\n";
     // Each extension with the content it names: no word of doubt.
     row(".mi", "rom.mi", "1\n10\n", mi, "0=1 1=2");
     row(".mem", "rom.mem", "10 11\n", memh, "0=10 1=11");
@@ -174,7 +175,8 @@ void TestInitFormatsByContent::formatByContent_data()
     row("Intel HEX named .mem", "rom.mem", ihexText, ihex, "0=1 1=2",
         "rom.mem: the content is Intel HEX (its first record starts with \":\"), not a Verilog "
         "memory file of hexadecimal words as the extension .mem says: read as Intel HEX");
-    row("Intel HEX named .mi", "rom.mi", ihexText, ihex, "0=1 1=2", "rom.mi: the content is Intel HEX");
+    row("Intel HEX named .mi", "rom.mi", ihexText, ihex, "0=1 1=2",
+        "rom.mi: the content is Intel HEX");
     row(".mif named .txt", "rom.txt", "-- srec_cat\n" + mifText, mif, "0=3a", "",
         "rom.txt: read as a .mif file, as it starts with WIDTH= (the extension .txt names no "
         "format)");
