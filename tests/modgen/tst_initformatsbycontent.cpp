@@ -196,7 +196,9 @@ void TestInitFormatsByContent::formatByContent_data()
     // One stray control byte is a fault in a text file, not an image.
     QTest::newRow("one control byte in text")
         << "rom.mem" << QByteArray("1 \x1b 2\n") << 16LL << 8LL << 0LL << memh << ""
-        << "rom.mem:1: the byte \\x1B is not text" << "" << "";
+        << "rom.mem:1: the byte \\x1B is not text: this is not a Verilog memory file (it is the "
+           "control character ESC)"
+        << "" << "";
 }
 
 void TestInitFormatsByContent::formatByContent()
@@ -311,6 +313,9 @@ void TestInitFormatsByContent::messages_data()
         "rom.mi: the file is UTF-16 text (every other byte is 0, as in UTF-16 text)");
     row("big-endian UTF-16", "rom.mi", QByteArray("\0" "1\0" "0\0\n\0" "1\0\n", 10), "",
         "rom.mi: the file is UTF-16 text (every other byte is 0");
+    row("a control character in a .mi word", "rom.mi", "1\x7f\n", mi,
+        "rom.mi:1: bad word \"1\\x7F\": '\\x7F' is not a binary digit but the control "
+        "character DEL");
     row(".mif address in hexadecimal", "rom.mif", kMif + "10 : 1;\nEND;\n", mif,
         "rom.mif:4: the address 10 (16) is at or beyond the depth of port A, 16");
     row(".coe word beyond the depth, decimal", "rom.coe",
