@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QMetaEnum>
 #include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
 
@@ -86,6 +88,18 @@ bool confirmDialog(IPCore::ModuleGenDialog* dialog, bool* unchanged)
     if (guard->isVisible())
         guard->reject();
     return accepted;
+}
+
+void retargetDialog(IPCore::ModuleGenDialog* dialog, const QString& deviceId)
+{
+    // The base dialog takes its device from an instance file's settings.
+    QTemporaryDir dir;
+    {
+        QSettings settings(dir.filePath(QStringLiteral("device.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("target_device"), deviceId);
+        dialog->setDevice(settings);
+    }
+    dialog->checkParameters();
 }
 
 void printBox(const Host::CaughtBox& box)

@@ -43,6 +43,11 @@ private:
 // *unchanged (where given) tells whether all of them could be.
 bool confirmDialog(IPCore::ModuleGenDialog* dialog, bool* unchanged = nullptr);
 
+// Puts the dialog of an opened instance on another target device, as if the
+// instance file named it: its estimate and checks then run for that device.
+// The instance file's "target_device" changes only when OK succeeds.
+void retargetDialog(IPCore::ModuleGenDialog* dialog, const QString& deviceId);
+
 // Prints a message box that a Host::MessageBoxCatcher answered to standard
 // error: "TITLE: TEXT", and the answer in brackets when it had a choice.
 void printBox(const Host::CaughtBox& box);

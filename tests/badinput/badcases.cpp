@@ -125,9 +125,8 @@ std::vector<BadCase> commandLineCases()
     std::vector<BadCase> rows;
     rows.push_back(usage("unknown command", {"frob"}, "ipgen: unknown command 'frob'"));
     rows.push_back(usage("regenerate without a file", {"regenerate"},
-                         "ipgen: 'regenerate' needs the instance file (FILE.ipc)"));
-    rows.push_back(usage("two instance files", {"regenerate", kInstance, kInstance},
-                         "ipgen: 'regenerate' takes one instance file, got"));
+                         "ipgen: 'regenerate' needs the instance files (FILE.ipc), or "
+                         "--project FILE --all"));
     rows.push_back(usage("unknown option", {"regenerate", kInstance, "--bogus"},
                          "ipgen: Unknown option 'bogus'."));
     rows.push_back(usage("option without its value", {"regenerate", kInstance, "--plugins"},
@@ -171,8 +170,9 @@ std::vector<BadCase> commandLineCases()
     c.args = QStringList{"create", "--dir", "{dir}", "--device", "NOPE"};
     rows.push_back(c);
 
-    c = instance("missing output directory for create", {}, {"--dir {dir}/missing: not a directory"});
-    c.args = QStringList{"create", "--dir", "{dir}/missing", "--device", "MX40-CS256-C6"};
+    c = instance("output directory for create is a file", {},
+                 {"--dir {dir}/inst.ipc: not a directory"});
+    c.args = QStringList{"create", "--dir", kInstance, "--device", "MX40-CS256-C6"};
     rows.push_back(c);
 
     // The instance file's name fits, the template's does not: nothing is written.

@@ -72,6 +72,14 @@ QWidget* ModuleGenDialogPrivate::buildGeneralPage()
     form->addRow(QStringLiteral("Target device:"), labelDevice);
     connect(btnBrowseOutputDir, &QToolButton::clicked, this,
             &ModuleGenDialogPrivate::browseOutputDir);
+    // A new instance's files are named after its module until the user names
+    // them: otherwise module ram_a lands in the core's default file name, and
+    // a second instance in the same directory collides with the first.
+    connect(editFileName, &QLineEdit::textEdited, this, [this] { fileNameEdited = true; });
+    connect(editModuleName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (creating && !fileNameEdited)
+            editFileName->setText(text.trimmed());
+    });
     return general;
 }
 

@@ -66,6 +66,7 @@ public:
     bool deviceKnown = true;  // false: the id of a configuration file the catalogue lacks
     bool creating = false;    // set by setCreating(): estimate once when first shown
     bool shown = false;
+    bool fileNameEdited = false; // the user typed a file name: it no longer follows the module's
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
