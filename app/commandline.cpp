@@ -116,7 +116,8 @@ QString checkSets(const QStringList& sets)
     for (const QString& set : sets) {
         const int equals = set.indexOf(QLatin1Char('='));
         if (equals <= 0)
-            return QStringLiteral("--set %1: expected KEY=VALUE, e.g. --set DEPTH_A=1024").arg(set);
+            return QStringLiteral("--set %1: expected KEY=VALUE, with a key of the instance "
+                                  "file's \"Config\" group").arg(set);
     }
     return QString();
 }
