@@ -46,12 +46,17 @@ const std::vector<CommandInfo>& commands()
         {"open", Command::Open, "open FILE.ipc",
          "An existing instance: runs the core's dialog on it.", {"ipgen open ip/ram1k.ipc"}},
         {"regenerate", Command::Regenerate,
-         "regenerate FILE.ipc [--force] [--set KEY=VALUE ...] [--json]",
+         "regenerate FILE.ipc... | --project FILE --all [--jobs N] [--force] "
+         "[--set KEY=VALUE ...] [--depfile FILE] [--json]",
          "Regenerates an instance without a display, as if OK were pressed in its dialog, after "
          "each --set; message boxes are answered with their default button and printed to "
-         "standard error.",
+         "standard error. Several instances (more than one FILE.ipc, or --all) run in parallel "
+         "processes, each report printed as it finishes with its instance in front; the run "
+         "fails, naming each instance that failed, once all have finished.",
          {"ipgen regenerate ip/ram1k.ipc --force",
-          "ipgen regenerate ip/ram1k.ipc --force --set KEY=VALUE --json"}},
+          "ipgen regenerate ip/ram1k.ipc --force --set KEY=VALUE --json",
+          "ipgen regenerate --project design.ipproj --all --force --jobs 8",
+          "ipgen regenerate ip/ram1k.ipc --force --depfile ip/ram1k.d"}},
         {"estimate", Command::Estimate,
          "estimate --device ID|--all-devices [--set KEY=VALUE ...] [--json]",
          "The resource estimate of a configuration (the core's defaults and each --set) on one "
@@ -96,6 +101,16 @@ const std::vector<OptionInfo>& options()
          bit(Command::Create) | bit(Command::Regenerate) | bit(Command::Estimate), false},
         {"force", "", "regenerate: overwrite the instance's existing files.", "--force",
          bit(Command::Regenerate), false},
+        {"all", "", "regenerate: every instance of the --project (each module file it lists "
+                    "with its .ipc beside it).", "--project design.ipproj --all",
+         bit(Command::Regenerate), false},
+        {"jobs", "n", "regenerate: run at most <n> instances at a time, each in a process of "
+                      "its own (default: one per processor core).", "--jobs 8",
+         bit(Command::Regenerate), false},
+        {"depfile", "file", "create, regenerate: write a dependency file in make's syntax (as "
+                            "compilers write with -MD -MF): the files written, and the files "
+                            "they were made from.", "--depfile ip/ram1k.d",
+         bit(Command::Create) | bit(Command::Regenerate), false},
         {"json", "", "list, devices, create, regenerate, estimate: one JSON document on "
                      "standard output instead of text lines; messages still go to standard "
                      "error.", "--json",
