@@ -40,8 +40,8 @@ const std::vector<CommandInfo>& commands()
          "A new instance in DIR. With a display and without --set or --json it opens the core's "
          "dialog; otherwise the dialog runs offscreen with the core's defaults, takes each --set "
          "and is confirmed as OK would, and the run prints what 'regenerate' prints.",
-         {"ipgen create --dir ip --device MX40-CS256-C6 --name ram1k --set DEPTH_A=1024 "
-          "--set WIDTH_A=8 --set DEPTH_B=256 --set WIDTH_B=32 --set READ=1",
+         {"ipgen create --dir ip --device MX40-CS256-C6 --name ram1k --set KEY=VALUE "
+          "--set KEY2=VALUE2",
           "ipgen create --dir ip --device MX40-CS256-C6 --language vhdl --json"}},
         {"open", Command::Open, "open FILE.ipc",
          "An existing instance: runs the core's dialog on it.", {"ipgen open ip/ram1k.ipc"}},
@@ -54,7 +54,7 @@ const std::vector<CommandInfo>& commands()
          "processes, each report printed as it finishes with its instance in front; the run "
          "fails, naming each instance that failed, once all have finished.",
          {"ipgen regenerate ip/ram1k.ipc --force",
-          "ipgen regenerate ip/ram1k.ipc --force --set READ=0 --json",
+          "ipgen regenerate ip/ram1k.ipc --force --set KEY=VALUE --json",
           "ipgen regenerate --project design.ipproj --all --force --jobs 8",
           "ipgen regenerate ip/ram1k.ipc --force --depfile ip/ram1k.d"}},
         {"estimate", Command::Estimate,
@@ -63,9 +63,8 @@ const std::vector<CommandInfo>& commands()
          "device or on every device of the catalogue, without generating anything: one line per "
          "device with its identifier, family and the rSDP, DFF, LUT and MUX usage, or why the "
          "memory does not fit.",
-         {"ipgen estimate --all-devices --set DEPTH_A=4096 --set DEPTH_B=4096 --set WIDTH_A=16 "
-          "--set WIDTH_B=16",
-          "ipgen estimate --device MX40-CS256-C6 --set DEPTH_A=1024 --set DEPTH_B=1024 --json"}},
+         {"ipgen estimate --all-devices --set KEY=VALUE --set KEY2=VALUE2",
+          "ipgen estimate --device MX40-CS256-C6 --set KEY=VALUE --json"}},
         {"testbench", Command::Testbench, "testbench FILE.ipc [--cycles N] [--seed S]",
          "Writes the instance's self-checking test bench, <file>_tb.v or <file>_tb.vhd, beside "
          "its module: random writes, reads, enables and resets against its own model of the "
@@ -106,8 +105,8 @@ const std::vector<OptionInfo>& options()
          "--language vhdl", bit(Command::Create), false},
         {"set", "KEY=VALUE", "create, regenerate, estimate: sets the option KEY (a key of the "
                              "instance file's \"Config\" group) to VALUE, as written in that "
-                             "file; repeat it for more.",
-         "--set DEPTH_A=1024 --set READ=1 --set MEM_FILE=init.mi",
+                             "file; repeat it for more. The keys are the core's (see below).",
+         "--set KEY=VALUE --set KEY2=VALUE2",
          bit(Command::Create) | bit(Command::Regenerate) | bit(Command::Estimate), false},
         {"force", "", "regenerate: overwrite the instance's existing files.", "--force",
          bit(Command::Regenerate), false},
