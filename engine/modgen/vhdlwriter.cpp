@@ -219,7 +219,10 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
         out += std::string(";\n    -- ") + (wideWrite ? "port A" : "port B")
                + " word j is storage words j*RATIO ... j*RATIO+RATIO-1, least significant first";
     out += ".\n";
-    out += "    type mem_t is array (0 to " + memDepth + " - 1) of std_logic_vector(" + memWidth
+    // A descending range: GHDL's synthesis then places word i at offset i of
+    // its memory, where an ascending one has it subtract every address from
+    // the last, which hides the wide port's sub-word index from Yosys.
+    out += "    type mem_t is array (" + memDepth + " - 1 downto 0) of std_logic_vector(" + memWidth
            + " - 1 downto 0);\n";
     appendPowerUpDeclarations(out, model);
     out += "\n    signal read_data : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
