@@ -1,7 +1,7 @@
 #include "regenerate.h"
 
 #include "batchreport.h"
-#include "instancecheck.h"
+#include "depfile.h"
 #include "instancefile.h"
 #include "scripteddialog.h"
 
@@ -36,7 +36,7 @@ void quietOffscreenNotes()
 }
 
 int runRegenerate(const CommonOptions& options, const QString& file, bool force,
-                  const ScriptedChanges& changes, bool json)
+                  const ScriptedChanges& changes, bool json, const QString& depfile)
 {
     BatchReport report(QStringLiteral("regenerate"), json);
     report.setWritten(QStringList());
@@ -59,11 +59,6 @@ int runRegenerate(const CommonOptions& options, const QString& file, bool force,
         Host::error(mismatch);
         return report.finish(ExitFailure);
     }
-    const QString version = versionProblem(text);
-    if (!version.isEmpty()) {
-        Host::error(QStringLiteral("%1: %2").arg(shown, version));
-        return report.finish(ExitFailure);
-    }
     if (!openProjectOption(options))
         return report.finish(ExitFailure);
 
@@ -76,6 +71,10 @@ int runRegenerate(const CommonOptions& options, const QString& file, bool force,
     scripted.file = &text;
     scripted.changes = changes;
     scripted.force = force;
+    if (!depfile.isEmpty())
+        scripted.finishing = [&] {
+            return writeRunDependencies(depfile, path, true, options.project, loader, core);
+        };
     const ScriptedWording words{
         QStringLiteral("not regenerated"),
         QStringLiteral("the IP core %1 refused the instance file").arg(core->id()),

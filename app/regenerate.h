@@ -13,8 +13,10 @@ struct ScriptedChanges;
 // printing each box to standard error. On success prints the usage lines and
 // one "wrote: PATH" line per file written (or, with `json`, one document
 // holding them), and returns 0.
+// With a `depfile`, writes the dependency file of the run once it succeeded
+// (see depfile.h): the instance file is an input.
 int runRegenerate(const CommonOptions& options, const QString& file, bool force,
-                  const ScriptedChanges& changes, bool json);
+                  const ScriptedChanges& changes, bool json, const QString& depfile = QString());
 
 // Batch runs use the offscreen platform, whose notes on what it cannot do
 // (no runtime directory, no size hints) say nothing about the work: this drops

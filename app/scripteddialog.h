@@ -23,12 +23,16 @@ struct ScriptedDialog {
     const InstanceFile* file = nullptr;  // the instance file the dialog reads, or none
     ScriptedChanges changes;
     bool force = false;
+    // A last step once the dialog accepted and nothing failed (the dependency
+    // file): empty, else why it failed, which fails the run.
+    std::function<QString()> finishing;
 
     // What happened.
     int dialogsShown = 0;
     bool accepted = false;
     bool overwriteRefused = false;
-    QString noRules;             // the dialog lacks a widget of the options
+    bool unchanged = true;       // a failed OK left every file as it was
+    QString noRules;             // the dialog did not take the --set values' settings
     QStringList fileProblems;    // the file's options it would not take as written
     QStringList changeProblems;  // the --set values it would not take as written
     QStringList usage;           // the usage lines once accepted

@@ -20,9 +20,14 @@
 #include "ipcore/ipcorefunctions.h"
 #include "ipcore/modulegendialog.h"
 #include "pinsymbolview.h"
+#include "core/idecore.h"
+#include "utils/fileutils.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QToolButton>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,6 +79,16 @@ bool copyPackage(const QString& dir, const QByteArray& help)
 
 } // namespace
 
+// Takes the URLs that QDesktopServices would open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
 class tst_MainWindow : public QObject
 {
     Q_OBJECT
@@ -96,9 +111,22 @@ private slots:
     void dialogFitsTheScreen();
     void helpFromThePackageDirectory();
     void failedGenerationIsShown();
+    void failedOkChangesNothing_data();
+    void fileNameFollowsModuleName();
+    void memoryFileChooser();
+    void failedOkChangesNothing();
     void helpMenu();
+    void viewMenu();
+    void remembersGeometryAndPanes();
+    void focusFollowsTheLayout();
+    void titleAndRecentInstances();
+    void instanceActions();
+    void changeDevice_data();
+    void changeDevice();
 
 private:
+    // Creates an instance in dir through the window's dialog, confirmed; its .ipc file.
+    QString makeInstance(const QString& dir, const QString& device = "MX40-CS256-C6");
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -565,6 +593,149 @@ void tst_MainWindow::failedGenerationIsShown()
     QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("rsdp_ram.v"))));
 }
 
+// Every file of dir with its bytes.
+static QMap<QString, QByteArray> filesIn(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile file(f.filePath());
+        files.insert(f.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+    }
+    return files;
+}
+
+void tst_MainWindow::failedOkChangesNothing_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::newRow("new instance") << true;
+    QTest::newRow("re-opened instance, port A changed") << false;
+}
+
+// OK pressed in the window with an initialization file that the generator
+// refuses: the configuration and mod file were written before it ran, and
+// are put back (or removed again); the warning says that nothing changed.
+void tst_MainWindow::failedOkChangesNothing()
+{
+    QFETCH(bool, create);
+    QTemporaryDir dir;
+    const QString mi = QDir(dir.path()).filePath(QStringLiteral("bad.mi"));
+    {
+        QFile f(mi);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("0\n2\n1\n");
+    }
+    QVERIFY(m_window->deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
+    const QString ipc = QDir(dir.path()).filePath(QStringLiteral("rsdp_typical.ipc"));
+    if (!create) {
+        QVERIFY(!copyExample(QStringLiteral("rsdp_typical"), dir.path()).isEmpty());
+        Host::MessageBoxCatcher yes;
+        yes.setPolicy([](const Host::CaughtBox&) { return QMessageBox::Yes; });
+        bool accepted = false;
+        DialogDriver generate([&](IPCore::ModuleGenDialog* d) { accepted = confirmDialog(d); });
+        QVERIFY(m_window->openInstanceFile(ipc));
+        QVERIFY(accepted);
+    }
+    const QMap<QString, QByteArray> before = filesIn(dir.path());
+    QCOMPARE(before.size(), create ? 1 : 5);
+
+    Host::MessageBoxCatcher catcher;
+    catcher.setPolicy([](const Host::CaughtBox& box) {
+        return box.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::NoButton;
+    });
+    bool stillOpen = false;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxDepthA"))->setValue(2048);
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidthA"))->setValue(4);
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxDepthB"))->setValue(256);
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidthB"))->setValue(32);
+        dialog->findChild<QLineEdit*>(QStringLiteral("editMemoryFile"))->setText(mi);
+        static_cast<QPushButton*>(dialogWidget(dialog, QStringLiteral("ok")))->click();
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+    });
+    if (create)
+        QVERIFY(m_window->newInstanceIn(dir.path()));
+    else
+        QVERIFY(m_window->openInstanceFile(ipc));
+    QVERIFY(stillOpen);
+    const QList<Host::CaughtBox> boxes = catcher.boxes();
+    QVERIFY(!boxes.isEmpty());
+    QCOMPARE(boxes.last().title, QStringLiteral("Warning"));
+    QVERIFY2(boxes.last().text.contains(mi + QStringLiteral(":2:")), qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("Nothing was changed")),
+             qPrintable(boxes.last().text));
+    const QMap<QString, QByteArray> after = filesIn(dir.path());
+    QCOMPARE(after.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+// A new instance's file name is its module name until the user types one.
+void tst_MainWindow::fileNameFollowsModuleName()
+{
+    QTemporaryDir dir;
+    QStringList names;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        auto* module = static_cast<QLineEdit*>(dialogWidget(dialog, "editModuleName"));
+        auto* file = static_cast<QLineEdit*>(dialogWidget(dialog, "editFileName"));
+        names << dialog->fileName();
+        module->selectAll();
+        QTest::keyClicks(module, "ram_a");
+        names << dialog->fileName();
+        file->selectAll();
+        QTest::keyClicks(file, "ram_file");
+        QTest::keyClicks(module, "2");
+        names << dialog->moduleName() + " " + dialog->fileName();
+        dialog->reject();
+    });
+    QVERIFY(m_window->deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
+    m_window->newInstanceIn(dir.path());
+    QCOMPARE(names, (QStringList{"rsdp_ram", "ram_a", "ram_a2 ram_file"}));
+
+    // A re-opened instance keeps its files' name.
+    QVERIFY(!copyExample(QStringLiteral("rsdp_typical"), dir.path()).isEmpty());
+    names.clear();
+    DialogDriver reopen([&](IPCore::ModuleGenDialog* dialog) {
+        auto* module = static_cast<QLineEdit*>(dialogWidget(dialog, "editModuleName"));
+        module->end(false);
+        QTest::keyClicks(module, "_b");
+        names << dialog->moduleName() + " " + dialog->fileName();
+        dialog->reject();
+    });
+    m_window->openInstanceFile(QDir(dir.path()).filePath("rsdp_typical.ipc"));
+    QCOMPARE(names, QStringList{"rsdp_typical_b rsdp_typical"});
+}
+
+// The memory-file chooser opens where a relative path is read from, the
+// instance's output directory, and shows every file under "All File".
+void tst_MainWindow::memoryFileChooser()
+{
+    QTemporaryDir dir;
+    const QString out = QDir::cleanPath(dir.path());
+    QStringList starts;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        QWidget* browse = dialogWidget(dialog, "btnBrowseMemoryFile");
+        QVERIFY(browse);
+        for (const QString& field : {QString(), QStringLiteral("init/boot.mem"),
+                                     QStringLiteral("/abs/boot.mi")})
+            starts << Utils::FileUtils::startDirectory(browse, field);
+        dialog->reject();
+    });
+    QVERIFY(m_window->deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
+    m_window->newInstanceIn(out);
+    QCOMPARE(starts, (QStringList{out, out + "/init/boot.mem", "/abs/boot.mi"}));
+    // Outside a configuration dialog the path stays as given.
+    QCOMPARE(Utils::FileUtils::startDirectory(m_window.get(), QString()), QString());
+
+    const QString filter = Core::IdeCore::mimeDatabase()->findByType("text/mi").filterString();
+    for (const char* ext : {"*.mi", "*.mem", "*.memh", "*.memb", "*.bin", "*.hex", "*.mif", "*.coe"})
+        QVERIFY2(filter.contains(QLatin1String(ext)), ext);
+    QCOMPARE(Utils::FileUtils::shownFilter(filter + ";; All File (*.*)"),
+             filter + ";; All File (*)");
+    QCOMPARE(Utils::FileUtils::shownFilter("Data (*.d *.*)"), QStringLiteral("Data (*.d *)"));
+    QCOMPARE(Utils::FileUtils::shownFilter("Dotted (a*.*b)"), QStringLiteral("Dotted (a*.*b)"));
+}
+
 // The Help menu opens the selected core's user guide and the getting-started
 // guide in the help viewer.
 void tst_MainWindow::helpMenu()
@@ -592,6 +763,241 @@ void tst_MainWindow::helpMenu()
     QCOMPARE(m_window->findChildren<Host::HelpViewer*>().size(), 1);
     QVERIFY(viewer->browser()->toPlainText().contains(QLatin1String("New Instance")));
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Getting Started"));
+}
+
+QString tst_MainWindow::makeInstance(const QString& dir, const QString& device)
+{
+    bool accepted = false;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* d) { accepted = confirmDialog(d); });
+    if (!m_window->deviceChooser()->selectDevice(device) || !m_window->newInstanceIn(dir)
+        || !accepted)
+        return QString();
+    return QDir(dir).filePath(QStringLiteral("rsdp_ram.ipc"));
+}
+
+// View shows and hides each pane; a closed pane comes back from it.
+void tst_MainWindow::viewMenu()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QMenu* view = m_window->findChild<QMenu*>(QStringLiteral("menuView"));
+    QVERIFY(view);
+    QVERIFY(m_window->menuBar()->actions().contains(view->menuAction()));
+    const struct { const char* action; const char* dock; } panes[] = {
+        {"actionShowProject", "projectDock"}, {"actionShowMessages", "logDock"}};
+    for (const auto& pane : panes) {
+        auto* action = m_window->findChild<QAction*>(QLatin1String(pane.action));
+        auto* dock = m_window->findChild<QDockWidget*>(QLatin1String(pane.dock));
+        QVERIFY(action && dock);
+        QVERIFY(view->actions().contains(action));
+        QVERIFY(action->isChecked() && dock->isVisible());
+        dock->close(); // its own close button
+        QVERIFY(!action->isChecked());
+        action->trigger();
+        QVERIFY(dock->isVisible());
+        action->trigger();
+        QVERIFY(!dock->isVisible());
+    }
+    m_window->findChild<QAction*>(QStringLiteral("actionResetLayout"))->trigger();
+    for (const auto& pane : panes)
+        QVERIFY(m_window->findChild<QDockWidget*>(QLatin1String(pane.dock))->isVisible());
+}
+
+// The size, the panes shown and their places come back in the next run.
+void tst_MainWindow::remembersGeometryAndPanes()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->resize(700, 450);
+    m_window->findChild<QDockWidget*>(QStringLiteral("logDock"))->close();
+    auto* project = m_window->findChild<QDockWidget*>(QStringLiteral("projectDock"));
+    m_window->addDockWidget(Qt::LeftDockWidgetArea, project);
+    QTRY_COMPARE(m_window->size(), QSize(700, 450));
+    m_window->close();
+
+    m_window.reset(new MainWindow(QStringLiteral(RSDP_PLUGIN_DIR)));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->size(), QSize(700, 450));
+    QVERIFY(!m_window->findChild<QDockWidget*>(QStringLiteral("logDock"))->isVisible());
+    project = m_window->findChild<QDockWidget*>(QStringLiteral("projectDock"));
+    QVERIFY(project->isVisible());
+    QCOMPARE(m_window->dockWidgetArea(project), Qt::LeftDockWidgetArea);
+
+    // A size kept from a larger screen is fitted to this one.
+    m_window->resize(5000, 4000);
+    m_window->saveLayout();
+    m_window.reset(new MainWindow(QStringLiteral(RSDP_PLUGIN_DIR)));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QSize free = m_window->screen()->availableGeometry().size();
+    QTRY_VERIFY(m_window->width() <= free.width() && m_window->height() <= free.height());
+}
+
+// Tab goes through the catalogue's column, then the editors, the project and
+// the messages, in that order, and comes round.
+void tst_MainWindow::focusFollowsTheLayout()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->catalogue()->setFocus();
+    QWidget* combo = m_window->deviceChooser()->findChild<QComboBox*>("deviceCombo");
+    QList<QWidget*> expected = {m_window->catalogue(), combo};
+    for (QToolButton* b : m_window->findChildren<QToolButton*>()) {
+        if (b->defaultAction() == m_window->newInstanceAction())
+            expected << b;
+    }
+    for (QToolButton* b : m_window->findChildren<QToolButton*>()) {
+        if (b->defaultAction() == m_window->openInstanceAction())
+            expected << b;
+    }
+    expected << m_window->editors() << m_window->projectPane()->tree() << m_window->log();
+    QCOMPARE(expected.size(), 7);
+    QList<QWidget*> visited = {QApplication::focusWidget()};
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(visited.at(i) == expected.at(i)
+                     || (visited.at(i) && expected.at(i)->isAncestorOf(visited.at(i))),
+                 qPrintable(QStringLiteral("stop %1: %2 %3").arg(i)
+                                .arg(visited.at(i) ? visited.at(i)->metaObject()->className() : "none")
+                                .arg(visited.at(i) ? visited.at(i)->objectName() : QString())));
+    QCOMPARE(visited.last(), expected.first());
+    // Shift+Tab goes back; a hidden pane is passed over.
+    m_window->findChild<QDockWidget*>(QStringLiteral("projectDock"))->hide();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_window->log()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(m_window->editors()->isAncestorOf(QApplication::focusWidget()));
+    for (QWidget* w : expected)
+        QVERIFY2(w->focusPolicy() & Qt::TabFocus, w->metaObject()->className());
+}
+
+// The title names the project and the instance; the instance is remembered
+// in File > Recent Instances, which opens it again.
+void tst_MainWindow::titleAndRecentInstances()
+{
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("ipgen"));
+    QTemporaryDir dir;
+    QVERIFY(m_window->createProject(QDir(dir.path()).filePath("board.ipproj")));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("board - ipgen"));
+    const QString ipc = makeInstance(dir.path());
+    QVERIFY(!ipc.isEmpty());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("board - rsdp_ram - ipgen"));
+    QCOMPARE(m_window->recentInstances(), QStringList{ipc});
+    Core::ProjectManager::closeProject();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("rsdp_ram - ipgen"));
+
+    QMenu* recent = m_window->recentInstancesMenu();
+    QCOMPARE(recent->actions().first()->text(), "&1 " + QDir::toNativeSeparators(ipc));
+    DialogDriver driver([](IPCore::ModuleGenDialog* d) { d->reject(); });
+    recent->actions().first()->trigger();
+    QCOMPARE(driver.dialogsShown(), 1);
+}
+
+// The project pane lists each instance with its outputs, and its menu opens,
+// regenerates, writes a test bench and shows the folder.
+void tst_MainWindow::instanceActions()
+{
+    QTemporaryDir dir;
+    const QString d = QDir::cleanPath(dir.path());
+    QVERIFY(m_window->createProject(d + "/p.ipproj"));
+    const QString ipc = makeInstance(d);
+    QVERIFY(!ipc.isEmpty());
+    ProjectPane* pane = m_window->projectPane();
+    QCOMPARE(pane->instances(), QStringList{ipc});
+    QCOMPARE(pane->outputsOf(ipc), (QStringList{d + "/rsdp_ram.v", d + "/rsdp_ram_tmp.v",
+                                                d + "/rsdp_ram.mod"}));
+    QMenu* menu = pane->menuFor(ipc);
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << a->text();
+    QCOMPARE(texts, (QStringList{"&Open...", "&Regenerate", "Write &Test Bench",
+                                 "Change &Device...", "Show in &Folder"}));
+    const auto trigger = [&](const QString& text) {
+        for (QAction* a : pane->menuFor(ipc)->actions())
+            if (a->text() == text)
+                a->trigger();
+    };
+
+    // Regenerate: the module comes back as the instance makes it, unasked.
+    const QString module = d + "/rsdp_ram.v";
+    QFile file(module);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray generated = file.readAll();
+    file.close();
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("// edited by hand\n");
+    file.close();
+    Host::MessageBoxCatcher catcher;
+    trigger("&Regenerate");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), generated);
+    file.close();
+    QVERIFY(catcher.boxes().size() <= 1); // at most the overwrite question, answered
+
+    // Write Test Bench: beside the module, opened in an editor.
+    trigger("Write &Test Bench");
+    QVERIFY(QFileInfo::exists(d + "/rsdp_ram_tb.v"));
+    QVERIFY(m_window->editors()->openFiles().contains(d + "/rsdp_ram_tb.v"));
+
+    // Show in Folder: the instance's directory.
+    UrlCatcher urls;
+    QDesktopServices::setUrlHandler("file", &urls, "open");
+    trigger("Show in &Folder");
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(urls.urls, QList<QUrl>{QUrl::fromLocalFile(d)});
+
+    // Open (also on Enter): the instance's dialog.
+    DialogDriver driver([](IPCore::ModuleGenDialog* dlg) { dlg->reject(); });
+    trigger("&Open...");
+    QCOMPARE(driver.dialogsShown(), 1);
+}
+
+void tst_MainWindow::changeDevice_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+// The dialog re-opens the instance for the new device and estimates for it;
+// the instance file names the new device only once OK succeeded.
+void tst_MainWindow::changeDevice()
+{
+    QFETCH(bool, confirm);
+    QTemporaryDir dir;
+    const QString ipc = makeInstance(dir.path());
+    QVERIFY(!ipc.isEmpty());
+    QFile file(ipc);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QString shownDevice;
+    bool accepted = false;
+    Host::MessageBoxCatcher catcher;
+    catcher.setPolicy([](const Host::CaughtBox&) { return QMessageBox::Yes; });
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        shownDevice = dialog->device().id();
+        if (confirm)
+            accepted = confirmDialog(dialog);
+        else
+            dialog->reject();
+    });
+    QVERIFY(m_window->retargetInstance(ipc, "MX160-FG484-C7"));
+    QCOMPARE(shownDevice, QStringLiteral("MX160-FG484-C7"));
+    QCOMPARE(accepted, confirm);
+    const QSettings settings(ipc, QSettings::IniFormat);
+    QCOMPARE(settings.value("target_device").toString(),
+             confirm ? QStringLiteral("MX160-FG484-C7") : QStringLiteral("MX40-CS256-C6"));
+    if (!confirm) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+    QVERIFY(!m_window->retargetInstance(ipc, "NO-SUCH-DEVICE"));
 }
 
 QTEST_MAIN(tst_MainWindow)

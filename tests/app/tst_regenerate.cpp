@@ -298,8 +298,10 @@ void tst_Regenerate::failures_data()
     const QString v2 = editedExample(QStringLiteral("old"), Map{{"version", "2.0"}});
     QTest::newRow("wrong version")
         << v2 << QStringList{QStringLiteral("--force")}
-        << QStringList{"error: " + v2 + ": version=2.0: not 3.0; the dialog reads only format "
-                                        "version 3.0 and refuses the file"}
+        << QStringList{"Error: This version of specified IP Config file is incompatible with "
+                       "current IP Core Generator.\n",
+                       "error: " + v2 + ": not regenerated: the IP core RAM_SDP refused the "
+                                        "instance file\n"}
         << QStringList();
 
     // Values the dialog would not take as written: each is named with what
@@ -334,7 +336,7 @@ void tst_Regenerate::failures_data()
          {"DIMENSION_MATCH=67: neither 65 nor 66; the dialog would read 65"}},
         {"no Config group", Map{{"Config", QVariant()}},
          {"LANG: missing; the dialog would read 0", "DEPTH_A: missing; the dialog would read 2",
-          "DEPTH_B: missing; the dialog would read 2", "WIDTH_A: missing; the dialog would read 1",
+          "WIDTH_A: missing; the dialog would read 1", "DEPTH_B: missing; the dialog would read 2",
           "WIDTH_B: missing; the dialog would read 1", "READ: missing; the dialog would read 0",
           "RESET_MODE: missing; the dialog would read true"}},
         {"two at once", Map{{"Config/DEPTH_A", "1 024"}, {"Config/RESET_MODE", "yes"}},
@@ -362,7 +364,8 @@ void tst_Regenerate::failures_data()
         << product << QStringList{QStringLiteral("--force")}
         << QStringList{productError, productError,
                        "error: " + product + ": not regenerated: the dialog did not accept the "
-                                             "configuration (see the messages above)"}
+                                             "configuration (see the messages above); nothing "
+                                             "was changed"}
         << QStringList();
 
     const QString exists = editedExample(QStringLiteral("kept"), Map());
@@ -377,12 +380,14 @@ void tst_Regenerate::failures_data()
         QStringLiteral("badinit"),
         Map{{"Config/MEM_FILE", "badinit.mi"}, {"Config/DIMENSION_MATCH", 65}});
     writeFile(QFileInfo(badInit).absolutePath() + "/badinit.mi", "0101\n01x1\n");
-    // The configuration file and the mod file are written before the generator runs.
+    // The configuration file and the mod file, written before the generator
+    // ran, are put back.
     QTest::newRow("generator failure")
         << badInit << QStringList{QStringLiteral("--force")}
         << QStringList{"error: " + QFileInfo(badInit).absolutePath() + "/badinit.mi:2: ",
-                       "error: " + badInit + ": not regenerated: the dialog did not accept"}
-        << QStringList{"badinit.ipc", "badinit.mod"};
+                       "error: " + badInit + ": not regenerated: the dialog did not accept",
+                       "nothing was changed"}
+        << QStringList();
 
     // A copied file whose "file" key still names the original would rewrite the original.
     const QString copied = editedExample(QStringLiteral("copy"), Map{{"file", "orig"}});

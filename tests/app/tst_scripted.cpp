@@ -238,7 +238,7 @@ void tst_Scripted::refused_data()
         QTest::newRow(name) << create + sets << 2 << message;
     };
     row("unknown key", {"--set", "DEPTH=1"},
-        "--set DEPTH=1: unknown key 'DEPTH'; the keys are LANG, DEPTH_A, DEPTH_B, WIDTH_A, "
+        "--set DEPTH=1: unknown key 'DEPTH'; the keys are LANG, DEPTH_A, WIDTH_A, DEPTH_B, "
         "WIDTH_B, READ, RESET_MODE, MEM_FILE, DIMENSION_MATCH");
     row("lower-case key", {"--set", "depth_a=1024"}, "--set depth_a=1024: unknown key 'depth_a'");
     row("no value", {"--set", "DEPTH_A"}, "--set DEPTH_A: expected KEY=VALUE");

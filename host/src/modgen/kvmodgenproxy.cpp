@@ -58,6 +58,7 @@ private:
     const rsdp::DeviceFamily* m_family = nullptr;
     rsdp::Estimate m_estimate;
     rsdp::PackedWords m_initWords;
+    std::string m_initFormat; // the format the initialization file was read in
 };
 
 int Generation::checkLanguage(IPCore::FileType type) const
@@ -131,6 +132,7 @@ int Generation::readInitFile()
                             m_mod.initMatch, at(m_mod.initFileLine), content))
         return KvModGenProxy::InitFileInvalid;
     m_initWords = std::move(content.words);
+    m_initFormat = std::move(content.format);
     return KvModGenProxy::Success;
 }
 
@@ -143,7 +145,7 @@ int Generation::writeFiles()
         return KvModGenProxy::WriteFailed;
     }
     const rsdp::ModuleModel model =
-        rsdp::buildModuleModel(m_mod, m_estimate, std::move(m_initWords));
+        rsdp::buildModuleModel(m_mod, m_estimate, std::move(m_initWords), m_initFormat);
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, m_mod.language, m_mod.fileName);
     const QString modulePath = dir + fromStd(files.moduleFileName);
     const QString templatePath = dir + fromStd(files.templateFileName);
