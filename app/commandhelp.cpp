@@ -70,6 +70,15 @@ const std::vector<CommandInfo>& commands()
          "its module: random writes, reads, enables and resets against its own model of the "
          "RAM, ending with PASS or the first mismatch.",
          {"ipgen testbench ip/ram1k.ipc", "ipgen testbench ip/ram1k.ipc --cycles 20000 --seed 7"}},
+        {"project", Command::Project,
+         "project --project FILE [--add FILE ...] [--remove FILE ...] [--merge PROJECT ...] "
+         "[--json]",
+         "The files the project lists, one per line, after adding each --add, removing each "
+         "--remove and adding the files of each --merge project, all in one change of the "
+         "project file made under its lock.",
+         {"ipgen project --project design.ipproj",
+          "ipgen project --project design.ipproj --merge job1.ipproj --merge job2.ipproj",
+          "ipgen project --project design.ipproj --add ip/ram1k/ram1k.v"}},
     };
     return table;
 }
@@ -111,11 +120,17 @@ const std::vector<OptionInfo>& options()
                             "compilers write with -MD -MF): the files written, and the files "
                             "they were made from.", "--depfile ip/ram1k.d",
          bit(Command::Create) | bit(Command::Regenerate), false},
-        {"json", "", "list, devices, create, regenerate, estimate: one JSON document on "
-                     "standard output instead of text lines; messages still go to standard "
+        {"json", "", "list, devices, create, regenerate, estimate, project: one JSON document "
+                     "on standard output instead of text lines; messages still go to standard "
                      "error.", "--json",
          bit(Command::List) | bit(Command::Devices) | bit(Command::Create)
-             | bit(Command::Regenerate) | bit(Command::Estimate), false},
+             | bit(Command::Regenerate) | bit(Command::Estimate) | bit(Command::Project), false},
+        {"add", "file", "project: list <file> in the project; repeat it for more.",
+         "--add ip/ram1k/ram1k.v", bit(Command::Project), false},
+        {"remove", "file", "project: list <file> no more; repeat it for more.",
+         "--remove ip/old/old.v", bit(Command::Project), false},
+        {"merge", "project", "project: list the files another project file lists; repeat it "
+                             "for more.", "--merge job1.ipproj", bit(Command::Project), false},
         {"cycles", "n", "testbench: the clock cycles the bench runs (default 5000).",
          "--cycles 20000", bit(Command::Testbench), false},
         {"seed", "s", "testbench: the seed of the bench's random stimulus (default 1).",

@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "optionrules.h"
 #include "regenerate.h"
+#include "projectcommand.h"
 #include "regenerateall.h"
 #include "scriptedchanges.h"
 #include "screenshot.h"
@@ -228,6 +229,8 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
         return runRegenerate(options, inv.file, inv.force, changes, inv.json, inv.depfile);
     case Command::Estimate:
         return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json);
+    case Command::Project:
+        return runProject(options, inv.add, inv.remove, inv.merge, inv.json);
     case Command::Testbench:
         return runTestbench(inv.file, inv.testbench);
     }
