@@ -46,12 +46,13 @@ const std::vector<CommandInfo>& commands()
         {"open", Command::Open, "open FILE.ipc",
          "An existing instance: runs the core's dialog on it.", {"ipgen open ip/ram1k.ipc"}},
         {"regenerate", Command::Regenerate,
-         "regenerate FILE.ipc [--force] [--set KEY=VALUE ...] [--json]",
+         "regenerate FILE.ipc [--force] [--device ID] [--set KEY=VALUE ...] [--json]",
          "Regenerates an instance without a display, as if OK were pressed in its dialog, after "
          "each --set; message boxes are answered with their default button and printed to "
          "standard error.",
          {"ipgen regenerate ip/ram1k.ipc --force",
-          "ipgen regenerate ip/ram1k.ipc --force --set READ=0 --json"}},
+          "ipgen regenerate ip/ram1k.ipc --force --set READ=0 --json",
+          "ipgen regenerate ip/ram1k.ipc --force --device MX160-FG484-C7"}},
         {"estimate", Command::Estimate,
          "estimate --device ID|--all-devices [--set KEY=VALUE ...] [--json]",
          "The resource estimate of a configuration (the core's defaults and each --set) on one "
@@ -82,8 +83,9 @@ const std::vector<OptionInfo>& options()
         {"dir", "dir", "create: the output directory (default: the current directory).",
          "--dir ip", bit(Command::Create), false},
         {"device", "id", "create, estimate: the target device, an identifier from 'ipgen "
-                         "devices'.", "--device MX40-CS256-C6",
-         bit(Command::Create) | bit(Command::Estimate), false},
+                         "devices'; regenerate: moves the instance to that device.",
+         "--device MX40-CS256-C6",
+         bit(Command::Create) | bit(Command::Estimate) | bit(Command::Regenerate), false},
         {"all-devices", "", "estimate: every device of the catalogue.", "--all-devices",
          bit(Command::Estimate), false},
         {"name", "name", "create: the module name and the file name (default: the dialog's).",

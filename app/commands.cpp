@@ -212,7 +212,7 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
     case Command::Open:
         return runOpen(options, inv.file, inv.screenshot);
     case Command::Regenerate:
-        return runRegenerate(options, inv.file, inv.force, changes, inv.json);
+        return runRegenerate(options, inv.file, inv.force, changes, inv.json, inv.device);
     case Command::Estimate:
         return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json);
     case Command::Testbench:

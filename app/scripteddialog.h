@@ -23,6 +23,7 @@ struct ScriptedDialog {
     const InstanceFile* file = nullptr;  // the instance file the dialog reads, or none
     ScriptedChanges changes;
     bool force = false;
+    QString device;  // a target device to move the instance to, or none
 
     // What happened.
     int dialogsShown = 0;

@@ -70,7 +70,7 @@ void tst_CommandLine::helpAndVersion()
         {"create", {"--dir <dir>", "--device <id>", "--name <name>", "--language <verilog|vhdl>",
                     "--set <KEY=VALUE>", "--json"}},
         {"open", {}},
-        {"regenerate", {"--force", "--set <KEY=VALUE>", "--json"}},
+        {"regenerate", {"--device <id>", "--force", "--set <KEY=VALUE>", "--json"}},
         {"estimate", {"--device <id>", "--all-devices", "--set <KEY=VALUE>", "--json"}},
         {"testbench", {"--cycles <n>", "--seed <s>"}},
     };
