@@ -46,12 +46,17 @@ const std::vector<CommandInfo>& commands()
         {"open", Command::Open, "open FILE.ipc",
          "An existing instance: runs the core's dialog on it.", {"ipgen open ip/ram1k.ipc"}},
         {"regenerate", Command::Regenerate,
-         "regenerate FILE.ipc [--force] [--device ID] [--set KEY=VALUE ...] [--json]",
+         "regenerate FILE.ipc... | --project FILE --all [--jobs N] [--force] [--device ID] "
+         "[--set KEY=VALUE ...] [--depfile FILE] [--json]",
          "Regenerates an instance without a display, as if OK were pressed in its dialog, after "
          "each --set; message boxes are answered with their default button and printed to "
-         "standard error.",
+         "standard error. Several instances (more than one FILE.ipc, or --all) run in parallel "
+         "processes, each report printed as it finishes with its instance in front; the run "
+         "fails, naming each instance that failed, once all have finished.",
          {"ipgen regenerate ip/ram1k.ipc --force",
           "ipgen regenerate ip/ram1k.ipc --force --set READ=0 --json",
+          "ipgen regenerate --project design.ipproj --all --force --jobs 8",
+          "ipgen regenerate ip/ram1k.ipc --force --depfile ip/ram1k.d",
           "ipgen regenerate ip/ram1k.ipc --force --device MX160-FG484-C7"}},
         {"estimate", Command::Estimate,
          "estimate --device ID|--all-devices [--set KEY=VALUE ...] [--json]",
@@ -67,6 +72,15 @@ const std::vector<CommandInfo>& commands()
          "its module: random writes, reads, enables and resets against its own model of the "
          "RAM, ending with PASS or the first mismatch.",
          {"ipgen testbench ip/ram1k.ipc", "ipgen testbench ip/ram1k.ipc --cycles 20000 --seed 7"}},
+        {"project", Command::Project,
+         "project --project FILE [--add FILE ...] [--remove FILE ...] [--merge PROJECT ...] "
+         "[--json]",
+         "The files the project lists, one per line, after adding each --add, removing each "
+         "--remove and adding the files of each --merge project, all in one change of the "
+         "project file made under its lock.",
+         {"ipgen project --project design.ipproj",
+          "ipgen project --project design.ipproj --merge job1.ipproj --merge job2.ipproj",
+          "ipgen project --project design.ipproj --add ip/ram1k/ram1k.v"}},
     };
     return table;
 }
@@ -99,11 +113,27 @@ const std::vector<OptionInfo>& options()
          bit(Command::Create) | bit(Command::Regenerate) | bit(Command::Estimate), false},
         {"force", "", "regenerate: overwrite the instance's existing files.", "--force",
          bit(Command::Regenerate), false},
-        {"json", "", "list, devices, create, regenerate, estimate: one JSON document on "
-                     "standard output instead of text lines; messages still go to standard "
+        {"all", "", "regenerate: every instance of the --project (each module file it lists "
+                    "with its .ipc beside it).", "--project design.ipproj --all",
+         bit(Command::Regenerate), false},
+        {"jobs", "n", "regenerate: run at most <n> instances at a time, each in a process of "
+                      "its own (default: one per processor core).", "--jobs 8",
+         bit(Command::Regenerate), false},
+        {"depfile", "file", "create, regenerate: write a dependency file in make's syntax (as "
+                            "compilers write with -MD -MF): the files written, and the files "
+                            "they were made from.", "--depfile ip/ram1k.d",
+         bit(Command::Create) | bit(Command::Regenerate), false},
+        {"json", "", "list, devices, create, regenerate, estimate, project: one JSON document "
+                     "on standard output instead of text lines; messages still go to standard "
                      "error.", "--json",
          bit(Command::List) | bit(Command::Devices) | bit(Command::Create)
-             | bit(Command::Regenerate) | bit(Command::Estimate), false},
+             | bit(Command::Regenerate) | bit(Command::Estimate) | bit(Command::Project), false},
+        {"add", "file", "project: list <file> in the project; repeat it for more.",
+         "--add ip/ram1k/ram1k.v", bit(Command::Project), false},
+        {"remove", "file", "project: list <file> no more; repeat it for more.",
+         "--remove ip/old/old.v", bit(Command::Project), false},
+        {"merge", "project", "project: list the files another project file lists; repeat it "
+                             "for more.", "--merge job1.ipproj", bit(Command::Project), false},
         {"cycles", "n", "testbench: the clock cycles the bench runs (default 5000).",
          "--cycles 20000", bit(Command::Testbench), false},
         {"seed", "s", "testbench: the seed of the bench's random stimulus (default 1).",

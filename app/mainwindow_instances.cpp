@@ -10,6 +10,7 @@
 #include "optionrules.h"
 #include "projectpane.h"
 #include "recentprojects.h"
+#include "settingsroundtrip.h"
 #include "settingskeys.h"
 
 #include "core/idecore.h"
@@ -46,7 +47,8 @@ namespace {
 // While it lives, puts the options of the instance file that the next
 // configuration dialog shows, and that the dialog did not take as written,
 // into the host's messages as warnings. The dialog has read the file by the
-// time it is shown, so its widgets tell what it made of each value.
+// time it is shown, so its widgets tell what it made of each value, and what
+// it would save tells which keys it keeps.
 class OptionWarner : public QObject
 {
 public:
@@ -62,17 +64,29 @@ protected:
         if (!m_done && event->type() == QEvent::Show) {
             if (auto* dialog = qobject_cast<IPCore::ModuleGenDialog*>(watched)) {
                 m_done = true;
-                const OptionRules rules = OptionRules::fromDialog(dialog);
-                const QString shown = QDir::toNativeSeparators(m_file.path);
-                const QStringList problems = optionProblems(m_file, rules);
-                for (const QString& p : problems)
-                    Host::warning(QStringLiteral("%1: %2").arg(shown, p));
+                // Once shown: the round trip presses OK in a confirmation that
+                // writes nothing, which needs the dialog's own loop.
+                QTimer::singleShot(0, dialog, [this, dialog] { warn(dialog); });
             }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void warn(IPCore::ModuleGenDialog* dialog)
+    {
+        const OptionRules rules = OptionRules::fromDialog(dialog);
+        QStringList problems = optionProblems(m_file, rules);
+        {
+            Host::MessageBoxCatcher quiet;  // its checks speak again on OK
+            problems += roundTripProblems(m_file, rules, dryConfirm(dialog),
+                                          dialog->createPath());
+        }
+        const QString shown = QDir::toNativeSeparators(m_file.path);
+        for (const QString& p : problems)
+            Host::warning(QStringLiteral("%1: %2").arg(shown, p));
+    }
+
     InstanceFile m_file;
     bool m_done = false;
 };

@@ -1,6 +1,7 @@
 #include "regenerate.h"
 
 #include "batchreport.h"
+#include "depfile.h"
 #include "instancefile.h"
 #include "commands.h"
 #include "scripteddialog.h"
@@ -38,7 +39,8 @@ void quietOffscreenNotes()
 }
 
 int runRegenerate(const CommonOptions& options, const QString& file, bool force,
-                  const ScriptedChanges& changes, bool json, const QString& deviceId)
+                  const ScriptedChanges& changes, bool json, const QString& depfile,
+                  const QString& deviceId)
 {
     BatchReport report(QStringLiteral("regenerate"), json);
     report.setWritten(QStringList());
@@ -85,6 +87,10 @@ int runRegenerate(const CommonOptions& options, const QString& file, bool force,
     scripted.changes = changes;
     scripted.force = force;
     scripted.device = device.isValid() ? device.id() : QString();
+    if (!depfile.isEmpty())
+        scripted.finishing = [&] {
+            return writeRunDependencies(depfile, path, true, options.project, loader, core);
+        };
     const ScriptedWording words{
         QStringLiteral("not regenerated"),
         QStringLiteral("the IP core %1 refused the instance file").arg(core->id()),

@@ -250,7 +250,11 @@ void tst_SecondCore::window()
     const QString ipc = QDir(dir.path()).filePath("regs.ipc");
     QCOMPARE(configLines(ipc), (QStringList{"BITS=8", "HDL=0", "OUTPUT=0", "WORDS=16"}));
 
-    QSettings(ipc, QSettings::IniFormat).setValue("Config/OUTPUT", "registered");
+    {
+        QSettings edit(ipc, QSettings::IniFormat);
+        edit.setValue("Config/OUTPUT", "registered");
+        edit.setValue("Config/DEPTH_A", "64");
+    }
     accepted = false;
     QVERIFY(window.openInstanceFile(ipc));
     QCOMPARE(driver.dialogsShown(), 2);
@@ -258,6 +262,10 @@ void tst_SecondCore::window()
     QVERIFY2(window.log()->messages().contains(
                  "warning: " + ipc + ": OUTPUT=registered: not a whole decimal number; the "
                                      "dialog would read 0"),
+             qPrintable(window.log()->messages().join('\n')));
+    QVERIFY2(window.log()->messages().contains(
+                 "warning: " + ipc + ": DEPTH_A=64: the dialog does not read this key; it would "
+                                     "leave it out of the file"),
              qPrintable(window.log()->messages().join('\n')));
     QCOMPARE(configLines(ipc), (QStringList{"BITS=8", "HDL=0", "OUTPUT=0", "WORDS=16"}));
     Core::ProjectManager::closeProject();
