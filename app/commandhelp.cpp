@@ -46,7 +46,7 @@ const std::vector<CommandInfo>& commands()
         {"open", Command::Open, "open FILE.ipc",
          "An existing instance: runs the core's dialog on it.", {"ipgen open ip/ram1k.ipc"}},
         {"regenerate", Command::Regenerate,
-         "regenerate FILE.ipc... | --project FILE --all [--jobs N] [--force] "
+         "regenerate FILE.ipc... | --project FILE --all [--jobs N] [--force] [--device ID] "
          "[--set KEY=VALUE ...] [--depfile FILE] [--json]",
          "Regenerates an instance without a display, as if OK were pressed in its dialog, after "
          "each --set; message boxes are answered with their default button and printed to "
@@ -56,7 +56,8 @@ const std::vector<CommandInfo>& commands()
          {"ipgen regenerate ip/ram1k.ipc --force",
           "ipgen regenerate ip/ram1k.ipc --force --set KEY=VALUE --json",
           "ipgen regenerate --project design.ipproj --all --force --jobs 8",
-          "ipgen regenerate ip/ram1k.ipc --force --depfile ip/ram1k.d"}},
+          "ipgen regenerate ip/ram1k.ipc --force --depfile ip/ram1k.d",
+          "ipgen regenerate ip/ram1k.ipc --force --device MX160-FG484-C7"}},
         {"estimate", Command::Estimate,
          "estimate --device ID|--all-devices [--set KEY=VALUE ...] [--json]",
          "The resource estimate of a configuration (the core's defaults and each --set) on one "
@@ -95,8 +96,9 @@ const std::vector<OptionInfo>& options()
         {"dir", "dir", "create: the output directory (default: the current directory).",
          "--dir ip", bit(Command::Create), false},
         {"device", "id", "create, estimate: the target device, an identifier from 'ipgen "
-                         "devices'.", "--device MX40-CS256-C6",
-         bit(Command::Create) | bit(Command::Estimate), false},
+                         "devices'; regenerate: moves the instance to that device.",
+         "--device MX40-CS256-C6",
+         bit(Command::Create) | bit(Command::Estimate) | bit(Command::Regenerate), false},
         {"all-devices", "", "estimate: every device of the catalogue.", "--all-devices",
          bit(Command::Estimate), false},
         {"name", "name", "create: the module name and the file name (default: the dialog's).",

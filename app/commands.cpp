@@ -218,6 +218,10 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
         return runOpen(options, inv.file, inv.screenshot);
     case Command::Regenerate:
         if (inv.all || inv.files.size() > 1) {
+            if (!inv.device.isEmpty()) {
+                Host::error(QStringLiteral("--device moves one instance: give one FILE.ipc"));
+                return ExitUsage;
+            }
             SeveralInstances several;
             several.files = inv.files;
             several.all = inv.all;
@@ -226,7 +230,8 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
             several.json = inv.json;
             return runRegenerateSeveral(options, several);
         }
-        return runRegenerate(options, inv.file, inv.force, changes, inv.json, inv.depfile);
+        return runRegenerate(options, inv.file, inv.force, changes, inv.json, inv.depfile,
+                             inv.device);
     case Command::Estimate:
         return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json);
     case Command::Project:

@@ -24,6 +24,7 @@ struct ScriptedDialog {
     const InstanceFile* file = nullptr;  // the instance file the dialog reads, or none
     ScriptedChanges changes;
     bool force = false;
+    QString device;  // a target device to move the instance to, or none
     // A last step once the dialog accepted and nothing failed (the dependency
     // file): empty, else why it failed, which fails the run.
     std::function<QString()> finishing;

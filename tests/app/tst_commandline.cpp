@@ -70,7 +70,7 @@ void tst_CommandLine::helpAndVersion()
         {"create", {"--dir <dir>", "--device <id>", "--name <name>", "--language <verilog|vhdl>",
                     "--set <KEY=VALUE>", "--depfile <file>", "--json"}},
         {"open", {}},
-        {"regenerate", {"--force", "--all", "--jobs <n>", "--set <KEY=VALUE>",
+        {"regenerate", {"--device <id>", "--force", "--all", "--jobs <n>", "--set <KEY=VALUE>",
                         "--depfile <file>", "--json"}},
         {"estimate", {"--device <id>", "--all-devices", "--set <KEY=VALUE>", "--json"}},
         {"testbench", {"--cycles <n>", "--seed <s>"}},
