@@ -13,6 +13,9 @@ namespace IPGen {
 
 namespace {
 
+// More processes than this at a time help no machine.
+constexpr int kMostJobs = 1024;
+
 // Levenshtein distance, for the nearest command to a mistyped one.
 int distance(const QString& a, const QString& b)
 {
@@ -129,6 +132,42 @@ QString checkLanguage(const QString& language)
              IPCore::fileTypeString(IPCore::VHDL));
 }
 
+// --jobs N: a whole number of processes, 1 or more.
+QString readJobs(const QCommandLineParser& parser, int& jobs)
+{
+    if (!parser.isSet(QStringLiteral("jobs")))
+        return QString();
+    const QString text = parser.value(QStringLiteral("jobs"));
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1 || n > kMostJobs)
+        return QStringLiteral("--jobs %1: expected a whole number from 1 to %2")
+            .arg(text)
+            .arg(kMostJobs);
+    jobs = n;
+    return QString();
+}
+
+// Every option given, as given, but those that the run of several instances
+// keeps to itself.
+QStringList instanceOptions(const QCommandLineParser& parser)
+{
+    QStringList args;
+    for (const OptionInfo& o : options()) {
+        const QString name = QLatin1String(o.name);
+        if (name == QLatin1String("all") || name == QLatin1String("jobs")
+            || name == QLatin1String("depfile") || !parser.isSet(name))
+            continue;
+        if (!*o.valueName) {
+            args << QStringLiteral("--") + name;
+            continue;
+        }
+        for (const QString& value : parser.values(name))
+            args << QStringLiteral("--") + name << value;
+    }
+    return args;
+}
+
 } // namespace
 
 QString commandName(Command command)
@@ -160,6 +199,12 @@ Invocation parseCommandLine(const QStringList& arguments)
     inv.json = parser.isSet(QStringLiteral("json"));
     inv.force = parser.isSet(QStringLiteral("force"));
     inv.screenshot = parser.value(QStringLiteral("screenshot"));
+    inv.all = parser.isSet(QStringLiteral("all"));
+    inv.depfile = parser.value(QStringLiteral("depfile"));
+    inv.instanceOptions = instanceOptions(parser);
+    inv.add = parser.values(QStringLiteral("add"));
+    inv.remove = parser.values(QStringLiteral("remove"));
+    inv.merge = parser.values(QStringLiteral("merge"));
 
     QStringList args = parser.positionalArguments();
     if (!args.isEmpty()) {
@@ -190,6 +235,7 @@ Invocation parseCommandLine(const QStringList& arguments)
     case Command::Devices:
     case Command::Create:
     case Command::Estimate:
+    case Command::Project:
         if (!args.isEmpty()) {
             inv.error = command.isEmpty()
                             ? QStringLiteral("unexpected argument '%1'").arg(args.first())
@@ -201,13 +247,38 @@ Invocation parseCommandLine(const QStringList& arguments)
             inv.error = QStringLiteral("'create' needs --device ID (see 'ipgen devices')");
             return inv;
         }
+        if (inv.command == Command::Project && inv.project.isEmpty()) {
+            inv.error = QStringLiteral("'project' needs --project FILE");
+            return inv;
+        }
         if (inv.command == Command::Estimate && inv.device.isEmpty() == !inv.allDevices) {
             inv.error = QStringLiteral("'estimate' needs either --device ID or --all-devices");
             return inv;
         }
         break;
-    case Command::Open:
     case Command::Regenerate:
+        if (args.isEmpty() && !inv.all) {
+            inv.error = QStringLiteral("'regenerate' needs the instance files (FILE.ipc), or "
+                                       "--project FILE --all");
+            return inv;
+        }
+        if (inv.all && inv.project.isEmpty()) {
+            inv.error = QStringLiteral("--all needs --project FILE: the instances it lists");
+            return inv;
+        }
+        if (!inv.depfile.isEmpty() && (inv.all || args.size() > 1)) {
+            inv.error = QStringLiteral("--depfile names the dependencies of one instance: give "
+                                       "it with one FILE.ipc (a build system runs one rule per "
+                                       "instance)");
+            return inv;
+        }
+        inv.files = args;
+        inv.file = args.value(0);
+        inv.error = readJobs(parser, inv.jobs);
+        if (!inv.error.isEmpty())
+            return inv;
+        break;
+    case Command::Open:
     case Command::Testbench:
         if (args.size() != 1) {
             inv.error = args.isEmpty()
@@ -217,6 +288,7 @@ Invocation parseCommandLine(const QStringList& arguments)
             return inv;
         }
         inv.file = args.first();
+        inv.files = args;
         break;
     }
     inv.error = misplacedOption(parser, inv.command);
@@ -239,7 +311,7 @@ bool needsWidgets(const Invocation& invocation)
     if (invocation.showVersion)
         return false;
     return invocation.command != Command::List && invocation.command != Command::Devices
-           && invocation.command != Command::Testbench;
+           && invocation.command != Command::Testbench && invocation.command != Command::Project;
 }
 
 bool runsScripted(const Invocation& invocation, bool haveDisplay)
@@ -252,7 +324,8 @@ bool runsScripted(const Invocation& invocation, bool haveDisplay)
         return true;
     case Command::Create:
         return invocation.screenshot.isEmpty()
-               && (!haveDisplay || !invocation.sets.isEmpty() || invocation.json);
+               && (!haveDisplay || !invocation.sets.isEmpty() || invocation.json
+                   || !invocation.depfile.isEmpty());
     default:
         return false;
     }

@@ -88,6 +88,8 @@ void ScriptedDialog::run(BatchReport& report, const std::function<void()>& start
         holding = false;
         for (const Host::CaughtBox& box : held)
             report.addBox(box);
+        if (!device.isEmpty())
+            retargetDialog(dialog, device);
         instance = dialog->createPath() + QLatin1Char('/') + dialog->fileName()
                    + QStringLiteral(".ipc");
         Host::EstimateRecorder estimate;
@@ -159,6 +161,12 @@ int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& s
     if (report.errorCount() > errorsBefore)
         return fail(QStringLiteral("the module was generated, but a later step failed (see the "
                                    "messages above)"));
+    if (scripted.finishing) {
+        const QString problem = scripted.finishing();
+        report.setWritten(Host::writtenFiles());
+        if (!problem.isEmpty())
+            return fail(problem);
+    }
     return report.finish(ExitOk);
 }
 

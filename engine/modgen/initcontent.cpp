@@ -1,5 +1,7 @@
 #include "modgen/initcontent.h"
 
+#include "modgen/textlines.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -150,8 +152,9 @@ InitContent sniffText(std::string_view head)
             directive.erase(0, directive.find_first_not_of(" \t"));
             for (const char* key : {"FORMAT", "DEPTH", "WIDTH"}) {
                 if (startsWithSetting(directive, key))
-                    return {InitContent::Kind::Mi, "it starts with the directive \""
-                                                       + std::string(line.substr(0, 24)) + "\""};
+                    return {InitContent::Kind::Mi,
+                            "it starts with the directive "
+                                + quotedForMessage(line.substr(0, line.find_first_of(" \t")))};
             }
             pos = next;
             continue;

@@ -107,7 +107,9 @@ void MemReader::readToken(const std::string& token, int line)
         return;
     }
     const std::size_t unknown = token.find_first_of("xXzZ?");
-    const bool prefixed = token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X');
+    // "0x..." has a message of its own.
+    const bool prefixed =
+        token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X');
     if (unknown != std::string::npos && !prefixed) {
         m_words.fail(line, "bad word " + quotedForMessage(token) + ": '" + token[unknown]
                                + "' is an unknown or high-impedance digit; the power-up "

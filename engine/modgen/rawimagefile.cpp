@@ -150,8 +150,8 @@ MiContent RawImageReader::read()
     const std::uint64_t partial = m_offset % m_bytesPerWord;
     if (going && readError.empty() && partial != 0) {
         m_content.warnings.push_back(
-            m_source + ": the image is " + plural(m_offset, "byte") + " long, not a whole number of "
-            + std::to_string(m_bytesPerWord) + "-byte words of " + m_port.name + ": the last word, "
+            m_source + ": the image is " + plural(m_offset, "byte")
+            + " long, not a whole number of " + std::to_string(m_bytesPerWord) + "-byte words of " + m_port.name + ": the last word, "
             + std::to_string(m_offset / m_bytesPerWord) + ", is padded with "
             + plural(m_bytesPerWord - partial, "zero byte"));
         m_offset += m_bytesPerWord - partial;

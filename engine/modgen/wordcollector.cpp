@@ -30,7 +30,8 @@ WordCollector::WordCollector(const std::string& source, const MiPort& port)
 void WordCollector::fail(int line, const std::string& message)
 {
     if (m_errors.size() < kMaxErrors)
-        m_errors.push_back(located(m_source, line, message));
+        m_errors.push_back(line > 0 ? located(m_source, line, message)
+                                    : m_source + ": " + message);
     else
         ++m_suppressed;
 }

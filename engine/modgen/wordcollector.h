@@ -31,7 +31,7 @@ public:
     const std::string& source() const { return m_source; }
     const MiPort& port() const { return m_port; }
 
-    // An error at `line`; reading goes on.
+    // An error at `line` (0: about the whole file); reading goes on.
     void fail(int line, const std::string& message);
     // A doubt about a good file, and a note on it, at `line` (0: the whole file).
     void warn(int line, const std::string& message);

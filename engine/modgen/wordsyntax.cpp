@@ -27,6 +27,16 @@ void timesTenPlus(std::uint64_t* limbs, std::size_t count, unsigned digit)
 
 } // namespace
 
+const char* controlCharacterName(char c)
+{
+    static const char* const names[32] = {
+        "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT", "LF",
+        "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+        "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte < 32 ? names[byte] : byte == 0x7f ? "DEL" : nullptr;
+}
+
 std::string shownCharacter(char c)
 {
     const unsigned char byte = static_cast<unsigned char>(c);
@@ -76,7 +86,10 @@ WordFault parseWord(std::string_view text, const WordSyntax& syntax, std::int64_
         const int value = digitValue(c, syntax.radix);
         if (value < 0)
             return bad("'" + shownCharacter(c) + "' is not " + (syntax.radix == 8 ? "an " : "a ")
-                       + radixName(syntax.radix) + " digit");
+                       + radixName(syntax.radix) + " digit"
+                       + (controlCharacterName(c) ? std::string(" but the control character ")
+                                                        + controlCharacterName(c)
+                                                  : std::string()));
         ++digits;
         low = low << bitsPerDigit | std::uint64_t(value);
     }

@@ -67,6 +67,10 @@ inline int digitValue(char c, int radix)
 // printable ASCII, else "\xHH", so that no control byte or NUL reaches it.
 std::string shownCharacter(char c);
 
+// The name of a control character ("NUL", "ESC", "DEL"); null for any other
+// byte.
+const char* controlCharacterName(char c);
+
 // Why a word has no value.
 struct WordFault {
     enum class Kind { None, BadDigit, TooWide };

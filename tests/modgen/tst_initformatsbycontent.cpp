@@ -85,6 +85,8 @@ private slots:
     void messages();
     void digitWarnings_data();
     void digitWarnings();
+    void wordAddressedIntelHex_data();
+    void wordAddressedIntelHex();
 
 private:
     static void columns();
@@ -154,7 +156,8 @@ void TestInitFormatsByContent::formatByContent_data()
     };
     const QByteArray ihexText = record(0, "\x01\x02") + kEnd;
     const QByteArray mifText = kMif + "0 : 3A;\nEND;\n";
-    const QByteArray coeText = "memory_initialization_radix=16;\nmemory_initialization_vector=3a;\n";
+    const QByteArray coeText =
+        "memory_initialization_radix=16;\nmemory_initialization_vector=3a;\n";
     // Each extension with the content it names: no word of doubt.
     row(".mi", "rom.mi", "1\n10\n", mi, "0=1 1=2");
     row(".mem", "rom.mem", "10 11\n", memh, "0=10 1=11");
@@ -172,7 +175,8 @@ void TestInitFormatsByContent::formatByContent_data()
     row("Intel HEX named .mem", "rom.mem", ihexText, ihex, "0=1 1=2",
         "rom.mem: the content is Intel HEX (its first record starts with \":\"), not a Verilog "
         "memory file of hexadecimal words as the extension .mem says: read as Intel HEX");
-    row("Intel HEX named .mi", "rom.mi", ihexText, ihex, "0=1 1=2", "rom.mi: the content is Intel HEX");
+    row("Intel HEX named .mi", "rom.mi", ihexText, ihex, "0=1 1=2",
+        "rom.mi: the content is Intel HEX");
     row(".mif named .txt", "rom.txt", "-- srec_cat\n" + mifText, mif, "0=3a", "",
         "rom.txt: read as a .mif file, as it starts with WIDTH= (the extension .txt names no "
         "format)");
@@ -192,7 +196,9 @@ void TestInitFormatsByContent::formatByContent_data()
     // One stray control byte is a fault in a text file, not an image.
     QTest::newRow("one control byte in text")
         << "rom.mem" << QByteArray("1 \x1b 2\n") << 16LL << 8LL << 0LL << memh << ""
-        << "rom.mem:1: the byte \\x1B is not text" << "" << "";
+        << "rom.mem:1: the byte \\x1B is not text: this is not a Verilog memory file (it is the "
+           "control character ESC)"
+        << "" << "";
 }
 
 void TestInitFormatsByContent::formatByContent()
@@ -307,6 +313,9 @@ void TestInitFormatsByContent::messages_data()
         "rom.mi: the file is UTF-16 text (every other byte is 0, as in UTF-16 text)");
     row("big-endian UTF-16", "rom.mi", QByteArray("\0" "1\0" "0\0\n\0" "1\0\n", 10), "",
         "rom.mi: the file is UTF-16 text (every other byte is 0");
+    row("a control character in a .mi word", "rom.mi", "1\x7f\n", mi,
+        "rom.mi:1: bad word \"1\\x7F\": '\\x7F' is not a binary digit but the control "
+        "character DEL");
     row(".mif address in hexadecimal", "rom.mif", kMif + "10 : 1;\nEND;\n", mif,
         "rom.mif:4: the address 10 (16) is at or beyond the depth of port A, 16");
     row(".coe word beyond the depth, decimal", "rom.coe",
@@ -362,6 +371,48 @@ void TestInitFormatsByContent::digitWarnings_data()
 void TestInitFormatsByContent::digitWarnings()
 {
     check();
+}
+
+void TestInitFormatsByContent::wordAddressedIntelHex_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<bool>("explained"); // the overlap is said to come from word addresses
+    // Four 32-bit words, one a record, at word addresses 0, 1, 2, 3.
+    QByteArray oneWordEach;
+    for (int i = 0; i < 4; ++i)
+        oneWordEach += record(i, QByteArray(4, char(i + 1)));
+    QTest::newRow("a word a record") << oneWordEach + kEnd << 32LL << true;
+    QTest::newRow("two words a record")
+        << record(0, QByteArray(8, '\x01')) + record(2, QByteArray(8, '\x02')) + kEnd << 32LL
+        << true;
+    QTest::newRow("16-bit words") << record(0, "\x01\x02\x03\x04") + record(2, "\x05\x06") + kEnd
+                                  << 16LL << true;
+    // A byte given twice where the records step by their bytes: no such hint.
+    QTest::newRow("byte addresses, one byte repeated")
+        << record(0, "\x01\x02\x03\x04") + record(4, "\x05\x06") + record(5, "\x07") + kEnd
+        << 32LL << false;
+    QTest::newRow("8-bit words") << record(0, "\x01\x02") + record(1, "\x03\x04") + kEnd << 8LL
+                                 << false;
+}
+
+// Records whose addresses count words overlap when read as bytes: the
+// message says why, and what to do.
+void TestInitFormatsByContent::wordAddressedIntelHex()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(qint64, width);
+    QFETCH(bool, explained);
+    const Reading r = readAs("rom.hex", text, 16, width);
+    QVERIFY2(!r.errors.isEmpty() && r.errors.first().contains("was already given on line"),
+             qPrintable(all(r)));
+    const QString hint = QStringLiteral("rom.hex: the records overlap as they would if their "
+                                        "addresses counted words of %1 bytes")
+                             .arg((width + 7) / 8);
+    QCOMPARE(r.errors.filter(hint).size(), explained ? 1 : 0);
+    if (explained)
+        QVERIFY2(r.errors.join('\n').contains(QStringLiteral("-MIF %1)").arg(width)),
+                 qPrintable(all(r)));
 }
 
 QTEST_GUILESS_MAIN(TestInitFormatsByContent)

@@ -1,5 +1,6 @@
 #include "initfilereading.h"
 
+#include "host/inputfiles.h"
 #include "host/messages.h"
 #include "regularfilesource.h"
 
@@ -28,6 +29,7 @@ bool readInitFile(const QString& given, const QString& baseDir, const rsdp::SdpC
                     + QStringLiteral("the initialization file %1 %2").arg(path, file.problem()));
         return false;
     }
+    Host::recordInputFile(path);
     const bool portA = match == rsdp::InitMatch::PortA;
     const rsdp::MiPort port{portA ? "port A" : "port B", portA ? memory.depthA : memory.depthB,
                             portA ? memory.widthA : memory.widthB,
