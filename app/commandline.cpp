@@ -1,13 +1,11 @@
 #include "commandline.h"
 
-#include "optionrules.h"
+#include "commandtable.h"
 #include "verifycommand.h"
 
 #include "ipcore/ipcorefunctions.h"
 
-#include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <vector>
@@ -16,192 +14,8 @@ namespace IPGen {
 
 namespace {
 
-// Bit masks of commands, for the options that belong to some of them.
-constexpr unsigned bit(Command c) { return 1u << unsigned(c); }
-constexpr unsigned kAllCommands = ~0u;
-
-// The commands: name, synopsis, what it does, examples.
-struct CommandInfo {
-    const char* name;
-    Command command;
-    const char* synopsis;
-    const char* summary;
-    std::vector<const char*> examples;
-};
-
-const std::vector<CommandInfo>& commands()
-{
-    static const std::vector<CommandInfo> table = {
-        {"list", Command::List, "list [--json]", "The IP cores of the loaded plug-ins.",
-         {"ipgen list", "ipgen list --json"}},
-        {"devices", Command::Devices, "devices [--json]",
-         "The device catalogue: identifier, device, blocks, family.",
-         {"ipgen devices", "ipgen devices --json"}},
-        {"create", Command::Create,
-         "create --dir DIR --device ID [--name NAME] [--language verilog|vhdl] "
-         "[--set KEY=VALUE ...] [--json]",
-         "A new instance in DIR. With a display and without --set or --json it opens the core's "
-         "dialog; otherwise the dialog runs offscreen with the core's defaults, takes each --set "
-         "and is confirmed as OK would, and the run prints what 'regenerate' prints.",
-         {"ipgen create --dir ip --device MX40-CS256-C6 --name ram1k --set DEPTH_A=1024 "
-          "--set WIDTH_A=8 --set DEPTH_B=256 --set WIDTH_B=32 --set READ=1",
-          "ipgen create --dir ip --device MX40-CS256-C6 --language vhdl --json"}},
-        {"open", Command::Open, "open FILE.ipc",
-         "An existing instance: runs the core's dialog on it.", {"ipgen open ip/ram1k.ipc"}},
-        {"regenerate", Command::Regenerate,
-         "regenerate FILE.ipc [--force] [--set KEY=VALUE ...] [--json]",
-         "Regenerates an instance without a display, as if OK were pressed in its dialog, after "
-         "each --set; message boxes are answered with their default button and printed to "
-         "standard error.",
-         {"ipgen regenerate ip/ram1k.ipc --force",
-          "ipgen regenerate ip/ram1k.ipc --force --set READ=0 --json"}},
-        {"estimate", Command::Estimate,
-         "estimate --device ID|--all-devices [--set KEY=VALUE ...] [--json]",
-         "The resource estimate of a configuration (the core's defaults and each --set) on one "
-         "device or on every device of the catalogue, without generating anything: one line per "
-         "device with its identifier, family and the rSDP, DFF, LUT and MUX usage, or why the "
-         "memory does not fit.",
-         {"ipgen estimate --all-devices --set DEPTH_A=4096 --set DEPTH_B=4096 --set WIDTH_A=16 "
-          "--set WIDTH_B=16",
-          "ipgen estimate --device MX40-CS256-C6 --set DEPTH_A=1024 --set DEPTH_B=1024 --json"}},
-        {"testbench", Command::Testbench, "testbench FILE.ipc [--cycles N] [--seed S]",
-         "Writes the instance's self-checking test bench, <file>_tb.v or <file>_tb.vhd, beside "
-         "its module: random writes, reads, enables and resets against its own model of the "
-         "RAM, ending with PASS or the first mismatch.",
-         {"ipgen testbench ip/ram1k.ipc", "ipgen testbench ip/ram1k.ipc --cycles 20000 --seed 7"}},
-        {"verify", Command::Verify,
-         "verify FILE.ipc [--json] [--timeout S] [--module FILE] [--lib FILE]",
-         "Proves that the instance's module is the documented RAM for every input sequence from "
-         "power-up (Yosys, yosys-smtbmc and z3): PROVEN with the method and the time, or "
-         "COUNTEREXAMPLE with the inputs of each step and the first differing output, written "
-         "as <file>_verify.vcd beside the instance. Exit 0 only on a proof.",
-         {"ipgen verify ip/ram1k.ipc", "ipgen verify ip/ram1k.ipc --module edited/ram1k.v --json"}},
-    };
-    return table;
-}
-
-// The options: name, value name (empty: a flag), description, example, the
-// commands it belongs to.
-struct OptionInfo {
-    const char* name;
-    const char* valueName;
-    const char* description;
-    const char* example;
-    unsigned owners;
-    bool hidden;
-};
-
-const std::vector<OptionInfo>& options()
-{
-    static const std::vector<OptionInfo> table = {
-        {"plugins", "dir", "Load the IP plug-ins from <dir> (default: ../plugins beside the "
-                           "program).", "--plugins /opt/ipgen/plugins", kAllCommands, false},
-        {"project", "file", "Open the project <file> first; generated files are added to it.",
-         "--project design.ipproj", kAllCommands, false},
-        {"core", "id", "The IP core to use (default: the type named in the instance file, else "
-                       "RAM_SDP).", "--core RAM_SDP", kAllCommands, false},
-        {"dir", "dir", "create: the output directory (default: the current directory).",
-         "--dir ip", bit(Command::Create), false},
-        {"device", "id", "create, estimate: the target device, an identifier from 'ipgen "
-                         "devices'.", "--device MX40-CS256-C6",
-         bit(Command::Create) | bit(Command::Estimate), false},
-        {"all-devices", "", "estimate: every device of the catalogue.", "--all-devices",
-         bit(Command::Estimate), false},
-        {"name", "name", "create: the module name and the file name (default: the dialog's).",
-         "--name ram1k", bit(Command::Create), false},
-        {"language", "verilog|vhdl", "create: the output language (default: the dialog's).",
-         "--language vhdl", bit(Command::Create), false},
-        {"set", "KEY=VALUE", "create, regenerate, estimate: sets the option KEY (a key of the "
-                             "instance file's \"Config\" group) to VALUE, as written in that "
-                             "file; repeat it for more.",
-         "--set DEPTH_A=1024 --set READ=1 --set MEM_FILE=init.mi",
-         bit(Command::Create) | bit(Command::Regenerate) | bit(Command::Estimate), false},
-        {"force", "", "regenerate: overwrite the instance's existing files.", "--force",
-         bit(Command::Regenerate), false},
-        {"json", "", "list, devices, create, regenerate, estimate, verify: one JSON document on "
-                     "standard output instead of text lines; messages still go to standard "
-                     "error.", "--json",
-         bit(Command::List) | bit(Command::Devices) | bit(Command::Create)
-             | bit(Command::Regenerate) | bit(Command::Estimate) | bit(Command::Verify), false},
-        {"cycles", "n", "testbench: the clock cycles the bench runs (default 5000).",
-         "--cycles 20000", bit(Command::Testbench), false},
-        {"seed", "s", "testbench: the seed of the bench's random stimulus (default 1).",
-         "--seed 7", bit(Command::Testbench), false},
-        {"timeout", "s", "verify: the time limit of the whole proof in seconds (default 600).",
-         "--timeout 120", bit(Command::Verify), false},
-        {"module", "file", "verify: check this Verilog module, with the instance's name and "
-                           "ports, instead of the generated one.", "--module edited/ram1k.v",
-         bit(Command::Verify), false},
-        {"lib", "file", "verify: Verilog models of the cells that the --module netlist uses.",
-         "--lib cells_sim.v", bit(Command::Verify), false},
-        {"screenshot", "file", "Save a picture of the window or dialog to <file> (PNG) and "
-                               "close it.", "--screenshot dialog.png",
-         bit(Command::Window) | bit(Command::Create) | bit(Command::Open), true},
-    };
-    return table;
-}
-
-QString keysText()
-{
-    return QStringLiteral("Keys of --set: %1.")
-        .arg(OptionRules::knownKeys().join(QStringLiteral(", ")));
-}
-
-QString description()
-{
-    QString text = QStringLiteral("IP core generator.\n\nWithout a command, ipgen opens its main "
-                                  "window. 'ipgen COMMAND --help' tells more about a command.\n\n"
-                                  "Commands:\n");
-    for (const CommandInfo& c : commands()) {
-        text += QStringLiteral("  %1\n").arg(QLatin1String(c.synopsis));
-        text += QStringLiteral("      e.g. %1\n").arg(QLatin1String(c.examples.front()));
-    }
-    text += QLatin1Char('\n') + keysText();
-    return text;
-}
-
-void setUp(QCommandLineParser& parser)
-{
-    parser.setApplicationDescription(description());
-    parser.addHelpOption();
-    parser.addVersionOption();
-    for (const OptionInfo& o : options()) {
-        const QString text = QStringLiteral("%1 Example: %2")
-                                 .arg(QLatin1String(o.description), QLatin1String(o.example));
-        QCommandLineOption option(QLatin1String(o.name), text);
-        if (*o.valueName)
-            option.setValueName(QLatin1String(o.valueName));
-        if (o.hidden)
-            option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
-    QStringList names;
-    for (const CommandInfo& c : commands())
-        names << QLatin1String(c.name);
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("%1; none opens the window.")
-                                     .arg(names.join(QStringLiteral(", "))),
-                                 QStringLiteral("[command]"));
-    parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("The instance file of open and regenerate."),
-                                 QStringLiteral("[FILE.ipc]"));
-}
-
-unsigned ownersOf(const char* name)
-{
-    for (const OptionInfo& o : options())
-        if (qstrcmp(o.name, name) == 0)
-            return o.owners;
-    return 0;
-}
-
-const CommandInfo* infoOf(Command command)
-{
-    for (const CommandInfo& c : commands())
-        if (c.command == command)
-            return &c;
-    return nullptr;
-}
+// More processes than this at a time help no machine.
+constexpr int kMostJobs = 1024;
 
 // Levenshtein distance, for the nearest command to a mistyped one.
 int distance(const QString& a, const QString& b)
@@ -296,18 +110,15 @@ QString misplacedOption(const QCommandLineParser& parser, Command command)
     return QString();
 }
 
-// Each --set is KEY=VALUE with a key of the instance file's options.
+// Each --set is KEY=VALUE; whether the core's dialog knows the key is learned
+// from the dialog itself.
 QString checkSets(const QStringList& sets)
 {
-    const QStringList keys = OptionRules::knownKeys();
     for (const QString& set : sets) {
         const int equals = set.indexOf(QLatin1Char('='));
         if (equals <= 0)
-            return QStringLiteral("--set %1: expected KEY=VALUE, e.g. --set DEPTH_A=1024").arg(set);
-        const QString key = set.left(equals);
-        if (!keys.contains(key))
-            return QStringLiteral("--set %1: unknown key '%2'; the keys are %3")
-                .arg(set, key, keys.join(QStringLiteral(", ")));
+            return QStringLiteral("--set %1: expected KEY=VALUE, with a key of the instance "
+                                  "file's \"Config\" group").arg(set);
     }
     return QString();
 }
@@ -320,6 +131,42 @@ QString checkLanguage(const QString& language)
     return QStringLiteral("--language %1: expected %2 or %3")
         .arg(language, IPCore::fileTypeString(IPCore::Verilog),
              IPCore::fileTypeString(IPCore::VHDL));
+}
+
+// --jobs N: a whole number of processes, 1 or more.
+QString readJobs(const QCommandLineParser& parser, int& jobs)
+{
+    if (!parser.isSet(QStringLiteral("jobs")))
+        return QString();
+    const QString text = parser.value(QStringLiteral("jobs"));
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1 || n > kMostJobs)
+        return QStringLiteral("--jobs %1: expected a whole number from 1 to %2")
+            .arg(text)
+            .arg(kMostJobs);
+    jobs = n;
+    return QString();
+}
+
+// Every option given, as given, but those that the run of several instances
+// keeps to itself.
+QStringList instanceOptions(const QCommandLineParser& parser)
+{
+    QStringList args;
+    for (const OptionInfo& o : options()) {
+        const QString name = QLatin1String(o.name);
+        if (name == QLatin1String("all") || name == QLatin1String("jobs")
+            || name == QLatin1String("depfile") || !parser.isSet(name))
+            continue;
+        if (!*o.valueName) {
+            args << QStringLiteral("--") + name;
+            continue;
+        }
+        for (const QString& value : parser.values(name))
+            args << QStringLiteral("--") + name << value;
+    }
+    return args;
 }
 
 } // namespace
@@ -353,6 +200,12 @@ Invocation parseCommandLine(const QStringList& arguments)
     inv.json = parser.isSet(QStringLiteral("json"));
     inv.force = parser.isSet(QStringLiteral("force"));
     inv.screenshot = parser.value(QStringLiteral("screenshot"));
+    inv.all = parser.isSet(QStringLiteral("all"));
+    inv.depfile = parser.value(QStringLiteral("depfile"));
+    inv.instanceOptions = instanceOptions(parser);
+    inv.add = parser.values(QStringLiteral("add"));
+    inv.remove = parser.values(QStringLiteral("remove"));
+    inv.merge = parser.values(QStringLiteral("merge"));
 
     QStringList args = parser.positionalArguments();
     if (!args.isEmpty()) {
@@ -383,6 +236,7 @@ Invocation parseCommandLine(const QStringList& arguments)
     case Command::Devices:
     case Command::Create:
     case Command::Estimate:
+    case Command::Project:
         if (!args.isEmpty()) {
             inv.error = command.isEmpty()
                             ? QStringLiteral("unexpected argument '%1'").arg(args.first())
@@ -394,13 +248,38 @@ Invocation parseCommandLine(const QStringList& arguments)
             inv.error = QStringLiteral("'create' needs --device ID (see 'ipgen devices')");
             return inv;
         }
+        if (inv.command == Command::Project && inv.project.isEmpty()) {
+            inv.error = QStringLiteral("'project' needs --project FILE");
+            return inv;
+        }
         if (inv.command == Command::Estimate && inv.device.isEmpty() == !inv.allDevices) {
             inv.error = QStringLiteral("'estimate' needs either --device ID or --all-devices");
             return inv;
         }
         break;
-    case Command::Open:
     case Command::Regenerate:
+        if (args.isEmpty() && !inv.all) {
+            inv.error = QStringLiteral("'regenerate' needs the instance files (FILE.ipc), or "
+                                       "--project FILE --all");
+            return inv;
+        }
+        if (inv.all && inv.project.isEmpty()) {
+            inv.error = QStringLiteral("--all needs --project FILE: the instances it lists");
+            return inv;
+        }
+        if (!inv.depfile.isEmpty() && (inv.all || args.size() > 1)) {
+            inv.error = QStringLiteral("--depfile names the dependencies of one instance: give "
+                                       "it with one FILE.ipc (a build system runs one rule per "
+                                       "instance)");
+            return inv;
+        }
+        inv.files = args;
+        inv.file = args.value(0);
+        inv.error = readJobs(parser, inv.jobs);
+        if (!inv.error.isEmpty())
+            return inv;
+        break;
+    case Command::Open:
     case Command::Testbench:
     case Command::Verify:
         if (args.size() != 1) {
@@ -411,6 +290,7 @@ Invocation parseCommandLine(const QStringList& arguments)
             return inv;
         }
         inv.file = args.first();
+        inv.files = args;
         break;
     }
     inv.error = misplacedOption(parser, inv.command);
@@ -425,51 +305,32 @@ Invocation parseCommandLine(const QStringList& arguments)
     return inv;
 }
 
-QString helpText(Command command)
-{
-    QCommandLineParser parser;
-    setUp(parser);
-    const CommandInfo* info = infoOf(command);
-    if (!info)
-        return parser.helpText();
-
-    QString text = QStringLiteral("Usage: ipgen %1\n\n%2\n\nOptions:\n")
-                       .arg(QLatin1String(info->synopsis), QLatin1String(info->summary));
-    for (const OptionInfo& o : options()) {
-        if (o.hidden || !(o.owners & bit(command)))
-            continue;
-        QString head = QStringLiteral("  --%1").arg(QLatin1String(o.name));
-        if (*o.valueName)
-            head += QStringLiteral(" <%1>").arg(QLatin1String(o.valueName));
-        text += QStringLiteral("%1\n      %2\n      Example: %3\n")
-                    .arg(head, QLatin1String(o.description), QLatin1String(o.example));
-    }
-    text += QStringLiteral("  -h, --help\n      This help.\n");
-    if (ownersOf("set") & bit(command))
-        text += QLatin1Char('\n') + keysText() + QLatin1Char('\n');
-    text += QStringLiteral("\nExamples:\n");
-    for (const char* example : info->examples)
-        text += QStringLiteral("  %1\n").arg(QLatin1String(example));
-    return text;
-}
-
 bool needsWidgets(const Invocation& invocation)
 {
-    if (invocation.showHelp || invocation.showVersion)
+    // The help of a command with --set asks the core's dialog for its keys.
+    if (invocation.showHelp)
+        return invocation.command == Command::Window || invocation.command == Command::Create
+               || invocation.command == Command::Regenerate
+               || invocation.command == Command::Estimate;
+    if (invocation.showVersion)
         return false;
     return invocation.command != Command::List && invocation.command != Command::Devices
-           && invocation.command != Command::Testbench && invocation.command != Command::Verify;
+           && invocation.command != Command::Testbench && invocation.command != Command::Project
+           && invocation.command != Command::Verify;
 }
 
 bool runsScripted(const Invocation& invocation, bool haveDisplay)
 {
+    if (invocation.showHelp)
+        return true;
     switch (invocation.command) {
     case Command::Regenerate:
     case Command::Estimate:
         return true;
     case Command::Create:
         return invocation.screenshot.isEmpty()
-               && (!haveDisplay || !invocation.sets.isEmpty() || invocation.json);
+               && (!haveDisplay || !invocation.sets.isEmpty() || invocation.json
+                   || !invocation.depfile.isEmpty());
     default:
         return false;
     }

@@ -19,6 +19,7 @@ enum class Command {
     Regenerate,  // an instance regenerated without a user
     Estimate,    // the resource estimate of a configuration, per device
     Testbench,   // an instance's self-checking test bench
+    Project,     // the files a project lists: shown, added, removed, merged
     Verify       // a formal proof of an instance's module
 };
 
@@ -35,7 +36,17 @@ struct Invocation {
     QString language;    // --language (create): "verilog" or "vhdl"; empty: the dialog's
     QStringList sets;    // --set KEY=VALUE, in order (create, regenerate, estimate)
     bool json = false;   // --json: one JSON document on standard output
-    QString file;        // the instance file (open, regenerate, testbench)
+    QString file;        // the instance file (open, regenerate, testbench): the first of files
+    QStringList files;   // the instance files (regenerate: one or more)
+    bool all = false;    // --all (regenerate): every instance of the --project
+    int jobs = 0;        // --jobs (regenerate); 0: one per processor core
+    QString depfile;     // --depfile (create, regenerate); empty: none
+    // The options to hand on to the run of each instance when regenerate runs
+    // several: every option given but --all, --jobs and --depfile, as given.
+    QStringList instanceOptions;
+    QStringList add;     // --add (project): files to list
+    QStringList remove;  // --remove (project): files to list no more
+    QStringList merge;   // --merge (project): project files whose files to list
     bool force = false;  // --force (regenerate)
     TestbenchOptions testbench; // --cycles, --seed (testbench)
     Host::VerifyOptions verify; // --timeout, --module, --lib (verify)
@@ -51,7 +62,9 @@ struct Invocation {
 Invocation parseCommandLine(const QStringList& arguments);
 
 // The help text: of ipgen as a whole for Command::Window, else of the command.
-QString helpText(Command command = Command::Window);
+// `keysText` is the sentence on the keys of --set, which the loaded core's
+// dialog tells (see setKeysText()); empty: none.
+QString helpText(Command command = Command::Window, const QString& keysText = QString());
 
 // The name of a command on the command line ("regenerate"); empty for Window.
 QString commandName(Command command);

@@ -10,6 +10,8 @@
 #include "optionrules.h"
 #include "regenerate.h"
 #include "verifycommand.h"
+#include "projectcommand.h"
+#include "regenerateall.h"
 #include "scriptedchanges.h"
 #include "screenshot.h"
 
@@ -67,11 +69,18 @@ int runDialog(const QString& screenshot, const ScriptedChanges& changes, Run run
     if (!screenshot.isEmpty() || !changes.isEmpty()) {
         prepare = [&](IPCore::ModuleGenDialog* dialog) {
             const OptionRules rules = OptionRules::fromDialog(dialog);
-            const QStringList problems = setProblems(changes, rules);
+            QStringList problems = setProblems(changes, rules);
+            if (problems.isEmpty())
+                applyGeneral(dialog, changes);
+            // The round trip presses OK without writing: only for --set values.
+            if (problems.isEmpty() && !changes.sets.isEmpty()) {
+                const SetRoundTrip trip = applySets(dialog, changes, rules, nullptr);
+                problems = trip.problems;
+                if (!trip.failure.isEmpty())
+                    problems << trip.failure;
+            }
             for (const QString& p : problems)
                 Host::warning(p);
-            if (problems.isEmpty())
-                applyChanges(dialog, rules, changes);
             if (screenshot.isEmpty())
                 return;
             showCorePage(dialog);
@@ -203,16 +212,33 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
         return openProjectOption(options) ? runDevices(options, inv.json) : int(ExitFailure);
     case Command::Create:
         if (runsScripted(inv, haveDisplay))
-            return runScriptedCreate(options, inv.dir, inv.device, changes, inv.json);
+            return runScriptedCreate(options, inv.dir, inv.device, changes, inv.json,
+                                     inv.depfile);
         return runCreate(options, inv.dir, inv.device, changes, inv.screenshot);
     case Command::Open:
         return runOpen(options, inv.file, inv.screenshot);
     case Command::Regenerate:
-        return runRegenerate(options, inv.file, inv.force, changes, inv.json);
+        if (inv.all || inv.files.size() > 1) {
+            if (!inv.device.isEmpty()) {
+                Host::error(QStringLiteral("--device moves one instance: give one FILE.ipc"));
+                return ExitUsage;
+            }
+            SeveralInstances several;
+            several.files = inv.files;
+            several.all = inv.all;
+            several.jobs = inv.jobs;
+            several.instanceOptions = inv.instanceOptions;
+            several.json = inv.json;
+            return runRegenerateSeveral(options, several);
+        }
+        return runRegenerate(options, inv.file, inv.force, changes, inv.json, inv.depfile,
+                             inv.device);
     case Command::Estimate:
         return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json);
+    case Command::Project:
+        return runProject(options, inv.add, inv.remove, inv.merge, inv.json);
     case Command::Testbench:
-        return runTestbench(inv.file, inv.testbench);
+        return runTestbench(inv.file, inv.testbench, inv.force, inv.json);
     case Command::Verify:
         return runVerify(inv.file, inv.verify, inv.json);
     }
@@ -238,7 +264,8 @@ IPCore::BaseIPCore* prepareNewInstance(Host::PluginLoader& loader, const CommonO
 {
     const QString outputDir = dir.isEmpty() ? QDir::currentPath() : dir;
     const QFileInfo info(outputDir);
-    if (!info.isDir()) {
+    // A missing directory is made once everything else is known to be right.
+    if ((info.exists() || info.isSymLink()) && !info.isDir()) {
         Host::error(QStringLiteral("--dir %1: not a directory")
                         .arg(QDir::toNativeSeparators(outputDir)));
         return nullptr;
@@ -267,7 +294,10 @@ int runCreate(const CommonOptions& options, const QString& dir, const QString& d
     IPCore::BaseIPCore* core = prepareNewInstance(loader, options, dir, deviceId, path, device);
     if (!core)
         return ExitFailure;
-    return runDialog(screenshot, changes, [&] { core->create(path, device); });
+    OutputDirectory output;
+    if (!output.make(path))
+        return ExitFailure;
+    return output.keepIf(runDialog(screenshot, changes, [&] { core->create(path, device); }));
 }
 
 int runOpen(const CommonOptions& options, const QString& file, const QString& screenshot)

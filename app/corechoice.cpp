@@ -66,6 +66,9 @@ CoreChoice chooseCore(const QList<IPCore::BaseIPCore*>& cores, const QString& ex
         return choice;
     }
     choice.core = findCore(cores, fallbackId);
+    // A plug-in directory with one core alone needs no --core.
+    if (!choice.core && cores.size() == 1)
+        choice.core = cores.first();
     if (!choice.core)
         choice.error = QStringLiteral("no IP core '%1' is loaded (loaded: %2); choose one with --core")
                            .arg(fallbackId, loadedIds(cores));

@@ -25,7 +25,7 @@ struct CoreChoice {
 
 // Picks the core for a command: `explicitId` when given (and then the instance
 // file, if any, must be of that type), else the type the instance file names,
-// else `fallbackId`.
+// else `fallbackId`, else the one core loaded when there is only one.
 CoreChoice chooseCore(const QList<IPCore::BaseIPCore*>& cores, const QString& explicitId,
                       const QString& ipcFile, const QString& fallbackId);
 

@@ -1,6 +1,7 @@
 #include "createcommand.h"
 
 #include "batchreport.h"
+#include "depfile.h"
 #include "commands.h"
 #include "scripteddialog.h"
 
@@ -10,11 +11,47 @@
 #include "ipcore/baseipcore.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace IPGen {
 
+bool OutputDirectory::make(const QString& path)
+{
+    QStringList missing;
+    for (QString d = QDir::cleanPath(path); !QFileInfo(d).isDir();) {
+        missing.prepend(d);
+        const QString parent = QFileInfo(d).absolutePath();
+        if (parent == d)
+            break;
+        d = parent;
+    }
+    for (const QString& d : missing) {
+        if (!QDir().mkdir(d)) {
+            Host::error(QStringLiteral("--dir %1: cannot make the directory %2")
+                            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(d)));
+            keepIf(ExitFailure);
+            return false;
+        }
+        m_made.append(d);
+    }
+    if (!m_made.isEmpty())
+        Host::info(QStringLiteral("made the directory %1").arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+int OutputDirectory::keepIf(int exitCode)
+{
+    if (exitCode != ExitOk) {
+        // Only empty ones: whatever another process put there stays.
+        for (int i = m_made.size() - 1; i >= 0; --i)
+            QDir().rmdir(m_made.at(i));
+    }
+    m_made.clear();
+    return exitCode;
+}
+
 int runScriptedCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
-                      const ScriptedChanges& changes, bool json)
+                      const ScriptedChanges& changes, bool json, const QString& depfile)
 {
     BatchReport report(QStringLiteral("create"), json);
     report.setWritten(QStringList());
@@ -24,16 +61,25 @@ int runScriptedCreate(const CommonOptions& options, const QString& dir, const QS
     IPCore::BaseIPCore* core = prepareNewInstance(loader, options, dir, deviceId, path, device);
     if (!core)
         return report.finish(ExitFailure);
+    OutputDirectory output;
+    if (!output.make(path))
+        return report.finish(ExitFailure);
 
     ScriptedDialog scripted;
     scripted.changes = changes;
+    if (!depfile.isEmpty())
+        scripted.finishing = [&] {
+            return writeRunDependencies(depfile, scripted.instance, false, options.project,
+                                        loader, core);
+        };
     const QString where = QDir::toNativeSeparators(path);
     const ScriptedWording words{
         QStringLiteral("not created"),
         QStringLiteral("the IP core %1 showed no dialog").arg(core->id()),
         QStringLiteral("choose another --name or --dir, or use 'ipgen regenerate' on the "
                        "existing instance")};
-    return runAndReport(scripted, report, where, words, [&] { core->create(path, device); });
+    return output.keepIf(
+        runAndReport(scripted, report, where, words, [&] { core->create(path, device); }));
 }
 
 } // namespace IPGen

@@ -1,15 +1,18 @@
 #include "dialogdriver.h"
 
+#include "host/estimaterecorder.h"
+#include "host/filetransaction.h"
 #include "host/messageboxcatcher.h"
+#include "host/messages.h"
 #include "ipcore/modulegendialog.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QMetaEnum>
 #include <QPointer>
-#include <QTextDocumentFragment>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
 
@@ -20,9 +23,6 @@ namespace IPGen {
 namespace {
 
 const char drivenProperty[] = "_ipgen_driven";
-
-// Object names of the usage labels on the rSDP options page, in display order.
-const char* const kUsageLabels[] = {"labelUBsram", "labelUDff", "labelULut", "labelUMux"};
 
 } // namespace
 
@@ -65,18 +65,41 @@ bool DialogDriver::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-bool confirmDialog(IPCore::ModuleGenDialog* dialog)
+bool confirmDialog(IPCore::ModuleGenDialog* dialog, bool* unchanged)
 {
     QPointer<IPCore::ModuleGenDialog> guard(dialog);
+    Host::FileTransaction transaction;
     // Through the meta-object, as the OK button's signal reaches it: accept()
     // runs the core's whole confirmation sequence, message boxes included.
     QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    const bool accepted =
+        guard && !guard->isVisible() && guard->result() == QDialog::Accepted;
+    if (accepted) {
+        transaction.commit();
+    } else {
+        const QString problems = transaction.rollBack();
+        for (const QString& problem : problems.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            Host::error(problem);
+        if (unchanged)
+            *unchanged = problems.isEmpty();
+    }
     if (!guard)
         return false;
-    const bool accepted = !guard->isVisible() && guard->result() == QDialog::Accepted;
     if (guard->isVisible())
         guard->reject();
     return accepted;
+}
+
+void retargetDialog(IPCore::ModuleGenDialog* dialog, const QString& deviceId)
+{
+    // The base dialog takes its device from an instance file's settings.
+    QTemporaryDir dir;
+    {
+        QSettings settings(dir.filePath(QStringLiteral("device.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("target_device"), deviceId);
+        dialog->setDevice(settings);
+    }
+    dialog->checkParameters();
 }
 
 void printBox(const Host::CaughtBox& box)
@@ -94,14 +117,15 @@ void printBox(const Host::CaughtBox& box)
     std::fflush(stderr);
 }
 
-QStringList usageLines(const IPCore::ModuleGenDialog* dialog)
+QStringList usageLines(const Host::EstimateRecorder& estimate)
 {
-    QStringList lines;
-    for (const char* name : kUsageLabels) {
-        if (const QLabel* label = dialog->findChild<QLabel*>(QLatin1String(name)))
-            lines << QTextDocumentFragment::fromHtml(label->text()).toPlainText().trimmed();
-    }
-    return lines;
+    if (!estimate.hasRecord())
+        return QStringList();
+    const IPCore::numRecord& r = estimate.last();
+    return {QStringLiteral("rSDP Usage: %1").arg(r.rsdpCount),
+            QStringLiteral("DFF Usage: %1").arg(r.dffCount),
+            QStringLiteral("LUT Usage: %1").arg(r.lutCount),
+            QStringLiteral("MUX Usage: %1").arg(r.muxCount)};
 }
 
 } // namespace IPGen

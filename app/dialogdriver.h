@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace Host { struct CaughtBox; }
+namespace Host { struct CaughtBox; class EstimateRecorder; }
 namespace IPCore { class ModuleGenDialog; }
 
 namespace IPGen {
@@ -38,15 +38,23 @@ private:
 
 // Presses OK: runs the dialog's accept() and, when the dialog is still open
 // afterwards (a check failed), rejects it so that it closes. True when it
-// closed accepted.
-bool confirmDialog(IPCore::ModuleGenDialog* dialog);
+// closed accepted. As OK does, it is one transaction: when the dialog did not
+// accept, every file its confirmation had written is put back as it was, and
+// *unchanged (where given) tells whether all of them could be.
+bool confirmDialog(IPCore::ModuleGenDialog* dialog, bool* unchanged = nullptr);
+
+// Puts the dialog of an opened instance on another target device, as if the
+// instance file named it: its estimate and checks then run for that device.
+// The instance file's "target_device" changes only when OK succeeds.
+void retargetDialog(IPCore::ModuleGenDialog* dialog, const QString& deviceId);
 
 // Prints a message box that a Host::MessageBoxCatcher answered to standard
 // error: "TITLE: TEXT", and the answer in brackets when it had a choice.
 void printBox(const Host::CaughtBox& box);
 
-// The resource usage lines of an rSDP dialog as its labels show them, without
-// markup; the labels the dialog lacks are left out.
-QStringList usageLines(const IPCore::ModuleGenDialog* dialog);
+// The resource usage lines of the last estimate a dialog made: the host
+// estimator's four figures, "rSDP Usage: N", "DFF Usage: N", "LUT Usage: N",
+// "MUX Usage: N"; none when the dialog made no estimate.
+QStringList usageLines(const Host::EstimateRecorder& estimate);
 
 } // namespace IPGen

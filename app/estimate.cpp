@@ -3,20 +3,23 @@
 #include "batchreport.h"
 #include "dialogdriver.h"
 #include "optionrules.h"
+#include "settingsroundtrip.h"
 #include "scriptedchanges.h"
 
 #include "dev/devicearg.h"
+#include "host/estimaterecorder.h"
 #include "host/messageboxcatcher.h"
 #include "host/messages.h"
 #include "host/pluginloader.h"
 #include "ipcore/baseipcore.h"
-#include "ipcore/ipcorefunctions.h"
 #include "ipcore/modulegendialog.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -24,37 +27,95 @@ namespace IPGen {
 
 namespace {
 
-// The configuration that the core's dialog holds once the changes are made:
-// each option as the instance file would store it. Empty, after messages,
-// when the changes are refused or no dialog was shown.
-struct ProbedConfiguration {
-    QMap<QString, QString> values;
-    QStringList problems;
-    bool shown = false;
+// One device's estimate as the core's dialog made it.
+struct DeviceEstimate {
+    bool hasRecord = false;
+    IPCore::numRecord usage;
+    QString message;  // empty: it fits
 };
 
-ProbedConfiguration probe(IPCore::BaseIPCore* core, const DEV::DeviceArg& device,
-                          const ScriptedChanges& changes, BatchReport& report)
+// What the core's dialog makes of the configuration: the configuration it
+// would save, and its estimate on each device it supports.
+struct Probe {
+    bool shown = false;
+    QStringList problems;              // refused --set values
+    QString failure;                   // the dialog did not take the settings
+    QMap<QString, QString> values;     // as the instance file would hold them
+    QList<DeviceEstimate> estimates;   // one per device, in order
+};
+
+// Sets the dialog's target device as an instance file names it.
+void setDevice(IPCore::ModuleGenDialog* dialog, const QString& scratch, const QString& id)
 {
-    ProbedConfiguration result;
+    QSettings settings(scratch + QStringLiteral("/device.ini"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("target_device"), id);
+    dialog->setDevice(settings);
+}
+
+Probe probe(IPCore::BaseIPCore* core, const DEV::DeviceArg& first,
+            const QList<DEV::DeviceArg>& devices, const ScriptedChanges& changes,
+            BatchReport& report)
+{
+    Probe result;
+    QTemporaryDir scratch;
     Host::MessageBoxCatcher catcher;
-    catcher.setObserver([&report](const Host::CaughtBox& box) { report.addBox(box); });
+    // The dialog's boxes while it estimates are the messages of the devices.
+    bool quiet = false;
+    QString lastBox;
+    catcher.setObserver([&](const Host::CaughtBox& box) {
+        if (quiet)
+            lastBox = box.text;
+        else
+            report.addBox(box);
+    });
     DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
         result.shown = true;
         const OptionRules rules = OptionRules::fromDialog(dialog);
-        if (!rules.isValid()) {
-            result.problems << rules.error();
-        } else {
-            result.problems = setProblems(changes, rules);
-            if (result.problems.isEmpty()) {
-                applyChanges(dialog, rules, changes);
-                for (const OptionRule& rule : rules.rules())
-                    result.values.insert(rule.key, OptionRules::shownValue(dialog, rule));
-            }
+        result.problems = setProblems(changes, rules);
+        if (result.problems.isEmpty()) {
+            quiet = true;
+            const SetRoundTrip trip = applySets(dialog, changes, rules, nullptr);
+            result.problems = trip.problems;
+            result.failure = trip.failure;
+            result.values = trip.settings;
         }
+        if (!result.problems.isEmpty() || !result.failure.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        bool haveValues = false;
+        for (const DEV::DeviceArg& d : devices) {
+            DeviceEstimate e;
+            if (!core->supportsDevice(d)) {
+                e.message = QStringLiteral("%1 does not support this device").arg(core->name());
+                result.estimates << e;
+                continue;
+            }
+            setDevice(dialog, scratch.path(), d.id());
+            Host::EstimateRecorder recorder;
+            lastBox.clear();
+            const SavedConfig kept = dryConfirm(dialog);
+            if (kept.saved && !haveValues) {
+                result.values = kept.options;
+                haveValues = true;
+            }
+            e.hasRecord = recorder.hasRecord();
+            e.usage = recorder.last();
+            if (e.hasRecord && e.usage.hasError)
+                e.message = QString::fromStdString(e.usage.message);
+            else if (!kept.saved)
+                e.message = lastBox.isEmpty()
+                                ? QStringLiteral("the dialog did not accept the configuration")
+                                : lastBox;
+            else if (!e.hasRecord)
+                e.message = QStringLiteral("the IP core %1 reports no resource usage")
+                                .arg(core->id());
+            result.estimates << e;
+        }
+        quiet = false;
         dialog->reject();  // nothing is generated
     });
-    core->create(QDir::currentPath(), device);
+    core->create(scratch.isValid() ? scratch.path() : QDir::currentPath(), first);
     return result;
 }
 
@@ -115,7 +176,7 @@ int runEstimate(const CommonOptions& options, const QString& deviceId,
         Host::error(QStringLiteral("%1 supports no device of the catalogue").arg(core->name()));
         return report.finish(ExitFailure);
     }
-    const ProbedConfiguration config = probe(core, probeDevice, changes, report);
+    const Probe config = probe(core, probeDevice, devices, changes, report);
     if (!config.shown) {
         Host::error(QStringLiteral("the IP core %1 showed no dialog").arg(core->id()));
         return report.finish(ExitFailure);
@@ -128,60 +189,42 @@ int runEstimate(const CommonOptions& options, const QString& deviceId,
                         .arg(config.problems.size()));
         return report.finish(ExitUsage);
     }
-    // As the instance file would hold it: the port of the memory file only with one.
-    QJsonObject configuration;
-    const bool memoryFile = !config.values.value(QLatin1String(kMemoryFileKey)).isEmpty();
-    for (auto it = config.values.begin(); it != config.values.end(); ++it) {
-        const bool withMemoryFile = it.key() == QLatin1String(kMemoryFileKey)
-                                    || it.key() == QLatin1String(kDimensionMatchKey);
-        if (memoryFile || !withMemoryFile)
-            configuration.insert(it.key(), jsonValue(it.value()));
+    if (!config.failure.isEmpty()) {
+        Host::error(QStringLiteral("not estimated: %1").arg(config.failure));
+        return report.finish(ExitFailure);
     }
+    QJsonObject configuration;
+    for (auto it = config.values.begin(); it != config.values.end(); ++it)
+        configuration.insert(it.key(), jsonValue(it.value()));
     report.insert(QStringLiteral("configuration"), configuration);
-
-    // The arguments of the dialog's own estimate: the four spin boxes, and
-    // Pipeline for any read mode but the first.
-    const int depthA = config.values.value(QStringLiteral("DEPTH_A")).toInt();
-    const int widthA = config.values.value(QStringLiteral("WIDTH_A")).toInt();
-    const int depthB = config.values.value(QStringLiteral("DEPTH_B")).toInt();
-    const int widthB = config.values.value(QStringLiteral("WIDTH_B")).toInt();
-    const bool pipeline = config.values.value(QStringLiteral("READ")).toInt() != 0;
 
     QJsonArray results;
     int fitting = 0;
-    for (const DEV::DeviceArg& d : devices) {
+    for (int i = 0; i < devices.size(); ++i) {
+        const DEV::DeviceArg& d = devices.at(i);
+        const DeviceEstimate& e = config.estimates.at(i);
         QJsonObject entry;
         entry.insert(QStringLiteral("id"), d.id());
         entry.insert(QStringLiteral("device"), d.device());
         entry.insert(QStringLiteral("family"), d.family());
-        QString message;
-        IPCore::numRecord usage;
-        if (!core->supportsDevice(d)) {
-            message = QStringLiteral("%1 does not support this device").arg(core->name());
-        } else {
-            usage = IPCore::calSdp(d.device().toStdString(), depthA, widthA, depthB, widthB,
-                                   pipeline, 0, false, false);
-            if (usage.hasError)
-                message = QString::fromStdString(usage.message);
-        }
-        entry.insert(QStringLiteral("fits"), message.isEmpty());
+        entry.insert(QStringLiteral("fits"), e.message.isEmpty());
         QString line = field(d.id()) + QLatin1Char('\t') + field(d.family());
-        if (message.isEmpty()) {
+        if (e.message.isEmpty()) {
             ++fitting;
             QJsonObject figures;
-            figures.insert(QStringLiteral("rSDP"), usage.rsdpCount);
-            figures.insert(QStringLiteral("DFF"), usage.dffCount);
-            figures.insert(QStringLiteral("LUT"), usage.lutCount);
-            figures.insert(QStringLiteral("MUX"), usage.muxCount);
+            figures.insert(QStringLiteral("rSDP"), e.usage.rsdpCount);
+            figures.insert(QStringLiteral("DFF"), e.usage.dffCount);
+            figures.insert(QStringLiteral("LUT"), e.usage.lutCount);
+            figures.insert(QStringLiteral("MUX"), e.usage.muxCount);
             entry.insert(QStringLiteral("usage"), figures);
             line += QStringLiteral("\t%1\t%2\t%3\t%4")
-                        .arg(usage.rsdpCount)
-                        .arg(usage.dffCount)
-                        .arg(usage.lutCount)
-                        .arg(usage.muxCount);
+                        .arg(e.usage.rsdpCount)
+                        .arg(e.usage.dffCount)
+                        .arg(e.usage.lutCount)
+                        .arg(e.usage.muxCount);
         } else {
-            entry.insert(QStringLiteral("message"), message);
-            line += QLatin1Char('\t') + field(message);
+            entry.insert(QStringLiteral("message"), e.message);
+            line += QLatin1Char('\t') + field(e.message);
         }
         results.append(entry);
         if (!json)

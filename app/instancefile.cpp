@@ -32,6 +32,8 @@ InstanceFile InstanceFile::read(const QString& path)
     file.hasVersion = settings.contains(versionKey);
     file.version = textOf(settings.value(versionKey));
     file.fileKey = textOf(settings.value(QStringLiteral("file"))).trimmed();
+    for (const QString& key : settings.childKeys())
+        file.header.insert(key, textOf(settings.value(key)));
     settings.beginGroup(QStringLiteral("Config"));
     const QStringList keys = settings.childKeys();
     for (const QString& key : keys)

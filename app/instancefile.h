@@ -14,6 +14,7 @@ struct InstanceFile {
     bool hasVersion = false;
     QString version;              // "version"
     QString fileKey;              // "file", trimmed as the dialog trims it
+    QMap<QString, QString> header;  // the top-level keys and their text
     QMap<QString, QString> config;  // the keys of "Config" and their text
 
     static InstanceFile read(const QString& path);

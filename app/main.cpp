@@ -5,6 +5,7 @@
 #include "batchreport.h"
 #include "commandline.h"
 #include "commands.h"
+#include "corekeys.h"
 #include "regenerate.h"
 
 #include <QApplication>
@@ -96,7 +97,8 @@ int main(int argc, char** argv)
     if (!inv.error.isEmpty())
         return usageError(inv);
     if (inv.showHelp) {
-        printText(stdout, helpText(inv.command));
+        const bool sets = needsWidgets(inv);
+        printText(stdout, helpText(inv.command, sets ? setKeysText(inv) : QString()));
         return ExitOk;
     }
     if (inv.showVersion) {

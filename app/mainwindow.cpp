@@ -14,6 +14,7 @@
 #include "ipcore/baseipcore.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -56,7 +57,6 @@ MainWindow::MainWindow(const QString& pluginDir, QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(tr("IP Core Generator - ipgen"));
 
     m_log = new LogPane;
     buildLayout();
@@ -100,15 +100,20 @@ MainWindow::MainWindow(const QString& pluginDir, QWidget* parent)
                 updateActions();
             });
     connect(m_project, &ProjectPane::fileActivated, m_editors, &EditorArea::openFile);
+    connect(m_project, &ProjectPane::instanceActionRequested, this,
+            [this](ProjectPane::InstanceAction action, const QString& file) {
+                instanceAction(int(action), file);
+            });
     connect(Core::ProjectManager::instance(), &Core::ProjectManager::currentProjectChanged, this,
             &MainWindow::updateActions);
+    connect(Core::ProjectManager::instance(), &Core::ProjectManager::currentProjectChanged, this,
+            &MainWindow::updateTitle);
     updateActions();
+    updateTitle();
     fillRecentMenu();
-    // A roomy start, but never larger than the screen it opens on.
-    QSize size(1180, 760);
-    if (const QScreen* screen = this->screen())
-        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
-    resize(size);
+    fillRecentInstancesMenu();
+    setFocusOrder();
+    restoreLayout();
 }
 
 MainWindow::~MainWindow()
@@ -214,16 +219,24 @@ void MainWindow::buildActions()
     m_closeProject->setObjectName(QStringLiteral("actionCloseProject"));
     connect(m_closeProject, &QAction::triggered, this, [] { Core::ProjectManager::closeProject(); });
 
+    m_changeDevice = new QAction(tr("Change &Device..."), this);
+    m_changeDevice->setObjectName(QStringLiteral("actionChangeDevice"));
+    m_changeDevice->setStatusTip(tr("Re-open the current instance for another target device"));
+    connect(m_changeDevice, &QAction::triggered, this, [this] { changeDevice(m_currentInstance); });
+
     m_quit = new QAction(tr("&Quit"), this);
     m_quit->setObjectName(QStringLiteral("actionQuit"));
     m_quit->setShortcut(QKeySequence::Quit);
     connect(m_quit, &QAction::triggered, this, &QWidget::close);
 
+    m_leftStops = {m_catalogue, m_devices->findChild<QComboBox*>(QStringLiteral("deviceCombo"))};
     for (QAction* action : {m_newInstance, m_openInstance}) {
         auto* button = new QToolButton;
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setFocusPolicy(Qt::StrongFocus);
         m_buttonsRow->addWidget(button);
+        m_leftStops << button;
     }
     m_buttonsRow->addStretch(1);
 }
@@ -233,6 +246,9 @@ void MainWindow::buildMenus()
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(m_newInstance);
     file->addAction(m_openInstance);
+    m_recentInstancesMenu = file->addMenu(tr("Recent &Instances"));
+    m_recentInstancesMenu->setObjectName(QStringLiteral("menuRecentInstances"));
+    file->addAction(m_changeDevice);
     file->addSeparator();
     file->addAction(m_newProject);
     file->addAction(m_openProject);
@@ -242,6 +258,7 @@ void MainWindow::buildMenus()
     file->addSeparator();
     file->addAction(m_quit);
 
+    buildViewMenu();
     buildHelpMenu();
 }
 
@@ -252,6 +269,7 @@ void MainWindow::updateActions()
     m_newInstance->setToolTip(!core ? tr("Select an IP core in the catalogue")
                                     : m_devices->supportText());
     m_openInstance->setEnabled(!m_loader.cores().isEmpty());
+    m_changeDevice->setEnabled(!m_currentInstance.isEmpty() && !m_loader.cores().isEmpty());
 
     Core::IProject* project = Core::ProjectManager::currentProject();
     m_closeProject->setEnabled(project != nullptr);
@@ -284,6 +302,11 @@ void MainWindow::showEvent(QShowEvent* event)
     // The first time, by proportion: the panes' own size hints would give
     // the catalogue's long summaries most of the width.
     m_laidOut = true;
+    layOutByProportion();
+}
+
+void MainWindow::layOutByProportion()
+{
     resizeDocks({m_projectDock}, {width() / 6}, Qt::Horizontal);
     resizeDocks({m_logDock}, {height() / 5}, Qt::Vertical);
     QTimer::singleShot(0, this, [this] {

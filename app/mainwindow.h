@@ -60,6 +60,17 @@ public:
     // Runs open() on an instance file, with the core its "type" names (else
     // the selected one).
     bool openInstanceFile(const QString& file);
+    // Opens the instance for another target device: the dialog's estimate and
+    // checks run for it, and OK writes it into the instance.
+    bool retargetInstance(const QString& file, const QString& deviceId);
+    // Regenerates the instance as its dialog's OK would, without asking
+    // before it overwrites the instance's files; true when it was.
+    bool regenerateInstance(const QString& file);
+    // Writes the instance's test bench and opens it; true when written.
+    bool writeTestBench(const QString& file);
+    QStringList recentInstances() const;
+    QMenu* recentInstancesMenu() const { return m_recentInstancesMenu; }
+    QAction* changeDeviceAction() const { return m_changeDevice; }
 
 public slots:
     void newInstance();
@@ -68,9 +79,19 @@ public slots:
     void openProjectDialog();
     void showUserGuide();
     void showGettingStarted();
+    // Asks for a device and retargets the instance to it.
+    void changeDevice(const QString& file);
+
+    // The instance that the title names: the .ipc file last created or opened.
+    QString currentInstance() const { return m_currentInstance; }
+    void setCurrentInstance(const QString& ipcFile);
+    // Writes the geometry and the pane layout to the settings (closing does).
+    void saveLayout() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Makes this window the one the host's services use / stops that.
@@ -79,10 +100,19 @@ private:
     void buildActions();
     void buildMenus();
     void buildHelpMenu();
+    void buildViewMenu();
+    void setFocusOrder();
+    void updateTitle();
+    void restoreLayout();
+    void layOutByProportion();
     void buildLayout();
     void updateActions();
     void fillRecentMenu();
     void rememberProject(const QString& file);
+    void rememberInstance(const QString& file);
+    void fillRecentInstancesMenu();
+    bool openInstanceFor(const QString& file, const QString& deviceId);
+    void instanceAction(int action, const QString& file);
     void showMessage(Host::Severity severity, const QString& text);
     QString startDirectory(const char* settingsKey) const;
 
@@ -99,6 +129,9 @@ private:
     QDockWidget* m_projectDock = nullptr;
     QDockWidget* m_logDock = nullptr;
     bool m_laidOut = false;
+    QList<QWidget*> m_leftStops; // the catalogue panel's focus stops, in order
+    QList<QWidget*> m_focusStops; // every stop of Tab, in order
+    QString m_currentInstance;
 
     QAction* m_newInstance = nullptr;
     QAction* m_openInstance = nullptr;
@@ -107,6 +140,8 @@ private:
     QAction* m_closeProject = nullptr;
     QAction* m_quit = nullptr;
     QMenu* m_recentMenu = nullptr;
+    QMenu* m_recentInstancesMenu = nullptr;
+    QAction* m_changeDevice = nullptr;
     QAction* m_userGuide = nullptr;
     QAction* m_gettingStarted = nullptr;
 };

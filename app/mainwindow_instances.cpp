@@ -5,12 +5,20 @@
 #include "devicechooser.h"
 #include "instancecheck.h"
 #include "instancefile.h"
+#include "dialogdriver.h"
+#include "editorarea.h"
 #include "optionrules.h"
+#include "projectpane.h"
+#include "recentprojects.h"
+#include "settingsroundtrip.h"
 #include "settingskeys.h"
 
 #include "core/idecore.h"
 #include "dev/devicearg.h"
+#include "host/messageboxcatcher.h"
 #include "host/messages.h"
+#include "host/testbench.h"
+#include "host/writtenfiles.h"
 #include "ipcore/baseipcore.h"
 #include "ipcore/modulegendialog.h"
 
@@ -19,7 +27,15 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QAction>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
+#include <QTimer>
+
+#include <functional>
 
 // The main window's instances: new ones in a directory, existing ones from
 // their IP configuration file, both run by the core.
@@ -31,7 +47,8 @@ namespace {
 // While it lives, puts the options of the instance file that the next
 // configuration dialog shows, and that the dialog did not take as written,
 // into the host's messages as warnings. The dialog has read the file by the
-// time it is shown, so its widgets tell what it made of each value.
+// time it is shown, so its widgets tell what it made of each value, and what
+// it would save tells which keys it keeps.
 class OptionWarner : public QObject
 {
 public:
@@ -47,21 +64,69 @@ protected:
         if (!m_done && event->type() == QEvent::Show) {
             if (auto* dialog = qobject_cast<IPCore::ModuleGenDialog*>(watched)) {
                 m_done = true;
-                const OptionRules rules = OptionRules::fromDialog(dialog);
-                const QString shown = QDir::toNativeSeparators(m_file.path);
-                const QStringList problems = rules.isValid()
-                                                 ? optionProblems(m_file, rules, dialog)
-                                                 : QStringList{rules.error()};
-                for (const QString& p : problems)
-                    Host::warning(QStringLiteral("%1: %2").arg(shown, p));
+                // Once shown: the round trip presses OK in a confirmation that
+                // writes nothing, which needs the dialog's own loop.
+                QTimer::singleShot(0, dialog, [this, dialog] { warn(dialog); });
             }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void warn(IPCore::ModuleGenDialog* dialog)
+    {
+        const OptionRules rules = OptionRules::fromDialog(dialog);
+        QStringList problems = optionProblems(m_file, rules);
+        {
+            Host::MessageBoxCatcher quiet;  // its checks speak again on OK
+            problems += roundTripProblems(m_file, rules, dryConfirm(dialog),
+                                          dialog->createPath());
+        }
+        const QString shown = QDir::toNativeSeparators(m_file.path);
+        for (const QString& p : problems)
+            Host::warning(QStringLiteral("%1: %2").arg(shown, p));
+    }
+
     InstanceFile m_file;
     bool m_done = false;
+};
+
+// While it lives, watches the next configuration dialog: records the
+// instance file it wrote when it closes accepted, and can run an action on it
+// once it is shown (from its modal loop, before anything else is queued).
+class InstanceWatcher : public QObject
+{
+public:
+    std::function<void(IPCore::ModuleGenDialog*)> onShown;
+    QString accepted; // the .ipc file of the dialog that closed accepted
+
+    InstanceWatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InstanceWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<IPCore::ModuleGenDialog*>(watched)) {
+                m_seen = true;
+                QPointer<IPCore::ModuleGenDialog> guard(dialog);
+                connect(dialog, &QDialog::finished, this, [this, guard](int result) {
+                    if (guard && result == QDialog::Accepted)
+                        accepted = guard->createPath() + QLatin1Char('/') + guard->fileName()
+                                   + QLatin1String(".ipc");
+                });
+                if (onShown)
+                    QTimer::singleShot(0, dialog, [this, guard] {
+                        if (guard && guard->isVisible())
+                            onShown(guard);
+                    });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
 };
 
 } // namespace
@@ -101,7 +166,10 @@ bool MainWindow::newInstanceIn(const QString& dir)
     QSettings().setValue(QLatin1String(SettingsKey::instanceDir), path);
     Host::info(tr("New %1 instance in %2 for %3.")
                    .arg(core->name(), QDir::toNativeSeparators(path), device.id()));
+    InstanceWatcher watcher;
     core->create(path, device);
+    if (!watcher.accepted.isEmpty())
+        rememberInstance(QDir::cleanPath(watcher.accepted));
     return true;
 }
 
@@ -118,6 +186,21 @@ void MainWindow::openInstance()
 }
 
 bool MainWindow::openInstanceFile(const QString& file)
+{
+    return openInstanceFor(file, QString());
+}
+
+bool MainWindow::retargetInstance(const QString& file, const QString& deviceId)
+{
+    const DEV::DeviceArg device = DEV::DeviceLibrary::find(deviceId);
+    if (!device.isValid()) {
+        Host::error(tr("%1: not in the device catalogue").arg(deviceId));
+        return false;
+    }
+    return openInstanceFor(file, device.id());
+}
+
+bool MainWindow::openInstanceFor(const QString& file, const QString& deviceId)
 {
     const QFileInfo info(file);
     const QString shown = QDir::toNativeSeparators(file);
@@ -138,12 +221,155 @@ bool MainWindow::openInstanceFile(const QString& file)
     QSettings().setValue(QLatin1String(SettingsKey::instanceDir), info.absolutePath());
     Host::info(tr("Opening the %1 instance %2.").arg(choice.core->name(), shown));
     const InstanceFile text = InstanceFile::read(path);
-    const QString version = versionProblem(text);
-    if (!version.isEmpty())
-        Host::warning(QStringLiteral("%1: %2").arg(shown, version));
     OptionWarner warner(text);
+    InstanceWatcher watcher;
+    if (!deviceId.isEmpty()) {
+        if (!choice.core->supportsDevice(DEV::DeviceLibrary::find(deviceId))) {
+            Host::error(tr("%1 does not support %2").arg(choice.core->name(), deviceId));
+            return false;
+        }
+        Host::info(tr("Re-opening %1 for %2: the instance changes to it when OK succeeds.")
+                       .arg(shown, deviceId));
+        watcher.onShown = [deviceId](IPCore::ModuleGenDialog* dialog) {
+            retargetDialog(dialog, deviceId);
+        };
+    }
     choice.core->open(info.absolutePath(), path);
+    rememberInstance(watcher.accepted.isEmpty() ? path : QDir::cleanPath(watcher.accepted));
     return true;
+}
+
+void MainWindow::changeDevice(const QString& file)
+{
+    if (file.isEmpty())
+        return;
+    QStringList items;
+    int current = 0;
+    const QString now =
+        QSettings(file, QSettings::IniFormat).value(QStringLiteral("target_device")).toString();
+    for (const DEV::DeviceArg& d : DEV::DeviceLibrary::devices()) {
+        if (d.id() == now)
+            current = items.size();
+        items << QStringLiteral("%1 (%2)").arg(d.id(), d.family());
+    }
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(
+        this, tr("Change Device"),
+        tr("Target device for %1:").arg(QFileInfo(file).completeBaseName()), items, current,
+        false, &ok);
+    if (ok && !chosen.isEmpty())
+        retargetInstance(file, chosen.section(QLatin1Char(' '), 0, 0));
+}
+
+bool MainWindow::regenerateInstance(const QString& file)
+{
+    // The instance's own files are overwritten without a question; every
+    // other box the dialog shows gets its default answer and is logged.
+    Host::MessageBoxCatcher catcher;
+    catcher.setPolicy([](const Host::CaughtBox& box) {
+        return box.buttons.testFlag(QMessageBox::Yes) && box.buttons.testFlag(QMessageBox::No)
+                   ? QMessageBox::Yes
+                   : QMessageBox::NoButton;
+    });
+    catcher.setObserver([](const Host::CaughtBox& box) {
+        if (!box.buttons.testFlag(QMessageBox::No))
+            Host::warning(QStringLiteral("%1: %2").arg(box.title, box.text));
+    });
+    bool accepted = false;
+    bool unchanged = true;
+    DialogDriver driver(
+        [&](IPCore::ModuleGenDialog* dialog) { accepted = confirmDialog(dialog, &unchanged); });
+    const QString shown = QDir::toNativeSeparators(file);
+    if (!openInstanceFile(file))
+        return false;
+    if (accepted)
+        Host::info(tr("Regenerated %1.").arg(shown));
+    else
+        Host::error(unchanged ? tr("%1: not regenerated; nothing was changed").arg(shown)
+                              : tr("%1: not regenerated, and files it had written could not be "
+                                   "put back (see above)")
+                                    .arg(shown));
+    return accepted;
+}
+
+bool MainWindow::writeTestBench(const QString& file)
+{
+    Host::clearWrittenFiles();
+    if (!Host::writeInstanceTestbench(file, Host::kDefaultTestbenchCycles,
+                                      Host::kDefaultTestbenchSeed)) {
+        Host::error(tr("%1: no test bench was written").arg(QDir::toNativeSeparators(file)));
+        return false;
+    }
+    for (const QString& written : Host::writtenFiles()) {
+        Host::info(tr("Wrote the test bench %1.").arg(QDir::toNativeSeparators(written)));
+        m_editors->openFile(written);
+    }
+    return true;
+}
+
+void MainWindow::instanceAction(int action, const QString& file)
+{
+    switch (ProjectPane::InstanceAction(action)) {
+    case ProjectPane::InstanceAction::Open:
+        openInstanceFile(file);
+        break;
+    case ProjectPane::InstanceAction::Regenerate:
+        regenerateInstance(file);
+        break;
+    case ProjectPane::InstanceAction::WriteTestBench:
+        writeTestBench(file);
+        break;
+    case ProjectPane::InstanceAction::ChangeDevice:
+        changeDevice(file);
+        break;
+    case ProjectPane::InstanceAction::ShowInFolder:
+        break; // the pane does it
+    }
+}
+
+QStringList MainWindow::recentInstances() const
+{
+    return RecentProjects::load(QSettings(), SettingsKey::recentInstances).files();
+}
+
+void MainWindow::rememberInstance(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        return;
+    QSettings settings;
+    RecentProjects recent = RecentProjects::load(settings, SettingsKey::recentInstances);
+    recent.add(file);
+    recent.save(settings);
+    setCurrentInstance(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+    fillRecentInstancesMenu();
+}
+
+void MainWindow::fillRecentInstancesMenu()
+{
+    // Later, not now: this may run from the triggered() of one of these actions.
+    for (QAction* action : m_recentInstancesMenu->actions()) {
+        m_recentInstancesMenu->removeAction(action);
+        action->deleteLater();
+    }
+    const QStringList files = recentInstances();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString file = files.at(i);
+        QAction* action = m_recentInstancesMenu->addAction(
+            tr("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(file)));
+        connect(action, &QAction::triggered, this, [this, file] { openInstanceFile(file); });
+    }
+    if (files.isEmpty()) {
+        m_recentInstancesMenu->addAction(tr("(none)"))->setEnabled(false);
+        return;
+    }
+    m_recentInstancesMenu->addSeparator();
+    m_recentInstancesMenu->addAction(tr("Clear List"), this, [this] {
+        QSettings settings;
+        RecentProjects recent = RecentProjects::load(settings, SettingsKey::recentInstances);
+        recent.clear();
+        recent.save(settings);
+        fillRecentInstancesMenu();
+    });
 }
 
 } // namespace IPGen

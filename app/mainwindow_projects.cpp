@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMenu>
 #include <QSettings>
 
@@ -25,6 +26,37 @@ const char kProjectSuffix[] = "ipproj";
 QString projectFilter()
 {
     return QObject::tr("Projects (*.%1);;All Files (*)").arg(QLatin1String(kProjectSuffix));
+}
+
+// Other processes (batch commands, another window) change the open project
+// file too: what the window shows follows the file on disk, and the window's
+// own changes are made to the file as it is then, never over it. The file is
+// replaced by a rename, which ends a watch on the file itself, so its
+// directory is watched as well.
+void followProjectOnDisk(QObject* window)
+{
+    const QString name = QStringLiteral("projectWatcher");
+    auto* watcher = window->findChild<QFileSystemWatcher*>(name);
+    if (!watcher) {
+        watcher = new QFileSystemWatcher(window);
+        watcher->setObjectName(name);
+        const auto reload = [watcher] {
+            Core::IProject* project = Core::ProjectManager::currentProject();
+            if (!project || !QFileInfo::exists(project->filePath()))
+                return;
+            if (!watcher->files().contains(project->filePath()))
+                watcher->addPath(project->filePath());
+            project->reload();
+        };
+        QObject::connect(watcher, &QFileSystemWatcher::fileChanged, window, reload);
+        QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, window, reload);
+    }
+    if (!watcher->files().isEmpty())
+        watcher->removePaths(watcher->files());
+    if (!watcher->directories().isEmpty())
+        watcher->removePaths(watcher->directories());
+    if (Core::IProject* project = Core::ProjectManager::currentProject())
+        watcher->addPaths({project->filePath(), project->directory()});
 }
 
 } // namespace
@@ -63,6 +95,7 @@ bool MainWindow::openProject(const QString& file)
         return false;
     }
     rememberProject(file);
+    followProjectOnDisk(this);
     Host::info(tr("Opened the project %1.").arg(QDir::toNativeSeparators(file)));
     return true;
 }
@@ -72,6 +105,7 @@ bool MainWindow::createProject(const QString& file)
     if (!Core::ProjectManager::createProject(file))
         return false;
     rememberProject(file);
+    followProjectOnDisk(this);
     Host::info(tr("Created the project %1.").arg(QDir::toNativeSeparators(file)));
     return true;
 }

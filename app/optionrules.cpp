@@ -7,46 +7,13 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTabWidget>
 
 namespace IPGen {
-
-const char kMemoryFileKey[] = "MEM_FILE";
-const char kDimensionMatchKey[] = "DIMENSION_MATCH";
 
 namespace {
 
 using Kind = OptionRule::Kind;
-
-// The options that the core's dialog reads from the group "Config", each with
-// the object name of the widget that holds it. LANG is the host dialog's
-// language box; the others are on the core's options page.
-struct Binding {
-    const char* key;
-    Kind kind;
-    const char* widget;
-    const char* choices[2];
-    const char* choiceWidgets[2];
-    bool required;
-};
-
-const Binding kBindings[] = {
-    {"LANG", Kind::Index, "comboLanguage", {}, {}, true},
-    {"DEPTH_A", Kind::Number, "spinBoxDepthA", {}, {}, true},
-    {"DEPTH_B", Kind::Number, "spinBoxDepthB", {}, {}, true},
-    {"WIDTH_A", Kind::Number, "spinBoxWidthA", {}, {}, true},
-    {"WIDTH_B", Kind::Number, "spinBoxWidthB", {}, {}, true},
-    {"READ", Kind::Index, "comBoxReadMode", {}, {}, true},
-    {"RESET_MODE", Kind::Choice, nullptr, {"true", "false"}, {"radioSync", "radioAsync"}, true},
-    {kMemoryFileKey, Kind::Text, "editMemoryFile", {}, {}, false},
-    {kDimensionMatchKey, Kind::Choice, nullptr, {"65", "66"},
-     {"radioDimensionMatchA", "radioDimensionMatchB"}, false},
-};
-
-template <typename T>
-T* widget(const IPCore::ModuleGenDialog* dialog, const QString& name)
-{
-    return dialog->findChild<T*>(name);
-}
 
 int choiceIndex(const OptionRule& rule, const QString& text)
 {
@@ -54,6 +21,11 @@ int choiceIndex(const OptionRule& rule, const QString& text)
         if (text.compare(rule.choices.at(i), Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+QString textProperty(const QObject* object, const char* name)
+{
+    return object->property(name).toString();
 }
 
 } // namespace
@@ -76,58 +48,52 @@ QString OptionRule::allowed() const
 OptionRules OptionRules::fromDialog(const IPCore::ModuleGenDialog* dialog)
 {
     OptionRules result;
-    const auto missing = [&result](const char* name) {
-        result.m_error = QStringLiteral("the core's dialog has no widget \"%1\"")
-                             .arg(QLatin1String(name));
-        return result;
+    const auto ruleOf = [&result](const QString& key) -> OptionRule& {
+        for (OptionRule& rule : result.m_rules)
+            if (rule.key == key)
+                return rule;
+        result.m_rules.append(OptionRule());
+        result.m_rules.last().key = key;
+        return result.m_rules.last();
     };
-    for (const Binding& b : kBindings) {
-        OptionRule rule;
-        rule.key = QLatin1String(b.key);
-        rule.kind = b.kind;
-        rule.widget = QLatin1String(b.widget);
-        rule.required = b.required;
-        switch (b.kind) {
-        case Kind::Number: {
-            const QSpinBox* box = widget<QSpinBox>(dialog, rule.widget);
-            if (!box)
-                return missing(b.widget);
+    // In the order of the dialog's tabs (the general page first), then any
+    // marked widget outside them.
+    QList<QWidget*> widgets;
+    for (const QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            widgets += tabs->widget(i)->findChildren<QWidget*>();
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if (!widgets.contains(w))
+            widgets << w;
+    for (QWidget* w : widgets) {
+        const QString key = textProperty(w, IPCore::kOptionKeyProperty);
+        if (key.isEmpty())
+            continue;
+        OptionRule& rule = ruleOf(key);
+        rule.required = !w->property(IPCore::kOptionOptionalProperty).toBool();
+        rule.with = textProperty(w, IPCore::kOptionWithProperty);
+        if (!rule.with.isEmpty())
+            rule.required = false;
+        if (auto* box = qobject_cast<QSpinBox*>(w)) {
+            rule.kind = Kind::Number;
+            rule.widget = box;
             rule.minimum = box->minimum();
             rule.maximum = box->maximum();
-            break;
-        }
-        case Kind::Index: {
-            const QComboBox* box = widget<QComboBox>(dialog, rule.widget);
-            if (!box)
-                return missing(b.widget);
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            rule.kind = Kind::Index;
+            rule.widget = combo;
             rule.minimum = 0;
-            rule.maximum = box->count() - 1;
-            break;
+            rule.maximum = combo->count() - 1;
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            rule.kind = Kind::Choice;
+            rule.choices << textProperty(button, IPCore::kOptionValueProperty);
+            rule.choiceWidgets << button;
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            rule.kind = Kind::Text;
+            rule.widget = edit;
         }
-        case Kind::Choice:
-            for (int i = 0; i < 2; ++i) {
-                if (!widget<QAbstractButton>(dialog, QLatin1String(b.choiceWidgets[i])))
-                    return missing(b.choiceWidgets[i]);
-                rule.choices << QLatin1String(b.choices[i]);
-                rule.choiceWidgets << QLatin1String(b.choiceWidgets[i]);
-            }
-            break;
-        case Kind::Text:
-            if (!widget<QLineEdit>(dialog, rule.widget))
-                return missing(b.widget);
-            break;
-        }
-        result.m_rules << rule;
     }
     return result;
-}
-
-QStringList OptionRules::knownKeys()
-{
-    QStringList keys;
-    for (const Binding& b : kBindings)
-        keys << QLatin1String(b.key);
-    return keys;
 }
 
 const OptionRule* OptionRules::find(const QString& key) const
@@ -174,56 +140,30 @@ QString OptionRules::problem(const OptionRule& rule, const QString& text)
     return QString();
 }
 
-QString OptionRules::shownValue(const IPCore::ModuleGenDialog* dialog, const OptionRule& rule)
+QString OptionRules::shownValue(const OptionRule& rule)
 {
     switch (rule.kind) {
     case Kind::Number:
-        if (const QSpinBox* box = widget<QSpinBox>(dialog, rule.widget))
+        if (const auto* box = qobject_cast<const QSpinBox*>(rule.widget))
             return QString::number(box->value());
         break;
     case Kind::Index:
-        if (const QComboBox* box = widget<QComboBox>(dialog, rule.widget))
+        if (const auto* box = qobject_cast<const QComboBox*>(rule.widget))
             return QString::number(box->currentIndex());
         break;
     case Kind::Choice:
         for (int i = 0; i < rule.choiceWidgets.size(); ++i) {
-            const auto* button = widget<QAbstractButton>(dialog, rule.choiceWidgets.at(i));
+            const auto* button = qobject_cast<const QAbstractButton*>(rule.choiceWidgets.at(i));
             if (button && button->isChecked())
                 return rule.choices.at(i);
         }
         break;
     case Kind::Text:
-        if (const QLineEdit* edit = widget<QLineEdit>(dialog, rule.widget))
+        if (const auto* edit = qobject_cast<const QLineEdit*>(rule.widget))
             return edit->text();
         break;
     }
     return QString();
-}
-
-void OptionRules::apply(IPCore::ModuleGenDialog* dialog, const OptionRule& rule,
-                        const QString& text)
-{
-    switch (rule.kind) {
-    case Kind::Number:
-        if (QSpinBox* box = widget<QSpinBox>(dialog, rule.widget))
-            box->setValue(text.toInt());
-        break;
-    case Kind::Index:
-        if (QComboBox* box = widget<QComboBox>(dialog, rule.widget))
-            box->setCurrentIndex(text.toInt());
-        break;
-    case Kind::Choice: {
-        const int i = choiceIndex(rule, text);
-        if (i >= 0)
-            if (auto* button = widget<QAbstractButton>(dialog, rule.choiceWidgets.at(i)))
-                button->setChecked(true);
-        break;
-    }
-    case Kind::Text:
-        if (QLineEdit* edit = widget<QLineEdit>(dialog, rule.widget))
-            edit->setText(text);
-        break;
-    }
 }
 
 } // namespace IPGen

@@ -4,29 +4,32 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 namespace IPCore { class ModuleGenDialog; }
 
 namespace IPGen {
 
 // One option of an instance file's "Config" group, with the values that the
-// core's dialog takes as written. The ranges and item counts come from the
-// dialog's own widgets, found by object name; only the object names and the
-// spelling of two-way choices are known here.
+// core's dialog takes as written, as the dialog's own widgets tell them: each
+// widget that holds an option names its key (see IPCore::kOptionKeyProperty),
+// and the ranges, item counts and choices are those of the widgets.
 struct OptionRule {
     enum class Kind {
         Number,  // a spin box: a whole decimal number from minimum to maximum
         Index,   // a combo box: an item index from 0 to maximum
-        Choice,  // radio buttons: one of `choices`, each checking `choiceWidgets`
+        Choice,  // buttons: one of `choices`, each checking the button of the same place
         Text     // a line edit: any text
     };
     QString key;
     Kind kind = Kind::Text;
-    QString widget;              // object name (Number, Index, Text)
+    QObject* widget = nullptr;   // the widget (Number, Index, Text), valid while the dialog is
     qint64 minimum = 0;          // Number, Index
     qint64 maximum = 0;          // Number, Index
     QStringList choices;         // Choice: the texts, in the file's spelling
-    QStringList choiceWidgets;   // Choice: the radio button of each text
-    bool required = true;        // false: may be absent (MEM_FILE, DIMENSION_MATCH)
+    QList<QObject*> choiceWidgets;  // Choice: the button of each text
+    bool required = true;        // false: may be absent
+    QString with;                // required only together with this key, when non-empty
 
     // What the option allows, for a message: "a whole number from 2 to 2147483647".
     QString allowed() const;
@@ -36,15 +39,9 @@ struct OptionRule {
 class OptionRules
 {
 public:
-    // The rules as the dialog's widgets give them; isValid() is false (and
-    // error() says which widget) when the dialog lacks one of them.
+    // The rules as the dialog's marked widgets give them, in the widgets'
+    // order; none for a dialog that marks no widget.
     static OptionRules fromDialog(const IPCore::ModuleGenDialog* dialog);
-
-    // The keys of the options, known without a dialog.
-    static QStringList knownKeys();
-
-    bool isValid() const { return m_error.isEmpty(); }
-    QString error() const { return m_error; }
 
     const QList<OptionRule>& rules() const { return m_rules; }
     const OptionRule* find(const QString& key) const;
@@ -54,23 +51,12 @@ public:
     // why not ("not a whole decimal number", "outside 2..2147483647", ...).
     static QString problem(const OptionRule& rule, const QString& text);
 
-    // The value the dialog's widget of the rule holds now, spelt as the
-    // instance file stores it.
-    static QString shownValue(const IPCore::ModuleGenDialog* dialog, const OptionRule& rule);
-
-    // Sets the widget of the rule to `text` as a user would; `text` must have
-    // passed problem(). For MEM_FILE the text goes into the field unchanged.
-    static void apply(IPCore::ModuleGenDialog* dialog, const OptionRule& rule,
-                      const QString& text);
+    // The value the widget of the rule holds now, spelt as the instance file
+    // stores it.
+    static QString shownValue(const OptionRule& rule);
 
 private:
     QList<OptionRule> m_rules;
-    QString m_error;
 };
-
-// The key of the memory file and of the port whose dimensions it follows:
-// the port is read only together with a memory file.
-extern const char kMemoryFileKey[];
-extern const char kDimensionMatchKey[];
 
 } // namespace IPGen

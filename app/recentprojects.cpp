@@ -17,10 +17,11 @@ QString normalized(const QString& file)
 
 } // namespace
 
-RecentProjects RecentProjects::load(const QSettings& settings)
+RecentProjects RecentProjects::load(const QSettings& settings, const char* key)
 {
     RecentProjects recent;
-    const QStringList stored = settings.value(QLatin1String(kKey)).toStringList();
+    recent.m_key = key;
+    const QStringList stored = settings.value(QLatin1String(key)).toStringList();
     for (const QString& f : stored) {
         if (f.trimmed().isEmpty())
             continue;
@@ -33,7 +34,7 @@ RecentProjects RecentProjects::load(const QSettings& settings)
 
 void RecentProjects::save(QSettings& settings) const
 {
-    settings.setValue(QLatin1String(kKey), m_files);
+    settings.setValue(QLatin1String(m_key), m_files);
 }
 
 void RecentProjects::add(const QString& file)

@@ -6,16 +6,16 @@ class QSettings;
 
 namespace IPGen {
 
-// The recently used projects, most recent first, kept in the application's
-// settings under kKey. Reading drops entries that are empty or repeated and
-// keeps at most kMaximum.
+// The recently used projects (or, under another key, instances), most recent
+// first, kept in the application's settings under kKey. Reading drops entries
+// that are empty or repeated and keeps at most kMaximum.
 class RecentProjects
 {
 public:
     static const char kKey[];
     static const int kMaximum = 8;
 
-    static RecentProjects load(const QSettings& settings);
+    static RecentProjects load(const QSettings& settings, const char* key = kKey);
     void save(QSettings& settings) const;
 
     QStringList files() const { return m_files; }
@@ -25,6 +25,7 @@ public:
     void clear() { m_files.clear(); }
 
 private:
+    const char* m_key = kKey;
     QStringList m_files;
 };
 

@@ -1,14 +1,12 @@
 #include "scriptedchanges.h"
 
 #include "optionrules.h"
+#include "settingsroundtrip.h"
 
-#include "core/projectmanager.h"
 #include "ipcore/ipcorefunctions.h"
 #include "ipcore/modulegendialog.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 
 namespace IPGen {
@@ -27,8 +25,17 @@ QStringList ScriptedChanges::keys() const
 {
     QStringList keys;
     for (const auto& s : sets)
-        keys << s.first;
+        if (!keys.contains(s.first))
+            keys << s.first;
     return keys;
+}
+
+QMap<QString, QString> ScriptedChanges::values() const
+{
+    QMap<QString, QString> values;
+    for (const auto& s : sets)
+        values.insert(s.first, s.second);
+    return values;
 }
 
 QStringList setProblems(const ScriptedChanges& changes, const OptionRules& rules)
@@ -36,11 +43,8 @@ QStringList setProblems(const ScriptedChanges& changes, const OptionRules& rules
     QStringList problems;
     for (const auto& s : changes.sets) {
         const OptionRule* rule = rules.find(s.first);
-        if (!rule) {
-            problems << QStringLiteral("--set %1=%2: the core's dialog has no option %1")
-                            .arg(s.first, s.second);
+        if (!rule)
             continue;
-        }
         const QString why = OptionRules::problem(*rule, s.second);
         if (!why.isEmpty())
             problems << QStringLiteral("--set %1=%2: %3; allowed: %4")
@@ -49,8 +53,7 @@ QStringList setProblems(const ScriptedChanges& changes, const OptionRules& rules
     return problems;
 }
 
-void applyChanges(IPCore::ModuleGenDialog* dialog, const OptionRules& rules,
-                  const ScriptedChanges& changes)
+void applyGeneral(IPCore::ModuleGenDialog* dialog, const ScriptedChanges& changes)
 {
     if (!changes.name.isEmpty()) {
         for (const char* field : {"editModuleName", "editFileName"})
@@ -63,19 +66,71 @@ void applyChanges(IPCore::ModuleGenDialog* dialog, const OptionRules& rules,
                                      ? IPCore::VHDL
                                      : IPCore::Verilog);
     }
-    for (const auto& s : changes.sets) {
-        const OptionRule* rule = rules.find(s.first);
-        if (!rule)
-            continue;
-        QString value = s.second;
-        if (rule->key == QLatin1String(kMemoryFileKey) && !value.isEmpty()) {
-            if (Core::ProjectManager::currentProject() && QFileInfo(value).isRelative())
-                value = QFileInfo(dialog->createPath() + QLatin1Char('/') + value)
-                            .absoluteFilePath();
-            value = QDir::toNativeSeparators(value);
-        }
-        OptionRules::apply(dialog, *rule, value);
+}
+
+SetRoundTrip applySets(IPCore::ModuleGenDialog* dialog, const ScriptedChanges& changes,
+                       const OptionRules& rules, const SavedConfig* fallback)
+{
+    SetRoundTrip result;
+    SavedConfig base = dryConfirm(dialog);
+    if (changes.sets.isEmpty()) {
+        result.settings = base.saved || !fallback ? base.options : fallback->options;
+        return result;
     }
+    if (!base.saved) {
+        if (!fallback) {
+            result.failure = QStringLiteral("the dialog did not accept its configuration "
+                                            "before the --set values");
+            return result;
+        }
+        base = *fallback;
+        // The general page stays as the dialog shows it.
+        base.header.insert(QStringLiteral("file"), dialog->fileName());
+        base.header.insert(QStringLiteral("module"), dialog->moduleName());
+    }
+    const QMap<QString, QString> asked = changes.values();
+    QMap<QString, QString> options = base.options;
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+        options.insert(it.key(), it.value());
+    result.settings = options;
+    QString why;
+    if (!loadSettings(dialog, base.header, options, &why)) {
+        result.failure = why.isEmpty() ? QStringLiteral("the dialog refused its settings with "
+                                                        "the --set values (see the messages above)")
+                                       : why;
+        return result;
+    }
+    const SavedConfig kept = dryConfirm(dialog);
+    if (!kept.saved)
+        return result;
+
+    QStringList keys = rules.keys();
+    for (auto it = kept.options.cbegin(); it != kept.options.cend(); ++it)
+        if (!keys.contains(it.key()))
+            keys << it.key();
+    for (const QString& key : changes.keys()) {
+        const QString text = asked.value(key);
+        const QString set = QStringLiteral("--set %1=%2").arg(key, text);
+        const OptionRule* rule = rules.find(key);
+        if (!kept.options.contains(key)) {
+            if (text.isEmpty() && (!rule || !rule->required))
+                continue;  // an empty value asks for none
+            if (!rule)
+                result.problems << QStringLiteral("%1: unknown key '%2'; the keys are %3")
+                                       .arg(set, key, keys.join(QStringLiteral(", ")));
+            else if (!rule->with.isEmpty())
+                result.problems << QStringLiteral("%1: the dialog keeps %2 only together with "
+                                                  "%3")
+                                       .arg(set, key, rule->with);
+            else
+                result.problems << QStringLiteral("%1: the dialog does not keep it").arg(set);
+            continue;
+        }
+        const QString saved = kept.options.value(key);
+        if (!sameValue(text, saved, dialog->createPath()))
+            result.problems << QStringLiteral("%1: the dialog reads it as %2").arg(set, saved);
+    }
+    return result;
 }
 
 } // namespace IPGen

@@ -4,8 +4,11 @@
 #include "commands.h"
 #include "dialogdriver.h"
 #include "instancecheck.h"
+#include "instancefile.h"
 #include "optionrules.h"
+#include "settingsroundtrip.h"
 
+#include "host/estimaterecorder.h"
 #include "host/messageboxcatcher.h"
 #include "host/messages.h"
 #include "host/writtenfiles.h"
@@ -38,9 +41,15 @@ void ScriptedDialog::run(BatchReport& report, const std::function<void()>& start
     // The boxes of the loading are held back until the options have passed
     // the checks: otherwise they speak of values the file does not hold.
     bool holding = true;
+    // Boxes of the confirmations that write nothing are not the run's: the
+    // real confirmation shows the same ones again.
+    QList<Host::CaughtBox> quietBoxes;
     QList<Host::CaughtBox> held;
+    bool quiet = false;
     catcher.setObserver([&](const Host::CaughtBox& box) {
-        if (holding)
+        if (quiet)
+            quietBoxes << box;
+        else if (holding)
             held << box;
         else
             report.addBox(box);
@@ -48,29 +57,56 @@ void ScriptedDialog::run(BatchReport& report, const std::function<void()>& start
 
     DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
         const OptionRules rules = OptionRules::fromDialog(dialog);
-        if (!rules.isValid()) {
-            noRules = rules.error();
-        } else {
-            if (file)
-                fileProblems = optionProblems(*file, rules, dialog, changes.keys());
-            changeProblems = setProblems(changes, rules);
+        SavedConfig fromFile;
+        if (file) {
+            fileProblems = optionProblems(*file, rules, changes.keys());
+            quiet = true;
+            const SavedConfig kept = dryConfirm(dialog);
+            quiet = false;
+            fileProblems += roundTripProblems(*file, rules, kept, dialog->createPath(),
+                                              changes.keys());
+            fromFile.saved = true;
+            for (auto it = file->header.cbegin(); it != file->header.cend(); ++it)
+                fromFile.header.insert(it.key(), it.value());
+            fromFile.options = file->config;
         }
-        if (!noRules.isEmpty() || !fileProblems.isEmpty() || !changeProblems.isEmpty()) {
+        changeProblems = setProblems(changes, rules);
+        if (!fileProblems.isEmpty() || !changeProblems.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        applyGeneral(dialog, changes);
+        quiet = true;
+        const SetRoundTrip trip = applySets(dialog, changes, rules, file ? &fromFile : nullptr);
+        quiet = false;
+        changeProblems = trip.problems;
+        noRules = trip.failure;
+        if (!noRules.isEmpty() || !changeProblems.isEmpty()) {
             dialog->reject();
             return;
         }
         holding = false;
         for (const Host::CaughtBox& box : held)
             report.addBox(box);
-        applyChanges(dialog, rules, changes);
+        if (!device.isEmpty())
+            retargetDialog(dialog, device);
         instance = dialog->createPath() + QLatin1Char('/') + dialog->fileName()
                    + QStringLiteral(".ipc");
-        accepted = confirmDialog(dialog);
+        Host::EstimateRecorder estimate;
+        accepted = confirmDialog(dialog, &unchanged);
         if (accepted)
-            usage = usageLines(dialog);
+            usage = usageLines(estimate);
     });
     start();
     dialogsShown = driver.dialogsShown();
+    // A core that refused the instance before showing its dialog said why in a box.
+    if (dialogsShown == 0)
+        for (const Host::CaughtBox& box : held)
+            report.addBox(box);
+    // A dialog that refused the settings with the --set values said why too.
+    if (!noRules.isEmpty())
+        for (const Host::CaughtBox& box : quietBoxes)
+            report.addBox(box);
 }
 
 int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& shown,
@@ -81,8 +117,8 @@ int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& s
     scripted.run(report, start);
     if (!scripted.instance.isEmpty())
         report.setInstance(scripted.instance);
-    // What this run wrote is reported whatever the outcome: a failed
-    // generation may still have rewritten the configuration file.
+    // What this run wrote is reported whatever the outcome: after a failed
+    // confirmation, only the files that could not be put back.
     report.setWritten(Host::writtenFiles());
 
     const auto fail = [&](const QString& why, int exitCode = ExitFailure) {
@@ -111,8 +147,13 @@ int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& s
     if (!scripted.accepted) {
         if (scripted.overwriteRefused)
             return fail(QStringLiteral("the instance's files exist; %1").arg(words.filesExist));
-        return fail(QStringLiteral("the dialog did not accept the configuration (see the "
-                                   "messages above)"));
+        // What the failed confirmation had written is put back by then.
+        return fail(scripted.unchanged
+                        ? QStringLiteral("the dialog did not accept the configuration (see the "
+                                         "messages above); nothing was changed")
+                        : QStringLiteral("the dialog did not accept the configuration, and "
+                                         "files it had written could not be put back (see the "
+                                         "messages above)"));
     }
     report.setUsage(scripted.usage);
     // The dialog closes accepted once the module is written; a later step
@@ -120,6 +161,12 @@ int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& s
     if (report.errorCount() > errorsBefore)
         return fail(QStringLiteral("the module was generated, but a later step failed (see the "
                                    "messages above)"));
+    if (scripted.finishing) {
+        const QString problem = scripted.finishing();
+        report.setWritten(Host::writtenFiles());
+        if (!problem.isEmpty())
+            return fail(problem);
+    }
     return report.finish(ExitOk);
 }
 

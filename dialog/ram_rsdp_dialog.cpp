@@ -23,6 +23,8 @@ Ram_Rsdp_Dialog::Ram_Rsdp_Dialog(const QMap<QString, QVariant>& info, QWidget* p
     uiSetLabelText(infoText(this->info, "ipcore.label"));
     uiSetModuleName(infoText(this->info, "ipcore.module"));
     uiSetDefaultFileName(infoText(this->info, "ipcore.target"));
+    // The instance file keeps the language index under this key (saveConfig()).
+    uiSetLanguageKey(QStringLiteral("LANG"));
 
     QWidget* page = new QWidget(this);
     ui->setupUi(page);

@@ -64,11 +64,11 @@ struct Case {
 
 const Case kCases[] = {
     {"16384 x 32, KvModGenProxy", 16384, true, 31,
-     "e5b70bba2932de1d98e7909eb54667ff85dc824b0e5716719b1d5eecceda4680",
+     "f3eb7caaa5f859d45d9f6c7a8942447abacc5fd9feee0a6c6bc2a8c27d9f8cd6",
      "27b2e9937758441bc1133b1a4257b163694e1a4d13bc1179feb60398a245e82f",
      "9f11a98411bb9f6ee1dd962dc117425c98d8b0271ef6c49f394cd4e6a4d81d26"},
     {"2^20 x 32, generator steps", 1 << 20, false, 11,
-     "59eb677cca588eaa35962db044685d282f007d0e82e3032e019cd6c766f3aaab",
+     "b0ac5eb43b4bbc0725f5137f796ebaa79ec4c132bc2d5c7125db78d3b7b60b34",
      "06bce7f452935c45f9ac31570a543e18b792e075a0b5889e6935bab9f5460dcf",
      "efc8705fef7f4eff883745ac3091a14c31a936addd65fc97632b89312e4b4964"},
 };
@@ -145,7 +145,7 @@ void generateOnLargeDevice(const QString& modPath)
                             modPath + QLatin1String(": "), content))
         fail(QStringLiteral("cannot read the .mi file"));
     const rsdp::ModuleModel model =
-        rsdp::buildModuleModel(mod, estimate, std::move(content.words));
+        rsdp::buildModuleModel(mod, estimate, std::move(content.words), content.format);
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, mod.language, mod.fileName);
     // Written as the generator writes them: the texts without a copy, the
     // data file piece by piece as it is formatted.

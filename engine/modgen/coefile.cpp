@@ -1,6 +1,6 @@
 #include "modgen/coefile.h"
 
-#include "modgen/initwords.h"
+#include "modgen/wordcollector.h"
 #include "modgen/textinput.h"
 #include "modgen/textlines.h"
 #include "modgen/texttokens.h"
@@ -35,6 +35,7 @@ public:
     CoeReader(TextInput& input, const std::string& source, const MiPort& port)
         : m_input(input), m_words(source, port), m_tokens(input, m_words, kRules)
     {
+        m_words.setAddressRadix(m_syntax.radix);
     }
 
     MiContent read();
@@ -114,6 +115,7 @@ void CoeReader::readRadix(const Token& key)
         return;
     }
     m_syntax.radix = std::stoi(value.text);
+    m_words.setAddressRadix(m_syntax.radix);
     m_radixLine = key.line;
 }
 

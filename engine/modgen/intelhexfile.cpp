@@ -1,6 +1,6 @@
 #include "modgen/intelhexfile.h"
 
-#include "modgen/initwords.h"
+#include "modgen/wordcollector.h"
 #include "modgen/textinput.h"
 #include "modgen/textlines.h"
 
@@ -66,7 +66,50 @@ private:
     std::vector<DataByte> m_bytes;
     std::size_t m_sorted = 0; // m_bytes[0, m_sorted) is sorted and has no duplicate
     std::size_t m_compactAt = 4096;
+    // The first data records, address and byte count: how their addresses
+    // step tells byte addresses from word addresses.
+    std::vector<std::pair<std::uint64_t, std::size_t>> m_records;
+    bool m_overlapExplained = false;
+    bool wordAddressed() const;
+    void explainOverlap();
 };
+
+// Whether the first data records step as they would if their addresses
+// counted words: each next one begins a word count, not a byte count, after
+// the one before, and none steps by its bytes.
+bool IntelHexReader::wordAddressed() const
+{
+    if (m_bytesPerWord < 2)
+        return false;
+    std::size_t byWords = 0;
+    for (std::size_t i = 0; i + 1 < m_records.size(); ++i) {
+        const auto [address, count] = m_records[i];
+        const std::uint64_t next = m_records[i + 1].first;
+        if (next == address + count)
+            return false;
+        if (count % m_bytesPerWord == 0 && next == address + count / m_bytesPerWord)
+            ++byWords;
+    }
+    return byWords > 0;
+}
+
+// After the first byte given twice: why, when the records look
+// word-addressed.
+void IntelHexReader::explainOverlap()
+{
+    if (m_overlapExplained || !wordAddressed())
+        return;
+    m_overlapExplained = true;
+    const std::string bytes = std::to_string(m_bytesPerWord);
+    m_words.fail(0,
+                 "the records overlap as they would if their addresses counted words of " + bytes
+                     + " bytes, as some memory tools write Intel HEX for wide memories; Intel HEX "
+                       "addresses count bytes. srec_cat reads such a file as bytes too: have the "
+                       "tool write byte addresses, or write the words in a format of word "
+                       "addresses, such as a .mif file or a Verilog memory file (srec_cat "
+                       "image.bin -binary -o rom.mif -MIF "
+                     + std::to_string(m_bytesPerWord * 8) + ")");
+}
 
 MiContent IntelHexReader::read()
 {
@@ -159,6 +202,8 @@ void IntelHexReader::readRecord(std::string_view record, int line)
     };
     switch (type) {
     case 0x00:
+        if (m_records.size() < 64)
+            m_records.emplace_back(m_base + offset, count);
         for (std::size_t i = 0; i < count && !m_words.stopped(); ++i)
             addByte(m_base + offset + i, bytes[4 + i], line);
         return;
@@ -225,6 +270,7 @@ void IntelHexReader::compact()
             m_words.fail(m_bytes[i].line, "the byte at address " + hexNumber(m_bytes[i].address)
                                               + " was already given on line "
                                               + std::to_string(m_bytes[kept - 1].line));
+            explainOverlap();
             continue;
         }
         m_bytes[kept++] = m_bytes[i];

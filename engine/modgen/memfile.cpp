@@ -1,6 +1,6 @@
 #include "modgen/memfile.h"
 
-#include "modgen/initwords.h"
+#include "modgen/wordcollector.h"
 #include "modgen/textinput.h"
 #include "modgen/textlines.h"
 #include "modgen/texttokens.h"
@@ -99,8 +99,18 @@ void MemReader::readToken(const std::string& token, int line)
         readAddress(token, line);
         return;
     }
+    if (token.front() == '#') {
+        m_words.fail(line, quotedForMessage(token) + " starts a header or comment line with \"#\", "
+                           "which a Verilog memory file does not have; its comments start with "
+                           "\"//\"");
+        skipToLineEnd(m_input);
+        return;
+    }
     const std::size_t unknown = token.find_first_of("xXzZ?");
-    if (unknown != std::string::npos) {
+    // "0x..." has a message of its own.
+    const bool prefixed =
+        token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X');
+    if (unknown != std::string::npos && !prefixed) {
         m_words.fail(line, "bad word " + quotedForMessage(token) + ": '" + token[unknown]
                                + "' is an unknown or high-impedance digit; the power-up "
                                  "content of a RAM is made of 0s and 1s");

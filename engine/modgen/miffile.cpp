@@ -1,6 +1,6 @@
 #include "modgen/miffile.h"
 
-#include "modgen/initwords.h"
+#include "modgen/wordcollector.h"
 #include "modgen/textinput.h"
 #include "modgen/textlines.h"
 #include "modgen/texttokens.h"
@@ -35,6 +35,8 @@ public:
     MifReader(TextInput& input, const std::string& source, const MiPort& port)
         : m_input(input), m_words(source, port), m_tokens(input, m_words, kRules)
     {
+        m_words.setAddressRadix(m_addressRadix);
+        m_words.allowRangeOverrides();
     }
 
     MiContent read();
@@ -45,6 +47,7 @@ private:
     void readContent();
     void readEntry(const Token& first);
     bool readAddress(const Token& token, std::uint64_t& address);
+    bool insideDepth(std::uint64_t address, int line);
     template <typename Take>
     bool readWords(Take take);
     bool expect(const char* symbol, const std::string& after);
@@ -56,6 +59,7 @@ private:
     WordSyntax m_syntax{16, false, WordSyntax::Underscores::None};
     int m_widthLine = 0; // 0: not given
     int m_depthLine = 0;
+    std::uint64_t m_depth = 0; // DEPTH, when it is less than the port's; 0: the port's
 };
 
 MiContent MifReader::read()
@@ -152,6 +156,7 @@ void MifReader::readSetting(const Token& key)
         }
         if (name == "ADDRESS_RADIX") {
             m_addressRadix = base;
+            m_words.setAddressRadix(base);
         } else {
             m_syntax.radix = base;
             m_syntax.negative = radix == "DEC";
@@ -166,7 +171,14 @@ void MifReader::readSetting(const Token& key)
     if (!given)
         m_words.fail(value.line,
                      name + " must be a whole decimal number, got " + quotedForMessage(value.text));
-    else if (*given != expected)
+    else if (!width && *given > 0 && *given < expected) {
+        // An image smaller than the memory, as srec_cat writes it.
+        m_depth = std::uint64_t(*given);
+        m_words.note(value.line, "DEPTH=" + std::to_string(*given) + " is less than the depth of "
+                                     + port.name + ", " + std::to_string(expected)
+                                     + ": the words from address "
+                                     + addressInRadix(m_depth, m_addressRadix) + " on are 0");
+    } else if (*given != expected)
         m_words.fail(value.line, name + "=" + std::to_string(*given) + " differs from the "
                                      + (width ? "width" : "depth") + " of " + port.name + ", "
                                      + std::to_string(expected));
@@ -213,7 +225,20 @@ bool MifReader::readAddress(const Token& token, std::uint64_t& address)
                                      + radixName(m_addressRadix) + " number (ADDRESS_RADIX)");
         return false;
     }
-    return m_words.checkAddress(address, overflow, token.text, token.line);
+    if (!m_words.checkAddress(address, overflow, token.text, token.line))
+        return false;
+    return insideDepth(address, token.line);
+}
+
+// Whether `address` is below DEPTH, when DEPTH is less than the port's.
+bool MifReader::insideDepth(std::uint64_t address, int line)
+{
+    if (m_depth == 0 || address < m_depth)
+        return true;
+    m_words.fail(line, "the address " + addressInRadix(address, m_addressRadix)
+                           + " is at or beyond DEPTH=" + std::to_string(m_depth) + " (line "
+                           + std::to_string(m_depthLine) + ")");
+    return false;
 }
 
 // The words up to ";", at least one, handed to `take` as they come; false
@@ -258,8 +283,9 @@ void MifReader::readEntry(const Token& first)
         good = readAddress(m_tokens.next(), from) && expect("..", "the first address of a range")
                && readAddress(m_tokens.next(), to) && expect("]", "a range");
         if (good && to < from) {
-            m_words.fail(first.line, "the range [" + std::to_string(from) + ".."
-                                         + std::to_string(to) + "] runs backwards");
+            m_words.fail(first.line, "the range [" + radixDigits(from, m_addressRadix) + ".."
+                                         + radixDigits(to, m_addressRadix)
+                                         + "] runs backwards");
             good = false;
         }
     } else {
@@ -270,6 +296,8 @@ void MifReader::readEntry(const Token& first)
     if (good && !range) {
         // Placed as they come: a list that runs on past the depth stops the reading.
         good = readWords([&](const Item& word, std::size_t index) {
+            if (index > 0 && !insideDepth(from + index, word.line))
+                return false;
             m_words.addWord(from + index, word.text, m_syntax, word.line);
             return !m_words.stopped();
         });
@@ -280,8 +308,9 @@ void MifReader::readEntry(const Token& first)
                 words.push_back(word);
                 return true;
             }
-            m_words.fail(word.line, "more words than the range [" + std::to_string(from) + ".."
-                                        + std::to_string(to) + "] has addresses");
+            m_words.fail(word.line, "more words than the range ["
+                                        + radixDigits(from, m_addressRadix) + ".."
+                                        + radixDigits(to, m_addressRadix) + "] has addresses");
             return false;
         });
     }
@@ -292,7 +321,7 @@ void MifReader::readEntry(const Token& first)
     }
     for (std::uint64_t address = from; range && address <= to && !m_words.stopped(); ++address) {
         const Item& word = words[std::size_t((address - from) % words.size())];
-        m_words.addWord(address, word.text, m_syntax, word.line);
+        m_words.addWord(address, word.text, m_syntax, word.line, true);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "modgen/mifile.h"
 
-#include "modgen/initwords.h"
+#include "modgen/wordcollector.h"
 #include "modgen/textinput.h"
 #include "modgen/textlines.h"
 #include "modgen/texttokens.h"

@@ -49,6 +49,14 @@ struct MiContent {
     // included; of the port's width.
     PackedWords words;
     std::vector<std::string> errors; // "source:line: reason"; empty when the file is good
+    // Doubts about a good file ("source: reason"): it was read, but perhaps
+    // not as its writer meant.
+    std::vector<std::string> warnings;
+    // What the user should know about a good file and need not act on.
+    std::vector<std::string> notes;
+    // The format the file was read in, as messages and the module header
+    // name it ("Intel HEX"); set by readInitFileByContent().
+    std::string format;
 };
 
 // The port whose words the file holds.
@@ -56,6 +64,10 @@ struct MiPort {
     std::string name;        // for messages, e.g. "port A"
     std::int64_t depth = 0;  // words
     std::int64_t width = 0;  // bits per word
+    // The width of the other port, for the warning that the file seems to
+    // be written for it; 0: not known.
+    std::int64_t otherWidth = 0;
+    std::string otherName = {}; // the other port's name, e.g. "port B"
 };
 
 // Reads the file for `port` from `input`, as a stream: memory is bounded by

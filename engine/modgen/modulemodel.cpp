@@ -81,7 +81,8 @@ PackedWords storageWords(const PackedWords& initWords, std::int64_t split,
 }
 
 std::vector<std::string> describe(const ModFile& mod, const ModuleModel& model,
-                                  const Estimate& estimate, std::size_t initWordCount)
+                                  const Estimate& estimate, std::size_t initWordCount,
+                                  const std::string& initFormat)
 {
     std::vector<std::string> lines;
     lines.push_back("rSDP semi-dual-port RAM \"" + mod.moduleName + "\"");
@@ -106,7 +107,8 @@ std::vector<std::string> describe(const ModFile& mod, const ModuleModel& model,
         lines.push_back("Initialization:  \"" + printable(fileNameOf(mod.initFile))
                         + "\", words of "
                         + (mod.initMatch == InitMatch::PortA ? "port A" : "port B") + " ("
-                        + plural(std::int64_t(initWordCount), "word") + " given, others 0)");
+                        + plural(std::int64_t(initWordCount), "word") + " given, others 0)"
+                        + (initFormat.empty() ? "" : ", read as " + printable(initFormat)));
     }
     std::string usage = plural(estimate.blocks, "rSDP block") + ", " + std::to_string(estimate.dff)
                         + " DFF, " + std::to_string(estimate.lut) + " LUT, "
@@ -151,7 +153,8 @@ int addressBitsFor(std::int64_t depth)
     return bits;
 }
 
-ModuleModel buildModuleModel(const ModFile& mod, const Estimate& estimate, PackedWords initWords)
+ModuleModel buildModuleModel(const ModFile& mod, const Estimate& estimate, PackedWords initWords,
+                             const std::string& initFormat)
 {
     ModuleModel model;
     model.name = mod.moduleName;
@@ -172,7 +175,7 @@ ModuleModel buildModuleModel(const ModFile& mod, const Estimate& estimate, Packe
     while ((std::int64_t(1) << model.ratioBits) < model.ratio)
         ++model.ratioBits;
     model.initFromFile = !mod.initFile.empty();
-    model.description = describe(mod, model, estimate, initWords.size());
+    model.description = describe(mod, model, estimate, initWords.size(), initFormat);
     if (!mod.initFile.empty() && !initWords.empty() && !allZero(initWords)) {
         const PortShape& matched = mod.initMatch == InitMatch::PortA ? model.portA : model.portB;
         const std::int64_t split = matched.width / model.storage.width;

@@ -69,7 +69,9 @@ int addressBitsFor(std::int64_t depth);
 // initialization file, read for the port that `mod.initMatch` names. When
 // that port is as wide as the storage, the words become the storage words as
 // they are, without a copy. The cost is constant in the depth and linear in
-// the number of words.
-ModuleModel buildModuleModel(const ModFile& mod, const Estimate& estimate, PackedWords initWords);
+// the number of words. `initFormat` names the format the file was read in,
+// for the header ("Intel HEX"); empty: not named.
+ModuleModel buildModuleModel(const ModFile& mod, const Estimate& estimate, PackedWords initWords,
+                             const std::string& initFormat = std::string());
 
 } // namespace rsdp

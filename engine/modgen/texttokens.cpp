@@ -1,6 +1,6 @@
 #include "modgen/texttokens.h"
 
-#include "modgen/initwords.h"
+#include "modgen/wordcollector.h"
 #include "modgen/textinput.h"
 
 #include <cctype>
@@ -11,8 +11,10 @@ namespace rsdp {
 std::string notTextMessage(int c, const std::string& what)
 {
     static const char* const digits = "0123456789ABCDEF";
+    const char* name = controlCharacterName(char(c));
     return std::string("the byte \\x") + digits[(c >> 4) & 15] + digits[c & 15]
-           + " is not text: this is not " + what;
+           + " is not text: this is not " + what
+           + (name ? std::string(" (it is the control character ") + name + ")" : std::string());
 }
 
 void skipToLineEnd(TextInput& input)

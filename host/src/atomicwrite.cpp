@@ -1,5 +1,6 @@
 #include "atomicwrite.h"
 
+#include "filetransaction_p.h"
 #include "host/writtenfiles.h"
 
 #include <QFile>
@@ -340,8 +341,11 @@ QString writeFilesAtomically(const QVector<FileToWrite>& files)
             return problem;
         }
     }
-    // Only the last file is replaced with nothing after it that could fail.
-    for (int i = 0; i + 1 < files.size(); ++i) {
+    // Only the last file is replaced with nothing after it that could fail;
+    // within a transaction, a later write may still undo it.
+    const bool inTransaction = Transaction::isOpen();
+    const int toHold = inTransaction ? files.size() : files.size() - 1;
+    for (int i = 0; i < toHold; ++i) {
         if (!pending.at(i).existed)
             continue;
         const QString problem = holdOld(pending[i]);
@@ -360,6 +364,13 @@ QString writeFilesAtomically(const QVector<FileToWrite>& files)
         problem += rollBack(pending, i);
         discard(pending);
         return problem;
+    }
+    if (inTransaction) {
+        // The old files now belong to the transaction.
+        for (Pending& file : pending) {
+            Transaction::replaced(file.shown, file.target, file.hold);
+            file.hold.clear();
+        }
     }
     discard(pending); // the hard links to the old files
     for (const FileToWrite& file : files)

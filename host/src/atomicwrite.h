@@ -26,6 +26,9 @@
 //
 // Every file written is recorded with Host::recordWrittenFile(), under the
 // path the caller named, once all of them are in place.
+//
+// While a Host::FileTransaction is open, the old files are kept after the
+// call, for the transaction to put back or drop.
 
 namespace Host {
 

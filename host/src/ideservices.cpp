@@ -5,12 +5,14 @@
 #include "te/taskengine.h"
 #include "utils/fileutils.h"
 #include "utils/pinfigure.h"
+#include "ipcore/modulegendialog.h"
 
 #include "host/messages.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <cstdio>
@@ -69,8 +71,11 @@ QString MimeType::filterString() const
 MimeType MimeDatabase::findByType(const QString& type) const
 {
     static const MimeType known[] = {
+        // Every extension the generator reads an initialization file by.
         MimeType(QStringLiteral("text/mi"), QStringLiteral("Memory Initialization File"),
-                 {QStringLiteral("*.mi")}),
+                 {QStringLiteral("*.mi"), QStringLiteral("*.mem"), QStringLiteral("*.memh"),
+                  QStringLiteral("*.memb"), QStringLiteral("*.bin"), QStringLiteral("*.hex"),
+                  QStringLiteral("*.mif"), QStringLiteral("*.coe")}),
         MimeType(QStringLiteral("text/x-verilog"), QStringLiteral("Verilog File"),
                  {QStringLiteral("*.v")}),
         MimeType(QStringLiteral("text/x-vhdl"), QStringLiteral("VHDL File"),
@@ -124,7 +129,28 @@ FileUtils::OpenFileHook& openFileHook()
     static FileUtils::OpenFileHook hook;
     return hook;
 }
+
 } // namespace
+
+QString FileUtils::startDirectory(QWidget* parent, const QString& dir)
+{
+    QString outputDir;
+    for (QWidget* w = parent; w && outputDir.isEmpty(); w = w->parentWidget())
+        if (auto* dialog = qobject_cast<IPCore::ModuleGenDialog*>(w))
+            outputDir = dialog->createPath();
+    const QString given = QDir::fromNativeSeparators(dir.trimmed());
+    if (outputDir.isEmpty() || (!given.isEmpty() && QFileInfo(given).isAbsolute()))
+        return dir;
+    if (given.isEmpty())
+        return QDir::toNativeSeparators(outputDir);
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(outputDir).filePath(given)));
+}
+
+QString FileUtils::shownFilter(QString filter)
+{
+    static const QRegularExpression allFiles(QStringLiteral("(?<=[( ])\\*\\.\\*(?=[ )])"));
+    return filter.replace(allFiles, QStringLiteral("*"));
+}
 
 QString FileUtils::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& filter, QString* selectedFilter,
@@ -132,7 +158,8 @@ QString FileUtils::getOpenFileName(QWidget* parent, const QString& caption, cons
 {
     if (openFileHook())
         return openFileHook()(caption, dir, filter);
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter, selectedFilter, options);
+    return QFileDialog::getOpenFileName(parent, caption, startDirectory(parent, dir),
+                                        shownFilter(filter), selectedFilter, options);
 }
 
 void FileUtils::setOpenFileHook(OpenFileHook hook) { openFileHook() = std::move(hook); }

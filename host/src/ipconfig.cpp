@@ -1,6 +1,7 @@
 #include "ipcore/ipcorefunctions.h"
 
 #include "atomicwrite.h"
+#include "host/dryconfirmation.h"
 #include "host/messages.h"
 
 #include <QDir>
@@ -151,6 +152,10 @@ bool appendSection(QByteArray& out, const QByteArray& name,
 bool writeIPConfig(const QString& path, const QMap<QString, QVariant>& header,
                    const QMap<QString, QVariant>& options)
 {
+    if (Host::DryConfirmation* dry = Host::DryConfirmation::active()) {
+        dry->recordConfig(path, header, options);
+        return true;
+    }
     const QFileInfo target(path);
     if (!target.absoluteDir().exists()) {
         Host::error(QStringLiteral("%1: cannot write the IP configuration: the directory does not exist")

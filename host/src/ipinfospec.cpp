@@ -1,5 +1,6 @@
 #include "ipcore/ipcorefunctions.h"
 
+#include "host/inputfiles.h"
 #include "host/messages.h"
 
 #include <QFile>
@@ -48,6 +49,7 @@ QMap<QString, QVariant> processIPInfoSpec(const QString& path)
     }
     QMap<QString, QVariant> map;
     flatten(doc.object(), QString(), map);
+    Host::recordInputFile(path);
     return map;
 }
 

@@ -2,6 +2,7 @@
 
 #include "atomicwrite.h"
 #include "dev/devicearg.h"
+#include "host/dryconfirmation.h"
 #include "host/messages.h"
 #include "host/writtenfiles.h"
 
@@ -27,6 +28,10 @@ QString fileTypeString(FileType type)
 
 QString genModFile(const QString& fileName, const QString& dir, const QStringList& lines)
 {
+    if (Host::DryConfirmation* dry = Host::DryConfirmation::active()) {
+        dry->recordModLines(lines);
+        return QString();
+    }
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/'))
         || fileName.contains(QLatin1Char('\\')) || fileName == QLatin1String("..")) {
         Host::error(QStringLiteral("mod file: the file name \"%1\" is empty or holds a path")

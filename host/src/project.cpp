@@ -1,6 +1,7 @@
 #include "core/projectmanager.h"
 
 #include "atomicwrite.h"
+#include "projectlock.h"
 #include "host/messages.h"
 #include "host/writtenfiles.h"
 #include "ipcore/ipcorefunctions.h"
@@ -21,10 +22,64 @@ namespace Core {
 
 namespace {
 
+constexpr int kDefaultLockTimeoutMs = 60 * 1000;
+
 std::unique_ptr<IProject>& current()
 {
     static std::unique_ptr<IProject> project;
     return project;
+}
+
+int& lockTimeoutMs()
+{
+    static int ms = kDefaultLockTimeoutMs;
+    return ms;
+}
+
+// A project file as read from disk.
+struct ProjectText {
+    QString name;       // the "name" member, else the file's base name
+    QStringList files;  // absolute, cleaned
+};
+
+// Reads the project file; empty on success, else the message naming the file
+// and what is wrong with it.
+QString readProject(const QString& filePath, ProjectText& text)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1: cannot open the project: %2")
+            .arg(QDir::toNativeSeparators(filePath), file.errorString());
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return QStringLiteral("%1: offset %2: not a project file: %3")
+            .arg(QDir::toNativeSeparators(filePath))
+            .arg(err.error != QJsonParseError::NoError ? err.offset : 0)
+            .arg(err.error != QJsonParseError::NoError ? err.errorString()
+                                                       : QStringLiteral("expected an object"));
+    const QJsonObject root = doc.object();
+    const QFileInfo info(filePath);
+    const QDir dir = info.absoluteDir();
+    QStringList files;
+    const QJsonArray list = root.value(QStringLiteral("files")).toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        if (!list.at(i).isString() || list.at(i).toString().isEmpty())
+            return QStringLiteral("%1: files[%2] is not a file path")
+                .arg(QDir::toNativeSeparators(filePath))
+                .arg(i);
+        files.append(QDir::cleanPath(dir.absoluteFilePath(list.at(i).toString())));
+    }
+    text.name = root.value(QStringLiteral("name")).toString();
+    if (text.name.isEmpty())
+        text.name = info.completeBaseName();
+    text.files = files;
+    return QString();
+}
+
+QString absoluteClean(const QString& file)
+{
+    return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
 }
 
 } // namespace
@@ -58,20 +113,67 @@ bool IProject::save(const QStringList& files)
     return true;
 }
 
+void IProject::follow(const QString& name, const QStringList& files)
+{
+    m_name = name;
+    if (files == m_files)
+        return;
+    m_files = files;
+    emit filesChanged();
+}
+
 bool IProject::addFiles(const QStringList& files)
 {
-    QStringList next = m_files;
-    for (const QString& f : files) {
-        const QString abs = QDir::cleanPath(QFileInfo(f).absoluteFilePath());
+    return update(files, QStringList());
+}
+
+bool IProject::removeFiles(const QStringList& files)
+{
+    return update(QStringList(), files);
+}
+
+bool IProject::update(const QStringList& added, const QStringList& removed)
+{
+    Host::ProjectLock lock(m_filePath);
+    const QString locked = lock.take(ProjectManager::lockTimeout());
+    if (!locked.isEmpty()) {
+        Host::error(locked);
+        return false;
+    }
+    // What other processes wrote since this one read the file counts: the
+    // change is made to the file as it is now.
+    ProjectText disk;
+    const QString problem = readProject(m_filePath, disk);
+    if (!problem.isEmpty()) {
+        Host::error(QStringLiteral("%1; the project was not changed").arg(problem));
+        return false;
+    }
+    QStringList next = disk.files;
+    for (const QString& f : removed)
+        next.removeAll(absoluteClean(f));
+    for (const QString& f : added) {
+        const QString abs = absoluteClean(f);
         if (!next.contains(abs))
             next.append(abs);
     }
-    if (next == m_files)
-        return true;
-    if (!save(next))
+    m_name = disk.name;
+    if (next != disk.files && !save(next)) {
+        follow(disk.name, disk.files);
         return false;
-    m_files = next;
-    emit filesChanged();
+    }
+    follow(disk.name, next);
+    return true;
+}
+
+bool IProject::reload()
+{
+    ProjectText disk;
+    const QString problem = readProject(m_filePath, disk);
+    if (!problem.isEmpty()) {
+        Host::error(problem);
+        return false;
+    }
+    follow(disk.name, disk.files);
     return true;
 }
 
@@ -86,39 +188,25 @@ IProject* ProjectManager::currentProject()
     return current().get();
 }
 
+void ProjectManager::setLockTimeout(int milliseconds)
+{
+    lockTimeoutMs() = milliseconds;
+}
+
+int ProjectManager::lockTimeout()
+{
+    return lockTimeoutMs();
+}
+
 bool ProjectManager::openProject(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Host::error(QStringLiteral("%1: cannot open the project: %2").arg(filePath, file.errorString()));
+    ProjectText text;
+    const QString problem = readProject(filePath, text);
+    if (!problem.isEmpty()) {
+        Host::error(problem);
         return false;
     }
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        Host::error(QStringLiteral("%1: offset %2: not a project file: %3")
-                        .arg(filePath)
-                        .arg(err.error != QJsonParseError::NoError ? err.offset : 0)
-                        .arg(err.error != QJsonParseError::NoError ? err.errorString()
-                                                                   : QStringLiteral("expected an object")));
-        return false;
-    }
-    const QJsonObject root = doc.object();
-    const QFileInfo info(filePath);
-    const QDir dir = info.absoluteDir();
-    QStringList files;
-    const QJsonArray list = root.value(QStringLiteral("files")).toArray();
-    for (int i = 0; i < list.size(); ++i) {
-        if (!list.at(i).isString() || list.at(i).toString().isEmpty()) {
-            Host::error(QStringLiteral("%1: files[%2] is not a file path").arg(filePath).arg(i));
-            return false;
-        }
-        files.append(QDir::cleanPath(dir.absoluteFilePath(list.at(i).toString())));
-    }
-    QString name = root.value(QStringLiteral("name")).toString();
-    if (name.isEmpty())
-        name = info.completeBaseName();
-    current().reset(new IProject(info.absoluteFilePath(), name, files));
+    current().reset(new IProject(QFileInfo(filePath).absoluteFilePath(), text.name, text.files));
     emit instance()->currentProjectChanged();
     return true;
 }
@@ -126,14 +214,25 @@ bool ProjectManager::openProject(const QString& filePath)
 bool ProjectManager::createProject(const QString& filePath)
 {
     const QFileInfo info(filePath);
-    if (info.exists()) {
-        Host::error(QStringLiteral("%1: a file of that name exists already").arg(filePath));
-        return false;
-    }
     std::unique_ptr<IProject> project(
         new IProject(info.absoluteFilePath(), info.completeBaseName(), QStringList()));
-    if (!project->save(QStringList()))
-        return false;
+    {
+        // Two processes creating the same project: one creates it, the other
+        // finds it there.
+        Host::ProjectLock lock(project->filePath());
+        const QString locked = lock.take(lockTimeout());
+        if (!locked.isEmpty()) {
+            Host::error(locked);
+            return false;
+        }
+        if (info.exists() || info.isSymLink()) {
+            Host::error(QStringLiteral("%1: a file of that name exists already")
+                            .arg(QDir::toNativeSeparators(filePath)));
+            return false;
+        }
+        if (!project->save(QStringList()))
+            return false;
+    }
     current() = std::move(project);
     emit instance()->currentProjectChanged();
     return true;

@@ -27,6 +27,11 @@ QStringList writtenFiles()
     return recorded();
 }
 
+void forgetWrittenFile(const QString& path)
+{
+    recorded().removeAll(QFileInfo(path).absoluteFilePath());
+}
+
 void clearWrittenFiles()
 {
     recorded().clear();

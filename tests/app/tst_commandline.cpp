@@ -50,7 +50,7 @@ void tst_CommandLine::helpAndVersion()
 {
     const IpgenRun help = runIpgen({QStringLiteral("--help")});
     QVERIFY2(help.exitCode == 0, describe(help));
-    for (const char* text : {"regenerate FILE.ipc [--force]", "create --dir DIR --device ID",
+    for (const char* text : {"regenerate FILE.ipc... | --project FILE --all [--jobs N] [--force]", "create --dir DIR --device ID",
                              "open FILE.ipc", "estimate --device ID|--all-devices",
                              "--project <file>", "--core <id>", "--plugins <dir>",
                              "--set <KEY=VALUE>", "--json", "--all-devices", "--name <name>",
@@ -59,8 +59,8 @@ void tst_CommandLine::helpAndVersion()
         QVERIFY2(help.out.contains(QLatin1String(text)), text);
     QVERIFY2(!help.out.contains(QLatin1String("--screenshot")), "a hidden option is listed");
     // Every command with an example, every option with an example.
-    QCOMPARE(help.out.count(QLatin1String("      e.g. ipgen ")), 7);
-    QCOMPARE(help.out.count(QLatin1String("Example:")), 13);
+    QCOMPARE(help.out.count(QLatin1String("      e.g. ipgen ")), 8);
+    QCOMPARE(help.out.count(QLatin1String("Example:")), 19);
 
     // Each command's own help: its options, each with an example, and examples
     // of the whole command.
@@ -68,11 +68,13 @@ void tst_CommandLine::helpAndVersion()
         {"list", {"--json"}},
         {"devices", {"--json"}},
         {"create", {"--dir <dir>", "--device <id>", "--name <name>", "--language <verilog|vhdl>",
-                    "--set <KEY=VALUE>", "--json"}},
+                    "--set <KEY=VALUE>", "--depfile <file>", "--json"}},
         {"open", {}},
-        {"regenerate", {"--force", "--set <KEY=VALUE>", "--json"}},
+        {"regenerate", {"--device <id>", "--force", "--all", "--jobs <n>", "--set <KEY=VALUE>",
+                        "--depfile <file>", "--json"}},
         {"estimate", {"--device <id>", "--all-devices", "--set <KEY=VALUE>", "--json"}},
-        {"testbench", {"--cycles <n>", "--seed <s>"}},
+        {"testbench", {"--force", "--json", "--cycles <n>", "--seed <s>"}},
+        {"project", {"--add <file>", "--remove <file>", "--merge <project>", "--json"}},
     };
     const QStringList common = {"--plugins <dir>", "--project <file>", "--core <id>"};
     for (const auto& c : commands) {
@@ -113,10 +115,18 @@ void tst_CommandLine::errors_data()
                                            << "'create' needs --device ID";
     QTest::newRow("open without file") << QStringList{"open"} << 2
                                        << "'open' needs the instance file (FILE.ipc)";
-    QTest::newRow("regenerate two files") << QStringList{"regenerate", "a.ipc", "b.ipc"} << 2
-                                          << "'regenerate' takes one instance file, got 'a.ipc b.ipc'";
-    QTest::newRow("force outside regenerate") << QStringList{"open", "a.ipc", "--force"} << 2
-                                              << "--force belongs to 'regenerate' only";
+    QTest::newRow("regenerate all without a project")
+        << QStringList{"regenerate", "--all"} << 2
+        << "--all needs --project FILE: the instances it lists";
+    QTest::newRow("regenerate jobs not a number")
+        << QStringList{"regenerate", "a.ipc", "b.ipc", "--jobs", "0"} << 2
+        << "--jobs 0: expected a whole number from 1 to 1024";
+    QTest::newRow("depfile for several instances")
+        << QStringList{"regenerate", "a.ipc", "b.ipc", "--depfile", "x.d"} << 2
+        << "--depfile names the dependencies of one instance";
+    QTest::newRow("force outside regenerate")
+        << QStringList{"open", "a.ipc", "--force"} << 2
+        << "--force belongs to 'regenerate' and 'testbench' only";
     QTest::newRow("dir outside create") << QStringList{"regenerate", "a.ipc", "--dir", tmp} << 2
                                         << "--dir belongs to 'create' only";
     QTest::newRow("option without value") << QStringList{"list", "--plugins"} << 2
@@ -132,9 +142,9 @@ void tst_CommandLine::errors_data()
     QTest::newRow("unsupported device")
         << QStringList{"create", "--device", "EX2-QN48-C5", "--dir", tmp} << 1
         << "rSDP does not support EX2-QN48-C5 (family Ember)";
-    QTest::newRow("create in a missing directory")
-        << QStringList{"create", "--device", "MX40-CS256-C6", "--dir", tmp + "/nowhere"} << 1
-        << "--dir " + tmp + "/nowhere: not a directory";
+    QTest::newRow("create in a file")
+        << QStringList{"create", "--device", "MX40-CS256-C6", "--dir", RSDP_SOURCE_DIR "/README.md"}
+        << 1 << "--dir " RSDP_SOURCE_DIR "/README.md: not a directory";
     QTest::newRow("open a missing file") << QStringList{"open", tmp + "/none.ipc"} << 1
                                          << tmp + "/none.ipc: no such file";
     QTest::newRow("unknown core")

@@ -20,9 +20,17 @@
 #include "ipcore/ipcorefunctions.h"
 #include "ipcore/modulegendialog.h"
 #include "pinsymbolview.h"
+#include "core/idecore.h"
+#include "utils/fileutils.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QToolButton>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,6 +82,16 @@ bool copyPackage(const QString& dir, const QByteArray& help)
 
 } // namespace
 
+// Takes the URLs that QDesktopServices would open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
 class tst_MainWindow : public QObject
 {
     Q_OBJECT
@@ -96,9 +114,25 @@ private slots:
     void dialogFitsTheScreen();
     void helpFromThePackageDirectory();
     void failedGenerationIsShown();
+    void failedOkChangesNothing_data();
+    void fileNameFollowsModuleName();
+    void memoryFileChooser();
+    void failedOkChangesNothing();
     void helpMenu();
+    void viewMenu();
+    void remembersGeometryAndPanes();
+    void focusFollowsTheLayout();
+    void titleAndRecentInstances();
+    void instanceActions();
+    void changeDevice_data();
+    void changeDevice();
+    void editorHighlightsAndNumbers();
+    void editorFindAndTabs();
+    void copyInstantiation();
 
 private:
+    // Creates an instance in dir through the window's dialog, confirmed; its .ipc file.
+    QString makeInstance(const QString& dir, const QString& device = "MX40-CS256-C6");
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -565,6 +599,149 @@ void tst_MainWindow::failedGenerationIsShown()
     QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("rsdp_ram.v"))));
 }
 
+// Every file of dir with its bytes.
+static QMap<QString, QByteArray> filesIn(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile file(f.filePath());
+        files.insert(f.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+    }
+    return files;
+}
+
+void tst_MainWindow::failedOkChangesNothing_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::newRow("new instance") << true;
+    QTest::newRow("re-opened instance, port A changed") << false;
+}
+
+// OK pressed in the window with an initialization file that the generator
+// refuses: the configuration and mod file were written before it ran, and
+// are put back (or removed again); the warning says that nothing changed.
+void tst_MainWindow::failedOkChangesNothing()
+{
+    QFETCH(bool, create);
+    QTemporaryDir dir;
+    const QString mi = QDir(dir.path()).filePath(QStringLiteral("bad.mi"));
+    {
+        QFile f(mi);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("0\n2\n1\n");
+    }
+    QVERIFY(m_window->deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
+    const QString ipc = QDir(dir.path()).filePath(QStringLiteral("rsdp_typical.ipc"));
+    if (!create) {
+        QVERIFY(!copyExample(QStringLiteral("rsdp_typical"), dir.path()).isEmpty());
+        Host::MessageBoxCatcher yes;
+        yes.setPolicy([](const Host::CaughtBox&) { return QMessageBox::Yes; });
+        bool accepted = false;
+        DialogDriver generate([&](IPCore::ModuleGenDialog* d) { accepted = confirmDialog(d); });
+        QVERIFY(m_window->openInstanceFile(ipc));
+        QVERIFY(accepted);
+    }
+    const QMap<QString, QByteArray> before = filesIn(dir.path());
+    QCOMPARE(before.size(), create ? 1 : 5);
+
+    Host::MessageBoxCatcher catcher;
+    catcher.setPolicy([](const Host::CaughtBox& box) {
+        return box.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::NoButton;
+    });
+    bool stillOpen = false;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxDepthA"))->setValue(2048);
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidthA"))->setValue(4);
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxDepthB"))->setValue(256);
+        dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidthB"))->setValue(32);
+        dialog->findChild<QLineEdit*>(QStringLiteral("editMemoryFile"))->setText(mi);
+        static_cast<QPushButton*>(dialogWidget(dialog, QStringLiteral("ok")))->click();
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+    });
+    if (create)
+        QVERIFY(m_window->newInstanceIn(dir.path()));
+    else
+        QVERIFY(m_window->openInstanceFile(ipc));
+    QVERIFY(stillOpen);
+    const QList<Host::CaughtBox> boxes = catcher.boxes();
+    QVERIFY(!boxes.isEmpty());
+    QCOMPARE(boxes.last().title, QStringLiteral("Warning"));
+    QVERIFY2(boxes.last().text.contains(mi + QStringLiteral(":2:")), qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("Nothing was changed")),
+             qPrintable(boxes.last().text));
+    const QMap<QString, QByteArray> after = filesIn(dir.path());
+    QCOMPARE(after.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+// A new instance's file name is its module name until the user types one.
+void tst_MainWindow::fileNameFollowsModuleName()
+{
+    QTemporaryDir dir;
+    QStringList names;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        auto* module = static_cast<QLineEdit*>(dialogWidget(dialog, "editModuleName"));
+        auto* file = static_cast<QLineEdit*>(dialogWidget(dialog, "editFileName"));
+        names << dialog->fileName();
+        module->selectAll();
+        QTest::keyClicks(module, "ram_a");
+        names << dialog->fileName();
+        file->selectAll();
+        QTest::keyClicks(file, "ram_file");
+        QTest::keyClicks(module, "2");
+        names << dialog->moduleName() + " " + dialog->fileName();
+        dialog->reject();
+    });
+    QVERIFY(m_window->deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
+    m_window->newInstanceIn(dir.path());
+    QCOMPARE(names, (QStringList{"rsdp_ram", "ram_a", "ram_a2 ram_file"}));
+
+    // A re-opened instance keeps its files' name.
+    QVERIFY(!copyExample(QStringLiteral("rsdp_typical"), dir.path()).isEmpty());
+    names.clear();
+    DialogDriver reopen([&](IPCore::ModuleGenDialog* dialog) {
+        auto* module = static_cast<QLineEdit*>(dialogWidget(dialog, "editModuleName"));
+        module->end(false);
+        QTest::keyClicks(module, "_b");
+        names << dialog->moduleName() + " " + dialog->fileName();
+        dialog->reject();
+    });
+    m_window->openInstanceFile(QDir(dir.path()).filePath("rsdp_typical.ipc"));
+    QCOMPARE(names, QStringList{"rsdp_typical_b rsdp_typical"});
+}
+
+// The memory-file chooser opens where a relative path is read from, the
+// instance's output directory, and shows every file under "All File".
+void tst_MainWindow::memoryFileChooser()
+{
+    QTemporaryDir dir;
+    const QString out = QDir::cleanPath(dir.path());
+    QStringList starts;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        QWidget* browse = dialogWidget(dialog, "btnBrowseMemoryFile");
+        QVERIFY(browse);
+        for (const QString& field : {QString(), QStringLiteral("init/boot.mem"),
+                                     QStringLiteral("/abs/boot.mi")})
+            starts << Utils::FileUtils::startDirectory(browse, field);
+        dialog->reject();
+    });
+    QVERIFY(m_window->deviceChooser()->selectDevice(QStringLiteral("MX40-CS256-C6")));
+    m_window->newInstanceIn(out);
+    QCOMPARE(starts, (QStringList{out, out + "/init/boot.mem", "/abs/boot.mi"}));
+    // Outside a configuration dialog the path stays as given.
+    QCOMPARE(Utils::FileUtils::startDirectory(m_window.get(), QString()), QString());
+
+    const QString filter = Core::IdeCore::mimeDatabase()->findByType("text/mi").filterString();
+    for (const char* ext : {"*.mi", "*.mem", "*.memh", "*.memb", "*.bin", "*.hex", "*.mif", "*.coe"})
+        QVERIFY2(filter.contains(QLatin1String(ext)), ext);
+    QCOMPARE(Utils::FileUtils::shownFilter(filter + ";; All File (*.*)"),
+             filter + ";; All File (*)");
+    QCOMPARE(Utils::FileUtils::shownFilter("Data (*.d *.*)"), QStringLiteral("Data (*.d *)"));
+    QCOMPARE(Utils::FileUtils::shownFilter("Dotted (a*.*b)"), QStringLiteral("Dotted (a*.*b)"));
+}
+
 // The Help menu opens the selected core's user guide and the getting-started
 // guide in the help viewer.
 void tst_MainWindow::helpMenu()
@@ -592,6 +769,364 @@ void tst_MainWindow::helpMenu()
     QCOMPARE(m_window->findChildren<Host::HelpViewer*>().size(), 1);
     QVERIFY(viewer->browser()->toPlainText().contains(QLatin1String("New Instance")));
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Getting Started"));
+}
+
+QString tst_MainWindow::makeInstance(const QString& dir, const QString& device)
+{
+    bool accepted = false;
+    DialogDriver driver([&](IPCore::ModuleGenDialog* d) { accepted = confirmDialog(d); });
+    if (!m_window->deviceChooser()->selectDevice(device) || !m_window->newInstanceIn(dir)
+        || !accepted)
+        return QString();
+    return QDir(dir).filePath(QStringLiteral("rsdp_ram.ipc"));
+}
+
+// View shows and hides each pane; a closed pane comes back from it.
+void tst_MainWindow::viewMenu()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QMenu* view = m_window->findChild<QMenu*>(QStringLiteral("menuView"));
+    QVERIFY(view);
+    QVERIFY(m_window->menuBar()->actions().contains(view->menuAction()));
+    const struct { const char* action; const char* dock; } panes[] = {
+        {"actionShowProject", "projectDock"}, {"actionShowMessages", "logDock"}};
+    for (const auto& pane : panes) {
+        auto* action = m_window->findChild<QAction*>(QLatin1String(pane.action));
+        auto* dock = m_window->findChild<QDockWidget*>(QLatin1String(pane.dock));
+        QVERIFY(action && dock);
+        QVERIFY(view->actions().contains(action));
+        QVERIFY(action->isChecked() && dock->isVisible());
+        dock->close(); // its own close button
+        QVERIFY(!action->isChecked());
+        action->trigger();
+        QVERIFY(dock->isVisible());
+        action->trigger();
+        QVERIFY(!dock->isVisible());
+    }
+    m_window->findChild<QAction*>(QStringLiteral("actionResetLayout"))->trigger();
+    for (const auto& pane : panes)
+        QVERIFY(m_window->findChild<QDockWidget*>(QLatin1String(pane.dock))->isVisible());
+}
+
+// The size, the panes shown and their places come back in the next run.
+void tst_MainWindow::remembersGeometryAndPanes()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QSize given = QSize(700, 450).expandedTo(m_window->minimumSizeHint());
+    m_window->resize(given);
+    m_window->findChild<QDockWidget*>(QStringLiteral("logDock"))->close();
+    auto* project = m_window->findChild<QDockWidget*>(QStringLiteral("projectDock"));
+    m_window->addDockWidget(Qt::LeftDockWidgetArea, project);
+    QTRY_COMPARE(m_window->size(), given);
+    m_window->close();
+
+    m_window.reset(new MainWindow(QStringLiteral(RSDP_PLUGIN_DIR)));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->size(), given);
+    QVERIFY(!m_window->findChild<QDockWidget*>(QStringLiteral("logDock"))->isVisible());
+    project = m_window->findChild<QDockWidget*>(QStringLiteral("projectDock"));
+    QVERIFY(project->isVisible());
+    QCOMPARE(m_window->dockWidgetArea(project), Qt::LeftDockWidgetArea);
+
+    // A size kept from a larger screen is fitted to this one.
+    m_window->resize(5000, 4000);
+    m_window->saveLayout();
+    m_window.reset(new MainWindow(QStringLiteral(RSDP_PLUGIN_DIR)));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QSize free = m_window->screen()->availableGeometry().size();
+    QTRY_VERIFY(m_window->width() <= free.width() && m_window->height() <= free.height());
+}
+
+// Tab goes through the catalogue's column, then the editors, the project and
+// the messages, in that order, and comes round.
+void tst_MainWindow::focusFollowsTheLayout()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->catalogue()->setFocus();
+    QWidget* combo = m_window->deviceChooser()->findChild<QComboBox*>("deviceCombo");
+    QList<QWidget*> expected = {m_window->catalogue(), combo};
+    for (QToolButton* b : m_window->findChildren<QToolButton*>()) {
+        if (b->defaultAction() == m_window->newInstanceAction())
+            expected << b;
+    }
+    for (QToolButton* b : m_window->findChildren<QToolButton*>()) {
+        if (b->defaultAction() == m_window->openInstanceAction())
+            expected << b;
+    }
+    expected << m_window->editors() << m_window->projectPane()->tree() << m_window->log();
+    QCOMPARE(expected.size(), 7);
+    QList<QWidget*> visited = {QApplication::focusWidget()};
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(visited.at(i) == expected.at(i)
+                     || (visited.at(i) && expected.at(i)->isAncestorOf(visited.at(i))),
+                 qPrintable(QStringLiteral("stop %1: %2 %3").arg(i)
+                                .arg(visited.at(i) ? visited.at(i)->metaObject()->className() : "none")
+                                .arg(visited.at(i) ? visited.at(i)->objectName() : QString())));
+    QCOMPARE(visited.last(), expected.first());
+    // Shift+Tab goes back; a hidden pane is passed over.
+    m_window->findChild<QDockWidget*>(QStringLiteral("projectDock"))->hide();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(m_window->log()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(m_window->editors()->isAncestorOf(QApplication::focusWidget()));
+    for (QWidget* w : expected)
+        QVERIFY2(w->focusPolicy() & Qt::TabFocus, w->metaObject()->className());
+}
+
+// The title names the project and the instance; the instance is remembered
+// in File > Recent Instances, which opens it again.
+void tst_MainWindow::titleAndRecentInstances()
+{
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("ipgen"));
+    QTemporaryDir dir;
+    QVERIFY(m_window->createProject(QDir(dir.path()).filePath("board.ipproj")));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("board - ipgen"));
+    const QString ipc = makeInstance(dir.path());
+    QVERIFY(!ipc.isEmpty());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("board - rsdp_ram - ipgen"));
+    QCOMPARE(m_window->recentInstances(), QStringList{ipc});
+    Core::ProjectManager::closeProject();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("rsdp_ram - ipgen"));
+
+    QMenu* recent = m_window->recentInstancesMenu();
+    QCOMPARE(recent->actions().first()->text(), "&1 " + QDir::toNativeSeparators(ipc));
+    DialogDriver driver([](IPCore::ModuleGenDialog* d) { d->reject(); });
+    recent->actions().first()->trigger();
+    QCOMPARE(driver.dialogsShown(), 1);
+}
+
+// The project pane lists each instance with its outputs, and its menu opens,
+// regenerates, writes a test bench and shows the folder.
+void tst_MainWindow::instanceActions()
+{
+    QTemporaryDir dir;
+    const QString d = QDir::cleanPath(dir.path());
+    QVERIFY(m_window->createProject(d + "/p.ipproj"));
+    const QString ipc = makeInstance(d);
+    QVERIFY(!ipc.isEmpty());
+    ProjectPane* pane = m_window->projectPane();
+    QCOMPARE(pane->instances(), QStringList{ipc});
+    QCOMPARE(pane->outputsOf(ipc), (QStringList{d + "/rsdp_ram.v", d + "/rsdp_ram_tmp.v",
+                                                d + "/rsdp_ram.mod"}));
+    QMenu* menu = pane->menuFor(ipc);
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << a->text();
+    QCOMPARE(texts, (QStringList{"&Open...", "&Regenerate", "Write &Test Bench",
+                                 "Change &Device...", "Show in &Folder"}));
+    const auto trigger = [&](const QString& text) {
+        for (QAction* a : pane->menuFor(ipc)->actions())
+            if (a->text() == text)
+                a->trigger();
+    };
+
+    // Regenerate: the module comes back as the instance makes it, unasked.
+    const QString module = d + "/rsdp_ram.v";
+    QFile file(module);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray generated = file.readAll();
+    file.close();
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("// edited by hand\n");
+    file.close();
+    Host::MessageBoxCatcher catcher;
+    trigger("&Regenerate");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), generated);
+    file.close();
+    QVERIFY(catcher.boxes().size() <= 1); // at most the overwrite question, answered
+
+    // Write Test Bench: beside the module, opened in an editor.
+    trigger("Write &Test Bench");
+    QVERIFY(QFileInfo::exists(d + "/rsdp_ram_tb.v"));
+    QVERIFY(m_window->editors()->openFiles().contains(d + "/rsdp_ram_tb.v"));
+
+    // Show in Folder: the instance's directory.
+    UrlCatcher urls;
+    QDesktopServices::setUrlHandler("file", &urls, "open");
+    trigger("Show in &Folder");
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(urls.urls, QList<QUrl>{QUrl::fromLocalFile(d)});
+
+    // Open (also on Enter): the instance's dialog.
+    DialogDriver driver([](IPCore::ModuleGenDialog* dlg) { dlg->reject(); });
+    trigger("&Open...");
+    QCOMPARE(driver.dialogsShown(), 1);
+}
+
+void tst_MainWindow::changeDevice_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+// The dialog re-opens the instance for the new device and estimates for it;
+// the instance file names the new device only once OK succeeded.
+void tst_MainWindow::changeDevice()
+{
+    QFETCH(bool, confirm);
+    QTemporaryDir dir;
+    const QString ipc = makeInstance(dir.path());
+    QVERIFY(!ipc.isEmpty());
+    QFile file(ipc);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QString shownDevice;
+    bool accepted = false;
+    Host::MessageBoxCatcher catcher;
+    catcher.setPolicy([](const Host::CaughtBox&) { return QMessageBox::Yes; });
+    DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+        shownDevice = dialog->device().id();
+        if (confirm)
+            accepted = confirmDialog(dialog);
+        else
+            dialog->reject();
+    });
+    QVERIFY(m_window->retargetInstance(ipc, "MX160-FG484-C7"));
+    QCOMPARE(shownDevice, QStringLiteral("MX160-FG484-C7"));
+    QCOMPARE(accepted, confirm);
+    const QSettings settings(ipc, QSettings::IniFormat);
+    QCOMPARE(settings.value("target_device").toString(),
+             confirm ? QStringLiteral("MX160-FG484-C7") : QStringLiteral("MX40-CS256-C6"));
+    if (!confirm) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+    QVERIFY(!m_window->retargetInstance(ipc, "NO-SUCH-DEVICE"));
+}
+
+// Verilog and VHDL tabs are highlighted by their language, and every tab has
+// its line numbers in a margin.
+void tst_MainWindow::editorHighlightsAndNumbers()
+{
+    QTemporaryDir dir;
+    const QString v = QDir(dir.path()).filePath("ram.v");
+    const QString vhd = QDir(dir.path()).filePath("ram.vhd");
+    {
+        QFile f(v);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("module ram (input clk);\n  // a comment\nendmodule\n");
+    }
+    {
+        QFile f(vhd);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("entity ram is\nend entity;\n");
+    }
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const struct { QString path; const char* language; } files[] = {{v, "Verilog"}, {vhd, "VHDL"}};
+    for (const auto& file : files) {
+        m_window->editors()->openFile(file.path);
+        FileEditor* editor = m_window->editors()->editorFor(file.path);
+        QVERIFY(editor);
+        QCOMPARE(editor->highlighting(), QString::fromLatin1(file.language));
+        // The keyword on the first line is drawn in a format of its own.
+        const QTextBlock first = editor->document()->firstBlock();
+        QTRY_VERIFY(!first.layout()->formats().isEmpty());
+        QVERIFY(editor->lineNumberWidth() > 0);
+        QVERIFY(editor->viewport()->geometry().left() >= editor->lineNumberWidth());
+    }
+    // A file of no known language is shown plainly.
+    const QString plain = QDir(dir.path()).filePath("notes.xyz123");
+    {
+        QFile f(plain);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("module is not a keyword here\n");
+    }
+    m_window->editors()->openFile(plain);
+    QCOMPARE(m_window->editors()->editorFor(plain)->highlighting(), QString());
+}
+
+// Ctrl+F finds in the current tab, F3 goes on round the end; two files of the
+// same name in two directories get tabs that tell them apart.
+void tst_MainWindow::editorFindAndTabs()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("a/rtl") && QDir(dir.path()).mkpath("b/rtl"));
+    const QString first = QDir(dir.path()).filePath("a/rtl/ram.v");
+    const QString second = QDir(dir.path()).filePath("b/rtl/ram.v");
+    for (const QString& path : {first, second}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("wire x;\nwire y;\nassign x = y;\n");
+    }
+    EditorArea* editors = m_window->editors();
+    editors->openFile(first);
+    QCOMPARE(editors->tabText(0), QStringLiteral("ram.v"));
+    editors->openFile(second);
+    QCOMPARE(editors->tabText(0), QDir::toNativeSeparators("a/rtl/ram.v"));
+    QCOMPARE(editors->tabText(1), QDir::toNativeSeparators("b/rtl/ram.v"));
+    editors->tabCloseRequested(0);
+    QCOMPARE(editors->tabText(0), QStringLiteral("ram.v"));
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    editors->currentEditor()->setFocus();
+    QVERIFY(!editors->findField()->isVisible());
+    QTest::keySequence(m_window.get(), QKeySequence::Find);
+    QVERIFY(editors->findField()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editors->findField()));
+    QTest::keyClicks(editors->findField(), "wire");
+    QTextCursor cursor = editors->currentEditor()->textCursor();
+    QCOMPARE(cursor.selectedText(), QStringLiteral("wire"));
+    QCOMPARE(cursor.blockNumber(), 0);
+    QTest::keySequence(m_window.get(), QKeySequence::FindNext);
+    QCOMPARE(editors->currentEditor()->textCursor().blockNumber(), 1);
+    QTest::keySequence(m_window.get(), QKeySequence::FindNext);
+    QCOMPARE(editors->currentEditor()->textCursor().blockNumber(), 0); // round the end
+    QTest::keySequence(m_window.get(), QKeySequence::FindPrevious);
+    QCOMPARE(editors->currentEditor()->textCursor().blockNumber(), 1);
+    editors->findField()->setText("nowhere");
+    QVERIFY(!editors->findNext());
+    // Escape goes back to the text and puts the field away.
+    QTest::keyClick(editors->findField(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editors->currentEditor()));
+    QVERIFY(!editors->findField()->isVisible());
+}
+
+// "Copy Instantiation" puts the instance's template on the clipboard, from
+// any of its files.
+void tst_MainWindow::copyInstantiation()
+{
+    QTemporaryDir dir;
+    const QString ipc = makeInstance(dir.path());
+    QVERIFY(!ipc.isEmpty());
+    const QString module = QDir(dir.path()).filePath("rsdp_ram.v");
+    const QString templ = QDir(dir.path()).filePath("rsdp_ram_tmp.v");
+    QFile f(templ);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY(text.contains("rsdp_ram"));
+    QApplication::clipboard()->clear();
+    m_window->editors()->openFile(module);
+    QCOMPARE(m_window->editors()->instantiationTemplate(), templ);
+    auto* button = m_window->editors()->findChild<QToolButton*>("btnCopyInstantiation");
+    QVERIFY(button && button->isEnabled());
+    button->click();
+    QCOMPARE(QApplication::clipboard()->text(), text);
+
+    // A file of no instance has none.
+    const QString other = QDir(dir.path()).filePath("other.v");
+    {
+        QFile o(other);
+        QVERIFY(o.open(QIODevice::WriteOnly));
+        o.write("module other; endmodule\n");
+    }
+    m_window->editors()->openFile(other);
+    QVERIFY(!button->isEnabled());
+    QVERIFY(!m_window->editors()->copyInstantiation());
 }
 
 QTEST_MAIN(tst_MainWindow)

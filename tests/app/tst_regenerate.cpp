@@ -122,6 +122,8 @@ private slots:
     void writesDataFile();
     void failures_data();
     void failures();
+    void retarget_data();
+    void retarget();
 
 private:
     // A fresh directory holding the typical example, edited by `edit`
@@ -298,8 +300,10 @@ void tst_Regenerate::failures_data()
     const QString v2 = editedExample(QStringLiteral("old"), Map{{"version", "2.0"}});
     QTest::newRow("wrong version")
         << v2 << QStringList{QStringLiteral("--force")}
-        << QStringList{"error: " + v2 + ": version=2.0: not 3.0; the dialog reads only format "
-                                        "version 3.0 and refuses the file"}
+        << QStringList{"Error: This version of specified IP Config file is incompatible with "
+                       "current IP Core Generator.\n",
+                       "error: " + v2 + ": not regenerated: the IP core RAM_SDP refused the "
+                                        "instance file\n"}
         << QStringList();
 
     // Values the dialog would not take as written: each is named with what
@@ -334,7 +338,7 @@ void tst_Regenerate::failures_data()
          {"DIMENSION_MATCH=67: neither 65 nor 66; the dialog would read 65"}},
         {"no Config group", Map{{"Config", QVariant()}},
          {"LANG: missing; the dialog would read 0", "DEPTH_A: missing; the dialog would read 2",
-          "DEPTH_B: missing; the dialog would read 2", "WIDTH_A: missing; the dialog would read 1",
+          "WIDTH_A: missing; the dialog would read 1", "DEPTH_B: missing; the dialog would read 2",
           "WIDTH_B: missing; the dialog would read 1", "READ: missing; the dialog would read 0",
           "RESET_MODE: missing; the dialog would read true"}},
         {"two at once", Map{{"Config/DEPTH_A", "1 024"}, {"Config/RESET_MODE", "yes"}},
@@ -362,7 +366,8 @@ void tst_Regenerate::failures_data()
         << product << QStringList{QStringLiteral("--force")}
         << QStringList{productError, productError,
                        "error: " + product + ": not regenerated: the dialog did not accept the "
-                                             "configuration (see the messages above)"}
+                                             "configuration (see the messages above); nothing "
+                                             "was changed"}
         << QStringList();
 
     const QString exists = editedExample(QStringLiteral("kept"), Map());
@@ -377,12 +382,14 @@ void tst_Regenerate::failures_data()
         QStringLiteral("badinit"),
         Map{{"Config/MEM_FILE", "badinit.mi"}, {"Config/DIMENSION_MATCH", 65}});
     writeFile(QFileInfo(badInit).absolutePath() + "/badinit.mi", "0101\n01x1\n");
-    // The configuration file and the mod file are written before the generator runs.
+    // The configuration file and the mod file, written before the generator
+    // ran, are put back.
     QTest::newRow("generator failure")
         << badInit << QStringList{QStringLiteral("--force")}
         << QStringList{"error: " + QFileInfo(badInit).absolutePath() + "/badinit.mi:2: ",
-                       "error: " + badInit + ": not regenerated: the dialog did not accept"}
-        << QStringList{"badinit.ipc", "badinit.mod"};
+                       "error: " + badInit + ": not regenerated: the dialog did not accept",
+                       "nothing was changed"}
+        << QStringList();
 
     // A copied file whose "file" key still names the original would rewrite the original.
     const QString copied = editedExample(QStringLiteral("copy"), Map{{"file", "orig"}});
@@ -443,6 +450,61 @@ void tst_Regenerate::failures()
         QCOMPARE(readFile(ipc), before);
         QCOMPARE(dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), entriesBefore);
     }
+}
+
+void tst_Regenerate::retarget_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // a part of standard error; empty on success
+
+    QTest::newRow("to a larger device") << "MX40-CS256-C6" << "MX160-FG484-C7" << 0 << QString();
+    // 64 blocks: MX40 has 40.
+    QTest::newRow("to a device it does not fit") << "MX160-FG484-C7" << "MX40-CS256-C6" << 1
+                                                 << "nothing was changed";
+    QTest::newRow("to a device the core does not support")
+        << "MX160-FG484-C7" << "EX2-QN48-C5" << 1 << "does not support EX2-QN48-C5";
+    QTest::newRow("to no known device") << "MX160-FG484-C7" << "NOPE" << 2
+                                        << "--device NOPE: not in the device catalogue";
+}
+
+// --device moves an instance to another device: generated for it and named in
+// the instance file on success, every file as it was on failure.
+void tst_Regenerate::retarget()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    // Beyond MX40 from MX160; the example's own size from MX40.
+    QMap<QString, QVariant> edit = {{"target_device", from}};
+    if (from != QLatin1String("MX40-CS256-C6"))
+        edit.insert({{"Config/DEPTH_A", 65536}, {"Config/DEPTH_B", 65536}, {"Config/WIDTH_A", 16},
+                     {"Config/WIDTH_B", 16}});
+    const QString ipc = editedExample(QStringLiteral("moved"), edit);
+    const IpgenRun made = runIpgen({QStringLiteral("regenerate"), QStringLiteral("--force"), ipc});
+    QVERIFY2(made.exitCode == 0, describe(made));
+    const QDir dir = QFileInfo(ipc).absoluteDir();
+    QMap<QString, QByteArray> before;
+    for (const QString& name : dir.entryList(QDir::Files))
+        before.insert(name, readFile(dir.filePath(name)));
+
+    const IpgenRun run = runIpgen(
+        {QStringLiteral("regenerate"), QStringLiteral("--force"), ipc, QStringLiteral("--device"), to});
+    QVERIFY2(!run.crashed && run.exitCode == exitCode, describe(run));
+    QMap<QString, QByteArray> after;
+    for (const QString& name : dir.entryList(QDir::Files))
+        after.insert(name, readFile(dir.filePath(name)));
+    if (exitCode != 0) {
+        QVERIFY2(run.err.contains(message), describe(run));
+        QVERIFY(after == before);
+        return;
+    }
+    QCOMPARE(QSettings(ipc, QSettings::IniFormat).value("target_device").toString(), to);
+    QVERIFY2(readFile(dir.filePath("moved.mod")).contains("device=" + to.toUtf8()),
+             readFile(dir.filePath("moved.mod")).constData());
+    QCOMPARE(after.keys(), before.keys());
 }
 
 QTEST_GUILESS_MAIN(tst_Regenerate)

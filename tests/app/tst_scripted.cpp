@@ -238,7 +238,7 @@ void tst_Scripted::refused_data()
         QTest::newRow(name) << create + sets << 2 << message;
     };
     row("unknown key", {"--set", "DEPTH=1"},
-        "--set DEPTH=1: unknown key 'DEPTH'; the keys are LANG, DEPTH_A, DEPTH_B, WIDTH_A, "
+        "--set DEPTH=1: unknown key 'DEPTH'; the keys are LANG, DEPTH_A, WIDTH_A, DEPTH_B, "
         "WIDTH_B, READ, RESET_MODE, MEM_FILE, DIMENSION_MATCH");
     row("lower-case key", {"--set", "depth_a=1024"}, "--set depth_a=1024: unknown key 'depth_a'");
     row("no value", {"--set", "DEPTH_A"}, "--set DEPTH_A: expected KEY=VALUE");
@@ -279,7 +279,7 @@ void tst_Scripted::refused_data()
                                    << "--set belongs to 'create', 'regenerate' and 'estimate' only";
     QTest::newRow("--json on open") << QStringList{"open", "x.ipc", "--json"} << 2
                                     << "--json belongs to 'list', 'devices', 'create', "
-                                       "'regenerate' and 'estimate' only";
+                                       "'regenerate', 'estimate', 'testbench' and 'project' only";
     QTest::newRow("mistyped command") << QStringList{"regenrate", "x.ipc"} << 2
                                       << "unknown command 'regenrate'; did you mean 'regenerate'?";
     QTest::newRow("command cut short") << QStringList{"est", "--all-devices"} << 2

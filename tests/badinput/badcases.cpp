@@ -7,8 +7,10 @@ namespace {
 const QString kInstance = QStringLiteral("{dir}/inst.ipc");
 const QStringList kRegenerate = {QStringLiteral("regenerate"), QStringLiteral("--force"), kInstance};
 
-const char kNoVersion[] = "{dir}/inst.ipc: version: missing; the dialog reads only format "
-                         "version 3.0 and refuses the file";
+// The dialog refuses an instance of another format version with its own box.
+const char kNoVersion[] = "Error: This version of specified IP Config file is incompatible with "
+                          "current IP Core Generator.\nerror: {dir}/inst.ipc: not regenerated: "
+                          "the IP core RAM_SDP refused the instance file";
 const char kUnreadable[] = "{dir}/inst.ipc: not regenerated: the dialog would not take";
 const char kNotAccepted[] = "{dir}/inst.ipc: not regenerated: the dialog did not accept";
 const char kProducts[] =
@@ -123,15 +125,14 @@ std::vector<BadCase> commandLineCases()
     std::vector<BadCase> rows;
     rows.push_back(usage("unknown command", {"frob"}, "ipgen: unknown command 'frob'"));
     rows.push_back(usage("regenerate without a file", {"regenerate"},
-                         "ipgen: 'regenerate' needs the instance file (FILE.ipc)"));
-    rows.push_back(usage("two instance files", {"regenerate", kInstance, kInstance},
-                         "ipgen: 'regenerate' takes one instance file, got"));
+                         "ipgen: 'regenerate' needs the instance files (FILE.ipc), or "
+                         "--project FILE --all"));
     rows.push_back(usage("unknown option", {"regenerate", kInstance, "--bogus"},
                          "ipgen: Unknown option 'bogus'."));
     rows.push_back(usage("option without its value", {"regenerate", kInstance, "--plugins"},
                          "ipgen: Missing value after '--plugins'."));
     rows.push_back(usage("option of another command", {"list", "--force"},
-                         "ipgen: --force belongs to 'regenerate' only"));
+                         "ipgen: --force belongs to 'regenerate' and 'testbench' only"));
 
     BadCase c = instance("missing instance file", {}, {"{dir}/none.ipc: no such file"});
     c.args = QStringList{"regenerate", "--force", "{dir}/none.ipc"};
@@ -169,8 +170,9 @@ std::vector<BadCase> commandLineCases()
     c.args = QStringList{"create", "--dir", "{dir}", "--device", "NOPE"};
     rows.push_back(c);
 
-    c = instance("missing output directory for create", {}, {"--dir {dir}/missing: not a directory"});
-    c.args = QStringList{"create", "--dir", "{dir}/missing", "--device", "MX40-CS256-C6"};
+    c = instance("output directory for create is a file", {},
+                 {"--dir {dir}/inst.ipc: not a directory"});
+    c.args = QStringList{"create", "--dir", kInstance, "--device", "MX40-CS256-C6"};
     rows.push_back(c);
 
     // The instance file's name fits, the template's does not: nothing is written.
@@ -196,11 +198,8 @@ std::vector<BadCase> instanceFileCases()
     c = instance("binary junk as instance file", {}, {kNoVersion});
     c.files.insert("inst.ipc", binaryJunk());
     rows.push_back(c);
-    rows.push_back(instance("other format version", {"version=2.0"},
-                            {"{dir}/inst.ipc: version=2.0: not 3.0; the dialog reads only format "
-                             "version 3.0 and refuses the file"}));
-    rows.push_back(instance("format version with more", {"version=3.0.1"},
-                            {"{dir}/inst.ipc: version=3.0.1: not 3.0"}));
+    rows.push_back(instance("other format version", {"version=2.0"}, {kNoVersion}));
+    rows.push_back(instance("format version with more", {"version=3.0.1"}, {kNoVersion}));
 
     // Values that are not whole numbers in the spin boxes' range are refused
     // before the dialog confirms anything, with what it would have read.
@@ -339,6 +338,21 @@ std::vector<BadCase> memoryFileCases()
                               "4: the address @3 was already given a word on line 2"));
     rows.push_back(memoryFile("directive after data", "1\n#format=hex\n",
                               "2: \"#format=hex\" comes after the first data word (line 1)"));
+    rows.push_back(memoryFile("C prefix", "0x1\n",
+                              "1: bad word \"0x1\": \"0x\" is the prefix of C and Python "
+                              "hexadecimal numbers, which this file does not take: its words are "
+                              "binary digits"));
+    rows.push_back(memoryFile("UTF-16 text", QByteArray("\xff\xfe" "1\0\n\0", 6),
+                              " the file is UTF-16 text (it starts with the UTF-16 byte-order "
+                              "mark FF FE), as PowerShell and some Windows editors save text; "
+                              "save it as UTF-8 or ASCII"));
+    // Read in the format of its content, and the messages say which.
+    BadCase hex = memoryFile("Intel HEX with a bad checksum", ":0100000001FF\n:00000001FF\n",
+                             "1: the record \":0100000001FF\" has the checksum FF; its bytes "
+                             "give FE");
+    hex.messages.insert(1, QStringLiteral("{dir}/m.mi: read as Intel HEX (by its content: its "
+                                          "first record starts with \":\")"));
+    rows.push_back(hex);
     return rows;
 }
 

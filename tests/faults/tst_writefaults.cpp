@@ -4,9 +4,8 @@
 // size limit (ulimit -f), and, where this process may mount one, a small
 // tmpfs filled to several levels. After each run either the exit status is 0
 // and every file holds its complete new content, or the status is non-zero,
-// standard error names the file and the system's reason, that file is as it
-// was, and every other file is its old or its complete new self; no
-// temporary file is left behind.
+// standard error names the file and the system's reason, and every file is
+// as it was; no temporary file is left behind.
 
 #include "ipgenprocess.h"
 #include "testfiles.h"
@@ -229,8 +228,8 @@ void tst_WriteFaults::checkOutcome(const Instance& instance, const QString& dir,
         if (run.exitCode == 0)
             QVERIFY2(isNew, qPrintable(QStringLiteral("exit 0, but %1 is the old file\n%2")
                                            .arg(name, QString::fromLocal8Bit(describe(run)))));
-        else if (name == failedOutput)
-            QVERIFY2(isOld, qPrintable(QStringLiteral("%1 failed but was replaced\n%2")
+        else
+            QVERIFY2(isOld, qPrintable(QStringLiteral("the run failed but %1 was replaced\n%2")
                                            .arg(name, QString::fromLocal8Bit(describe(run)))));
     }
     if (run.exitCode != 0) {

@@ -1,5 +1,6 @@
 // Initialization files in every format: readInitFile on any bytes, in the
-// format chosen by the first byte, for a port whose depth and width come
+// format the extension chosen by the first byte names, or (the first byte's
+// top bit set) readInitFileByContent, in the format the content shows, for a port whose depth and width come
 // from the next four, handed over by a source that returns the bytes in
 // chunks of sizes taken from the input, so that lines, words, comments and
 // a byte-order mark fall across the reader's buffer in every way. A file
@@ -19,8 +20,10 @@
 
 namespace {
 
-const std::string kSources[] = {"fuzz.mi",  "fuzz.mem", "fuzz.memb",
-                                "fuzz.hex", "fuzz.mif", "fuzz.coe"};
+const std::string kSources[] = {"fuzz.mi",  "fuzz.mem", "fuzz.memb", "fuzz.hex",
+                                "fuzz.mif", "fuzz.coe", "fuzz.raw", "fuzz.bin",
+                                "fuzz.ihx", "fuzz.vmem", "fuzz.dat", "fuzz"};
+constexpr std::size_t kSourceCount = sizeof kSources / sizeof kSources[0];
 
 // A .mif range fills every address up to the depth: keep depths at a size
 // that runs fast.
@@ -56,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 6)
         return 0;
-    const std::size_t choice = data[0] % 6;
+    const bool byContent = (data[0] & 0x80) != 0;
+    const std::size_t choice = (data[0] & 0x7f) % kSourceCount;
     const std::int64_t width = 1 + (std::int64_t(data[1]) | std::int64_t(data[2]) << 8) % kMaxWidth;
     const std::int64_t depth =
         2 + (std::int64_t(data[3]) | std::int64_t(data[4]) << 8) % (kMaxDepth - 1);
@@ -69,8 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string& source = kSources[choice];
     ChunkedSource input(text, sizes);
-    const rsdp::MiContent content = rsdp::readInitFile(
-        rsdp::initFormatForPath(source), input, source, rsdp::MiPort{"port A", depth, width});
+    const rsdp::MiPort port{"port A", depth, width, 1 + std::int64_t(data[2] % 64), "port B"};
+    const rsdp::MiContent content =
+        byContent ? rsdp::readInitFileByContent(source, input, source, port)
+                  : rsdp::readInitFile(rsdp::initFormatForPath(source), input, source, port);
     checkContent(content, source, depth, width);
+    if (byContent)
+        FUZZ_CHECK(!content.format.empty() || !content.errors.empty());
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "atomicwrite.h"
 #include "testfiles.h"
+#include "host/filetransaction.h"
 #include "host/writtenfiles.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <cstring>
 
 #include <fcntl.h>
@@ -90,6 +92,8 @@ private slots:
     void longNames_data();
     void longNames();
     void injectorSeesUnnamedFiles();
+    void transactionRollsBack_data();
+    void transactionRollsBack();
 };
 
 void tst_AtomicWrite::writesAllAndRecordsThem()
@@ -433,6 +437,82 @@ void tst_AtomicWrite::injectorSeesUnnamedFiles()
     QCOMPARE(error, EIO);
     QCOMPARE(::write(fd, "x", 1), ssize_t(1));
     ::close(fd);
+}
+
+// Several writes in one transaction: a roll back leaves every file as it was
+// before the first (an existing file written twice included, a symbolic link
+// still a link), created files gone, nothing else left behind, and the
+// written files' list without them; a commit keeps the new files only.
+void tst_AtomicWrite::transactionRollsBack_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::addColumn<bool>("nested"); // the writes in an inner transaction, which joins
+    QTest::addColumn<bool>("hardLinks");
+    QTest::newRow("rolled back") << false << false << true;
+    QTest::newRow("rolled back, no hard links") << false << false << false;
+    QTest::newRow("inner one joins, outer rolls back") << false << true << true;
+    QTest::newRow("committed") << true << false << true;
+}
+
+void tst_AtomicWrite::transactionRollsBack()
+{
+    QFETCH(bool, commit);
+    QFETCH(bool, nested);
+    QFETCH(bool, hardLinks);
+    QTemporaryDir dir;
+    const QString ipc = dir.filePath("a.ipc"), mod = dir.filePath("a.mod");
+    const QString module = dir.filePath("a.v"), data = dir.filePath("real.memh");
+    const QString link = dir.filePath("a.v.memh");
+    QVERIFY(writeFile(ipc, "old ipc"));
+    QVERIFY(writeFile(data, "old data"));
+    QVERIFY(QFile::link(data, link));
+    QVERIFY(::chmod(QFile::encodeName(ipc).constData(), 0640) == 0);
+    const QStringList before = entries(dir.path());
+    QString notes;
+    {
+        std::unique_ptr<Fault> noLinks;
+        if (!hardLinks)
+            noLinks.reset(new Fault("link,linkat", 0, "EPERM", dir.path()));
+        Host::FileTransaction transaction;
+        {
+            std::unique_ptr<Host::FileTransaction> inner;
+            if (nested)
+                inner.reset(new Host::FileTransaction);
+            QCOMPARE(Host::writeFileAtomically(ipc, "new ipc"), QString());
+            QCOMPARE(Host::writeFileAtomically(mod, "new mod"), QString());
+            QCOMPARE(Host::writeFilesAtomically({{module, "new v"}, {link, "new data"}}),
+                     QString());
+            QCOMPARE(Host::writeFileAtomically(ipc, "newer ipc"), QString());
+            if (inner) {
+                inner->commit();
+                QCOMPARE(inner->rollBack(), QString());
+            }
+        }
+        QCOMPARE(transaction.filesWritten(), 4);
+        QCOMPARE(readFile(ipc), QByteArray("newer ipc"));
+        QCOMPARE(readFile(data), QByteArray("new data"));
+        if (commit)
+            transaction.commit();
+        else
+            notes = transaction.rollBack();
+    }
+    QCOMPARE(notes, QString());
+    if (commit) {
+        QCOMPARE(readFile(ipc), QByteArray("newer ipc"));
+        QCOMPARE(readFile(mod), QByteArray("new mod"));
+        QCOMPARE(readFile(data), QByteArray("new data"));
+        QCOMPARE(entries(dir.path()), (QStringList{"a.ipc", "a.mod", "a.v", "a.v.memh",
+                                                   "real.memh"}));
+        // In the order of their last writes.
+        QCOMPARE(Host::writtenFiles(), (QStringList{mod, module, link, ipc}));
+        return;
+    }
+    QCOMPARE(readFile(ipc), QByteArray("old ipc"));
+    QCOMPARE(modeOf(ipc), mode_t(0640));
+    QCOMPARE(readFile(data), QByteArray("old data"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(Host::writtenFiles(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_AtomicWrite)

@@ -321,9 +321,14 @@ void tst_HostFiles::writersReportFailures()
             qunsetenv(variable);
     }
     QVERIFY(!written);
-    QVERIFY2(log.joined().contains(path + ": cannot write the file: "
-                                   + QString::fromLocal8Bit(std::strerror(errnoValue))),
-             qPrintable(log.joined()));
+    const QString reason = QString::fromLocal8Bit(std::strerror(errnoValue));
+    // A change to a project begins with writing its lock file beside it: a
+    // failing write fails there first.
+    const QString expected = writer == "project file" && call == "write"
+                                 ? path + ": cannot create the lock file " + path + ".lock: "
+                                       + reason
+                                 : path + ": cannot write the file: " + reason;
+    QVERIFY2(log.joined().contains(expected), qPrintable(log.joined()));
     QCOMPARE(readAll(path), before);
     struct stat st;
     QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);

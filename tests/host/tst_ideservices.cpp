@@ -120,7 +120,7 @@ void tst_IdeServices::editorForMissingFile()
 void tst_IdeServices::memoryFileFilter()
 {
     QCOMPARE(Core::IdeCore::mimeDatabase()->findByType("text/mi").filterString(),
-             QString("Memory Initialization File (*.mi)"));
+             QString("Memory Initialization File (*.mi *.mem *.memh *.memb *.bin *.hex *.mif *.coe)"));
     QVERIFY(Core::IdeCore::mimeDatabase()->findByType("text/none").isNull());
 }
 

@@ -37,6 +37,10 @@ std::string sourceName(InitFormat format)
         return "boot.mif";
     case InitFormat::Coe:
         return "boot.coe";
+    case InitFormat::IntelHex:
+        return "boot.ihx";
+    case InitFormat::RawImage:
+        return "boot.raw";
     }
     return {};
 }
@@ -365,17 +369,17 @@ void TestInitFormats::mifFiles_data()
     bad("negative unsigned", M, h + "DATA_RADIX=UNS;\nCONTENT BEGIN\n0 : -1;\nEND;",
         "boot.mif:5: bad word \"-1\": '-' is not a decimal digit");
     bad("address beyond the depth", M, kMifHead + "10 : 1;\nEND;\n",
-        "boot.mif:6: the address @10 (16) is at or beyond the depth of port A, 16");
+        "boot.mif:6: the address 10 (16) is at or beyond the depth of port A, 16");
     bad("a list past the depth", M, kMifHead + "e : 1\n2 3;\nEND;\n",
-        "boot.mif:7: this word would be at address @10 (16), at or beyond the depth of port A, 16");
+        "boot.mif:7: this word would be at address 10 (16), at or beyond the depth of port A, 16");
     bad("a range past the depth", M, kMifHead + "[8..10] : 1;\nEND;\n",
-        "boot.mif:6: the address @10 (16) is at or beyond the depth of port A, 16");
+        "boot.mif:6: the address 10 (16) is at or beyond the depth of port A, 16");
     bad("a range with more words than addresses", M, kMifHead + "[1..2] : 1 2\n3;\nEND;\n",
         "boot.mif:7: more words than the range [1..2] has addresses");
     bad("a range backwards", M, kMifHead + "[5..2] : 1;\nEND;\n",
         "boot.mif:6: the range [5..2] runs backwards");
-    bad("address given twice", M, kMifHead + "1 : 1;\n[0..3] : 0;\nEND;\n",
-        "boot.mif:7: the address @1 was already given a word on line 6");
+    bad("address given twice", M, kMifHead + "1 : 1;\n1 : 0;\nEND;\n",
+        "boot.mif:7: the address 1 was already given a word on line 6");
     bad("address not in its radix", M, kMifHead + "g : 1;\nEND;\n",
         "boot.mif:6: the address \"g\" is not a hexadecimal number (ADDRESS_RADIX)");
     bad("entry without ';'", M, kMifHead + "0 : 1\n1 : 2;\nEND;\n",
@@ -427,7 +431,7 @@ void TestInitFormats::coeFiles_data()
     bad("too wide", C, kCoeHead + "\n100;\n",
         "boot.coe:4: the word \"100\" needs 9 bits; port A words are 8 bits wide");
     bad("more words than the depth", C, kCoeHead + QByteArray("1, ").repeated(16) + "\n1;\n",
-        "boot.coe:4: this word would be at address @10 (16), at or beyond the depth of port A, 16");
+        "boot.coe:4: this word would be at address 10 (16), at or beyond the depth of port A, 16");
     bad("unknown keyword", C, "radix=16;\n",
         "boot.coe:1: expected memory_initialization_radix or memory_initialization_vector, got "
         "\"radix\"");
@@ -546,10 +550,12 @@ void TestInitFormats::stopsAtTheDepth_data()
     const char* beyond = "this word would be at address @400 (1024), at or beyond the depth";
     QTest::newRow(".mi") << InitFormat::Mi << QByteArray() << QByteArray("1\n") << beyond;
     QTest::newRow(".mem") << InitFormat::MemHex << QByteArray() << QByteArray("1 ") << beyond;
+    // .mif and .coe files show addresses in their own radix.
+    const char* beyondInRadix = "this word would be at address 400 (1024), at or beyond the depth";
     QTest::newRow(".mif list") << InitFormat::Mif
                                << QByteArray("WIDTH=8;DEPTH=1024;CONTENT BEGIN 0 :")
-                               << QByteArray(" 1") << beyond;
-    QTest::newRow(".coe") << InitFormat::Coe << kCoeHead << QByteArray("1,") << beyond;
+                               << QByteArray(" 1") << beyondInRadix;
+    QTest::newRow(".coe") << InitFormat::Coe << kCoeHead << QByteArray("1,") << beyondInRadix;
     QTest::newRow("Intel HEX, one long line")
         << InitFormat::Hex << QByteArray(":") << QByteArray("00")
         << "the line is longer than 1048576 bytes";

@@ -15,6 +15,9 @@ HOST_EXPORT void recordWrittenFile(const QString& path);
 // The absolute, cleaned paths recorded so far, each once, in order.
 HOST_EXPORT QStringList writtenFiles();
 
+// Forgets one recorded file: a write that was undone (Host::FileTransaction).
+HOST_EXPORT void forgetWrittenFile(const QString& path);
+
 // Forgets the files recorded so far (before a new run).
 HOST_EXPORT void clearWrittenFiles();
 

@@ -17,6 +17,20 @@ namespace IPCore {
 
 class ModuleGenDialogPrivate;
 
+// How a core's dialog tells a host which of its widgets holds which option of
+// its instance file, so that the host needs no table of the core's options:
+// the widget carries the dynamic property kOptionKeyProperty, the option's key
+// in the group "Config". A spin box holds a whole number, a combo box an item
+// index, a line edit a text; several checkable buttons of one key each carry
+// kOptionValueProperty, the text the file holds when that button is checked.
+// kOptionOptionalProperty (true): the file may lack the option;
+// kOptionWithProperty: the option is stored only together with a non-empty
+// value of the key it names.
+constexpr char kOptionKeyProperty[] = "ipcoreOption";
+constexpr char kOptionValueProperty[] = "ipcoreValue";
+constexpr char kOptionOptionalProperty[] = "ipcoreOptional";
+constexpr char kOptionWithProperty[] = "ipcoreWith";
+
 // The generic module-generation dialog that IP cores derive their
 // configuration dialogs from: general page (module name, file name, output
 // language and directory, target device), the core's own tabs, a pin symbol,
@@ -53,6 +67,8 @@ public:
 
     // Setters for the core.
     void uiSetLanguageIndex(int index);
+    // The key under which the core stores the language index in "Config".
+    void uiSetLanguageKey(const QString& key);
     void uiSetLabelText(const QString& text);
     void uiSetModuleName(const QString& name);
     void uiSetDefaultFileName(const QString& name);

@@ -27,7 +27,9 @@ class ModuleGenDialogPrivate : public QObject
 public:
     explicit ModuleGenDialogPrivate(ModuleGenDialog* dialog);
 
+    // The frame (modulegendialog.cpp) around the general page (generalpage.cpp).
     void buildUi();
+    QWidget* buildGeneralPage();
     void showDevice();
     void browseOutputDir();
     void showHelp();
@@ -40,7 +42,7 @@ public:
     // OK: runs the core's accept() and shows the errors it left in a box.
     void confirm();
     // The first ten errors, and how many more there are.
-    static QString failureText(const QStringList& errors);
+    static QString failureText(const QStringList& errors, bool restored);
     // Enter that no field took: presses a focused button, else does nothing.
     bool handleEnter();
     // The push buttons under parent stop being automatic defaults; the dialog
@@ -64,6 +66,7 @@ public:
     bool deviceKnown = true;  // false: the id of a configuration file the catalogue lacks
     bool creating = false;    // set by setCreating(): estimate once when first shown
     bool shown = false;
+    bool fileNameEdited = false; // the user typed a file name: it no longer follows the module's
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

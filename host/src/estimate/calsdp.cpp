@@ -6,6 +6,7 @@
 // cannot be mistaken for today's estimate.
 
 #include "host/estimatorhook.h"
+#include "host/estimaterecorder.h"
 #include "ipcore/ipcorefunctions.h"
 
 #include "devicecatalogue.h"
@@ -126,9 +127,11 @@ numRecord calSdp(std::string device, int depthA, int widthA, int depthB, int wid
         hook = Host::currentHook();
     }
     numRecord record;
-    if (hook && hook(call, record))
-        return record;
-    return Host::estimate(call);
+    if (!hook || !hook(call, record))
+        record = Host::estimate(call);
+    if (Host::EstimateRecorder* recorder = Host::EstimateRecorder::active())
+        recorder->record(record);
+    return record;
 }
 
 } // namespace IPCore

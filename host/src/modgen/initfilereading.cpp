@@ -1,5 +1,6 @@
 #include "initfilereading.h"
 
+#include "host/inputfiles.h"
 #include "host/messages.h"
 #include "regularfilesource.h"
 
@@ -28,13 +29,20 @@ bool readInitFile(const QString& given, const QString& baseDir, const rsdp::SdpC
                     + QStringLiteral("the initialization file %1 %2").arg(path, file.problem()));
         return false;
     }
+    Host::recordInputFile(path);
     const bool portA = match == rsdp::InitMatch::PortA;
     const rsdp::MiPort port{portA ? "port A" : "port B", portA ? memory.depthA : memory.depthB,
-                            portA ? memory.widthA : memory.widthB};
+                            portA ? memory.widthA : memory.widthB,
+                            portA ? memory.widthB : memory.widthA, portA ? "port B" : "port A"};
     const std::string source = path.toStdString();
-    content = rsdp::readInitFile(rsdp::initFormatForPath(source), file, source, port);
-    if (content.errors.empty())
+    content = rsdp::readInitFileByContent(source, file, source, port);
+    if (content.errors.empty()) {
+        for (const std::string& warning : content.warnings)
+            Host::warning(QString::fromStdString(warning));
+        for (const std::string& note : content.notes)
+            Host::info(QString::fromStdString(note));
         return true;
+    }
     for (const std::string& error : content.errors)
         Host::error(QString::fromStdString(error));
     return false;

@@ -14,14 +14,17 @@ namespace Host {
 QString initFilePath(const QString& given, const QString& baseDir);
 
 // Reads the initialization file `given` (resolved by initFilePath()) for the
-// port `match` of `memory`, in the format its extension names, streamed
-// through a RegularFileSource. This is how the module generator reads it, and
+// port `match` of `memory`, in the format its content is in (the extension
+// as a hint, see rsdp::readInitFileByContent()), streamed through a
+// RegularFileSource. This is how the module generator reads it, and
 // everything else that needs an instance's initial content reads it here.
 //
 // False after reporting each fault with Host::error(): a file that cannot be
 // opened as `where` followed by "the initialization file PATH <why>" (`where`
 // places the name, e.g. "ram.mod:12: "), and a bad content with the reader's
-// own "file:line: reason" messages. True with the words in `content`.
+// own "file:line: reason" messages. True with the words in `content` and the
+// format read in `content.format`, after sending the reader's warnings with
+// Host::warning() and its notes with Host::info().
 bool readInitFile(const QString& given, const QString& baseDir, const rsdp::SdpConfig& memory,
                   rsdp::InitMatch match, const QString& where, rsdp::MiContent& content);
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "modgen/countingsequence.h"
 #include "modgen/mifile.h"
 #include "modgen/packedwords.h"
+#include "modgen/wordsyntax.h"
 
 #include <cstdint>
 #include <string>
@@ -9,31 +11,12 @@
 #include <vector>
 
 // What every reader of an initialization file shares, whatever its format:
-// the words' digits, and the checks of each word against the matched port
-// (its depth, its width, each address once), with the same messages for the
-// same faults.
+// the checks of each word against the matched port (its depth, its width,
+// each address once), with the same messages for the same faults.
 
 namespace rsdp {
 
 class TextInput;
-
-// How a word is written.
-struct WordSyntax {
-    enum class Underscores {
-        None,           // "_" is not part of a word
-        BetweenDigits,  // one "_" at a time, between two digits
-        AfterFirstDigit // any "_" after the first digit (Verilog numbers)
-    };
-    int radix = 2;         // 2, 8, 10 or 16
-    bool negative = false; // in radix 10, a leading "-" (two's complement in the width)
-    Underscores underscores = Underscores::None;
-};
-
-// The name of a radix in messages: "binary", "octal", "decimal", "hexadecimal".
-const char* radixName(int radix);
-
-// "@3f": an address as a message shows it.
-std::string hexAddress(std::uint64_t address);
 
 // The words of one file for one port, checked as they come. Reading goes on
 // after most errors so that a file's faults are listed together (the first
@@ -48,8 +31,23 @@ public:
     const std::string& source() const { return m_source; }
     const MiPort& port() const { return m_port; }
 
-    // An error at `line`; reading goes on.
+    // An error at `line` (0: about the whole file); reading goes on.
     void fail(int line, const std::string& message);
+    // A doubt about a good file, and a note on it, at `line` (0: the whole file).
+    void warn(int line, const std::string& message);
+    void note(int line, const std::string& message);
+
+    // Addresses in messages as the file writes them: in `radix` (0, the
+    // default: "@3f (63)", as Verilog memory files and .mi files write them).
+    void setAddressRadix(int radix) { m_addressRadix = radix; }
+    // An address as messages show it.
+    std::string shownAddress(std::uint64_t address) const;
+
+    // From here on, a word at an address given before replaces the earlier
+    // one when either comes from a range (addWord() with `fromRange`); two
+    // words that come from no range stay an error. Off by default: every
+    // address given twice is an error.
+    void allowRangeOverrides() { m_rangeOverrides = true; }
     // An error after which nothing more of the file is read.
     void stop(int line, const std::string& message);
     // Whether the reader must stop reading: after stop().
@@ -64,7 +62,8 @@ public:
     // The word written as `text` at `address`, read at `line`: its digits in
     // `syntax`, within the width, inside the depth (else reading stops), at
     // an address not given before.
-    void addWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax, int line);
+    void addWord(std::uint64_t address, std::string_view text, const WordSyntax& syntax, int line,
+                 bool fromRange = false);
     // addWord() for each of the lines that `text` begins with, each a plain
     // word (nothing but digits that fit one limb, inside the depth and the
     // width) ending in "\n" or "\r\n", at the addresses from `address`
@@ -94,15 +93,28 @@ private:
     }
     bool beyondDepth(std::uint64_t address, int line);
     // The word just appended came from `line`.
-    void placed(int line)
+    // `digits`: the digits it was written with in `radix` (0: not counted).
+    void placed(int line, std::size_t digits = 0, int radix = 0)
     {
         m_lines.push_back(line);
+        if (digits != 0)
+            countDigits(digits, digits, radix);
+        if (m_rangeOverrides)
+            m_fromRange.push_back(m_placingRange);
         if (m_words.size() >= m_compactAt)
             compactGrown();
     }
     // compact(), and the next compact() once the words have doubled.
     void compactGrown();
     void compact();
+    void countDigits(std::size_t fewest, std::size_t most, int radix)
+    {
+        m_fewestDigits = std::min(m_fewestDigits, fewest);
+        m_mostDigits = std::max(m_mostDigits, most);
+        m_digitRadix = m_digitRadix == 0 || m_digitRadix == radix ? radix : -1;
+    }
+    // The warning that the words' digits suit the other port's width.
+    void checkDigits();
 
     const std::string& m_source;
     const MiPort& m_port;
@@ -112,6 +124,17 @@ private:
     std::size_t m_compactAt = 4096; // compact() when m_words reaches this size
     std::vector<std::uint64_t> m_scratch; // a decimal word's value while it is worked out
     std::vector<std::string> m_errors;
+    std::vector<std::string> m_warnings;
+    std::vector<std::string> m_notes;
+    int m_addressRadix = 0;
+    bool m_rangeOverrides = false;
+    bool m_placingRange = false;    // the word being placed comes from a range
+    std::vector<bool> m_fromRange;  // with m_rangeOverrides: whether each of m_words did
+    // The digits of the words written in radix 2, 8 or 16: fewest and most,
+    // and the radix (0: no such word yet; -1: more than one radix).
+    std::size_t m_fewestDigits = SIZE_MAX;
+    std::size_t m_mostDigits = 0;
+    int m_digitRadix = 0;
     std::size_t m_suppressed = 0;
     bool m_stopped = false;
 };

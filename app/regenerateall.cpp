@@ -1,0 +1,191 @@
+#include "regenerateall.h"
+
+#include "batchreport.h"
+#include "instancejobs.h"
+
+#include "core/projectmanager.h"
+#include "host/messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QVector>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace IPGen {
+
+namespace {
+
+void writeText(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// Each line of a run's output with the instance in front.
+QString prefixed(const QString& instance, const QByteArray& output)
+{
+    QString text;
+    const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == lines.size() - 1 && lines.at(i).isEmpty())
+            break;
+        text += QStringLiteral("%1: %2\n").arg(instance, lines.at(i));
+    }
+    return text;
+}
+
+// The progress line on a terminal: drawn at the bottom of standard error,
+// wiped before any other text goes there or to standard output.
+class Progress
+{
+public:
+    explicit Progress(int total) : m_total(total), m_shown(::isatty(STDERR_FILENO) == 1) {}
+
+    void wipe()
+    {
+        if (m_shown && m_drawn)
+            writeText(stderr, QStringLiteral("\r\033[K"));
+        m_drawn = false;
+    }
+    void draw(int finished, int failed)
+    {
+        if (!m_shown)
+            return;
+        QString text = QStringLiteral("[%1/%2] regenerated").arg(finished).arg(m_total);
+        if (failed > 0)
+            text += QStringLiteral(", %1 failed").arg(failed);
+        writeText(stderr, QStringLiteral("\r\033[K") + text);
+        m_drawn = true;
+    }
+
+private:
+    int m_total;
+    bool m_shown;
+    bool m_drawn = false;
+};
+
+// The document of an instance's run, or one that says why there is none.
+QJsonObject instanceDocument(const JobResult& result, const QString& instance)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(result.out, &error);
+    if (!result.crashed && error.error == QJsonParseError::NoError && doc.isObject())
+        return doc.object();
+    QJsonObject entry;
+    const int code = result.crashed ? ExitFailure : result.exitCode;
+    entry.insert(QStringLiteral("command"), QStringLiteral("regenerate"));
+    entry.insert(QStringLiteral("instance"), instance);
+    entry.insert(QStringLiteral("exitCode"), code);
+    entry.insert(QStringLiteral("status"), exitStatusName(code));
+    entry.insert(QStringLiteral("meaning"), exitStatusMeaning(code));
+    QJsonObject message;
+    message.insert(QStringLiteral("kind"), QStringLiteral("error"));
+    message.insert(QStringLiteral("text"),
+                   result.crashed ? result.failure
+                                  : QStringLiteral("the run printed no JSON document"));
+    entry.insert(QStringLiteral("messages"), QJsonArray{message});
+    return entry;
+}
+
+} // namespace
+
+QStringList projectInstances(const QStringList& projectFiles)
+{
+    QStringList instances;
+    for (const QString& file : projectFiles) {
+        const QFileInfo info(file);
+        const QString ipc = info.absoluteDir().filePath(info.completeBaseName()
+                                                        + QStringLiteral(".ipc"));
+        if (ipc != file && QFileInfo(ipc).isFile() && !instances.contains(ipc))
+            instances << ipc;
+    }
+    return instances;
+}
+
+int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& request)
+{
+    BatchReport report(QStringLiteral("regenerate"), request.json);
+    QStringList instances;
+    for (const QString& f : request.files)
+        if (!instances.contains(f))
+            instances << f;
+    if (request.all) {
+        if (!Core::ProjectManager::openProject(options.project))
+            return report.finish(ExitFailure);
+        const QStringList listed =
+            projectInstances(Core::ProjectManager::currentProject()->files());
+        if (listed.isEmpty() && instances.isEmpty()) {
+            Host::error(QStringLiteral("%1: the project lists no instance (a module file with "
+                                       "its .ipc beside it)")
+                            .arg(QDir::toNativeSeparators(options.project)));
+            return report.finish(ExitFailure);
+        }
+        for (const QString& f : listed) {
+            const QString shown = QDir::current().relativeFilePath(f);
+            if (!instances.contains(f) && !instances.contains(shown))
+                instances << (shown.startsWith(QLatin1String("../")) ? f : shown);
+        }
+    }
+
+    QList<QStringList> runs;
+    for (int i = 0; i < instances.size(); ++i) {
+        QStringList args{QStringLiteral("regenerate"), instances.at(i)};
+        args << request.instanceOptions;
+        runs << args;
+    }
+
+    const int jobs = request.jobs > 0 ? request.jobs : std::max(1, QThread::idealThreadCount());
+    Progress progress(instances.size());
+    QVector<QJsonObject> documents(instances.size());
+    QList<int> failedRuns;
+    int finished = 0;
+    int worst = ExitOk;
+    runJobs(QCoreApplication::applicationFilePath(), runs, jobs, [&](const JobResult& result) {
+        const QString instance = QDir::toNativeSeparators(instances.at(result.index));
+        const bool ok = !result.crashed && result.exitCode == ExitOk;
+        progress.wipe();
+        if (request.json)
+            documents[result.index] = instanceDocument(result, instance);
+        else
+            writeText(stdout, prefixed(instance, result.out));
+        writeText(stderr, prefixed(instance, result.err));
+        if (result.crashed)
+            writeText(stderr, QStringLiteral("%1: error: %2\n").arg(instance, result.failure));
+        ++finished;
+        if (!ok) {
+            failedRuns << result.index;
+            const int code = result.crashed ? int(ExitFailure) : result.exitCode;
+            if (worst == ExitOk || code == ExitFailure)
+                worst = code == ExitUsage ? ExitUsage : ExitFailure;
+        }
+        progress.draw(finished, failedRuns.size());
+    });
+    progress.wipe();
+    std::sort(failedRuns.begin(), failedRuns.end());
+    QStringList failed;
+    for (int i : failedRuns)
+        failed << QDir::toNativeSeparators(instances.at(i));
+
+    QJsonArray entries;
+    for (const QJsonObject& d : documents)
+        entries.append(d);
+    report.insert(QStringLiteral("instances"), entries);
+    QJsonArray failedList;
+    for (const QString& f : failed)
+        failedList.append(f);
+    report.insert(QStringLiteral("failed"), failedList);
+    if (!failed.isEmpty())
+        Host::error(QStringLiteral("%1 of %2 instances not regenerated: %3")
+                        .arg(failed.size())
+                        .arg(instances.size())
+                        .arg(failed.join(QStringLiteral(", "))));
+    return report.finish(worst);
+}
+
+} // namespace IPGen

@@ -1,0 +1,150 @@
+#include "ipcore/modulegendialog.h"
+
+#include "atomicwrite.h"
+#include "host/dryconfirmation.h"
+
+#include "model/identifiers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+// The checks of the general page's file options, and the boxes that report
+// them, before a core's dialog writes anything.
+
+namespace IPCore {
+
+namespace {
+
+const char errorTitle[] = "Error";
+
+// Module file, second output file and configuration file of an instance;
+// for Verilog also the data file that a module with an initialization file
+// reads its power-up content from.
+QStringList instanceFiles(const QString& dir, const QString& name, FileType type)
+{
+    const QString ext = type == Verilog ? QStringLiteral(".v") : QStringLiteral(".vhd");
+    const QString base = dir + QLatin1Char('/') + name;
+    QStringList files = {base + ext, base + QLatin1String("_tmp") + ext,
+                         base + QLatin1String(".ipc")};
+    if (type == Verilog)
+        files << base + ext + QLatin1String(".memh");
+    return files;
+}
+
+// The files of an instance and its mod file whose names the file system would
+// refuse, so that none is written when one of them cannot be.
+QStringList nameLengthProblems(const QString& dir, const QString& name, FileType type)
+{
+    QStringList problems;
+    QStringList files = instanceFiles(dir, name, type);
+    files << dir + QLatin1Char('/') + name + QLatin1String(".mod");
+    for (const QString& f : files) {
+        const QString problem = Host::pathLengthProblem(f);
+        if (!problem.isEmpty())
+            problems << QStringLiteral("\"%1\": %2.").arg(QDir::toNativeSeparators(f), problem);
+    }
+    return problems;
+}
+
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList ModuleGenDialog::checkFileOptions() const
+{
+    QStringList errors;
+    if (moduleName().isEmpty())
+        errors << QStringLiteral("The module name is empty.");
+
+    const QString name = fileName();
+    if (name.isEmpty()) {
+        errors << QStringLiteral("The file name is empty.");
+    } else {
+        if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+            errors << QStringLiteral("The file name \"%1\" contains a path separator; "
+                                     "choose the directory under \"Output directory\".")
+                          .arg(name);
+        if (name.contains(QLatin1String("..")))
+            errors << QStringLiteral("The file name \"%1\" contains \"..\".").arg(name);
+        if (hasControlCharacter(name))
+            errors << QStringLiteral("The file name contains a control character.");
+    }
+
+    const QString dir = createPath();
+    const QString shown = QDir::toNativeSeparators(dir);
+    const QFileInfo info(dir);
+    if (dir.isEmpty())
+        errors << QStringLiteral("The output directory is empty.");
+    else if (!info.exists())
+        errors << QStringLiteral("The output directory \"%1\" does not exist.").arg(shown);
+    else if (!info.isDir())
+        errors << QStringLiteral("The output directory \"%1\" is not a directory.").arg(shown);
+    else if (!info.isWritable())
+        errors << QStringLiteral("The output directory \"%1\" cannot be written.").arg(shown);
+    else if (!name.isEmpty())
+        errors << nameLengthProblems(dir, name, fileType());
+    return errors;
+}
+
+void ModuleGenDialog::showErrorMsg(const QStringList& errors)
+{
+    if (errors.isEmpty())
+        return;
+    QMessageBox::warning(this, QString::fromLatin1(errorTitle),
+                         errors.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool ModuleGenDialog::checkModuleName()
+{
+    const bool verilog = fileType() == Verilog;
+    const QString language = verilog ? QStringLiteral("Verilog") : QStringLiteral("VHDL");
+    const QString name = moduleName();
+    // A control character (a NUL above all) would garble the message that
+    // quotes the name, so such a name is refused without quoting it.
+    if (hasControlCharacter(name)) {
+        QMessageBox::warning(this, QString::fromLatin1(errorTitle),
+                             QStringLiteral("The module name contains a control character; "
+                                            "it cannot be used in %1.")
+                                 .arg(language),
+                             QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    const std::string problem = rsdp::identifierProblem(
+        name.toStdString(), verilog ? rsdp::HdlLanguage::Verilog : rsdp::HdlLanguage::Vhdl);
+    if (problem.empty())
+        return true;
+    QMessageBox::warning(this, QString::fromLatin1(errorTitle),
+                         QStringLiteral("The module name \"%1\" cannot be used in %2.\n%3")
+                             .arg(name, language, QString::fromStdString(problem)),
+                         QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
+bool ModuleGenDialog::checkFileExisting()
+{
+    // A confirmation that writes nothing overwrites nothing.
+    if (Host::DryConfirmation::active())
+        return true;
+    QStringList existing;
+    for (const QString& f : instanceFiles(createPath(), fileName(), fileType()))
+        if (QFileInfo::exists(f))
+            existing << QDir::toNativeSeparators(f);
+    if (existing.isEmpty())
+        return true;
+    const QString text = (existing.size() == 1
+                              ? QStringLiteral("This file already exists:\n%1\n\nOverwrite it?")
+                              : QStringLiteral("These files already exist:\n%1\n\nOverwrite them?"))
+                             .arg(existing.join(QLatin1Char('\n')));
+    return QMessageBox::question(this, QStringLiteral("Overwrite"), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+} // namespace IPCore

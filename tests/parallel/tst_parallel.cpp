@@ -1,0 +1,389 @@
+// Many ipgen processes at once against one project file: no entry is lost,
+// every run succeeds, and the project's lock is taken over from a killed
+// holder, waited for while its holder lives, and reported with the holder's
+// process id when it is not freed in time. Every wait is on a process or a
+// file, never on a clock.
+#include "ipgenprocess.h"
+#include "messagelog.h"
+
+#include "core/projectmanager.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char kDevice[] = "MX40-CS256-C6";
+constexpr int kProcesses = 64;
+
+// The whole run of a process, however long it takes.
+IpgenRun finishWhenDone(QProcess& p)
+{
+    IpgenRun run;
+    p.waitForFinished(-1);
+    run.crashed = p.exitStatus() != QProcess::NormalExit;
+    run.exitCode = p.exitCode();
+    run.outBytes = p.readAllStandardOutput();
+    run.out = QString::fromLocal8Bit(run.outBytes);
+    run.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+// Starts every command at once, then waits for each; their runs in order.
+QList<IpgenRun> runAll(const QList<QStringList>& commands, const QString& workDir)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& args : commands) {
+        processes.emplace_back(new QProcess);
+        startIpgen(*processes.back(), args, workDir);
+    }
+    QList<IpgenRun> runs;
+    for (auto& p : processes)
+        runs << finishWhenDone(*p);
+    return runs;
+}
+
+bool writeText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.flush();
+}
+
+QByteArray readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The entries of a project file as written; empty with `problem` set when it
+// does not parse as a project.
+QStringList projectEntries(const QString& path, QString* problem)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(readText(path), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        *problem = QStringLiteral("%1 does not parse: %2").arg(path, error.errorString());
+        return {};
+    }
+    QStringList entries;
+    for (const QJsonValue& v : doc.object().value(QStringLiteral("files")).toArray())
+        entries << v.toString();
+    return entries;
+}
+
+QStringList createArgs(int i, bool withProject)
+{
+    QStringList args{"create", "--dir", QStringLiteral("d%1").arg(i), "--name",
+                     QStringLiteral("r%1").arg(i), "--device", kDevice,
+                     "--set", QStringLiteral("DEPTH_A=%1").arg(2 << (i % 6)),
+                     "--set", QStringLiteral("DEPTH_B=%1").arg(2 << (i % 6))};
+    if (withProject)
+        args << "--project" << "p.ipproj";
+    return args;
+}
+
+// Every run exited 0; the project parses and lists d<i>/r<i>.v exactly once
+// for each i below n, and nothing else.
+void checkRunsAndProject(const QList<IpgenRun>& runs, const QString& project, int n)
+{
+    for (const IpgenRun& run : runs)
+        QVERIFY2(!run.crashed && run.exitCode == 0, describe(run));
+    QString problem;
+    const QStringList entries = projectEntries(project, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QStringList expected;
+    for (int i = 0; i < n; ++i)
+        expected << QStringLiteral("d%1/r%1.v").arg(i);
+    QStringList sorted = entries;
+    sorted.sort();
+    expected.sort();
+    QCOMPARE(sorted, expected);  // each once: the lists are equal with duplicates counted
+}
+
+// A process holding the project's lock until released() or killed.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString& project)
+    {
+        m_process.start(QStringLiteral(LOCKHOLDER_EXE), {project + QStringLiteral(".lock")});
+    }
+    ~LockHolder()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(-1);
+        }
+    }
+    // Waits until it says it holds the lock.
+    bool holding()
+    {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(-1))
+                return false;
+        return m_process.readLine() == "locked\n";
+    }
+    qint64 pid() const { return m_process.processId(); }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(-1);  // reaped: its pid is gone, not a zombie
+    }
+    bool release()
+    {
+        m_process.write("\n");
+        m_process.closeWriteChannel();
+        return m_process.waitForFinished(-1) && m_process.exitCode() == 0;
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class tst_Parallel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Core::ProjectManager::closeProject(); }
+    void concurrentCreates();
+    void concurrentRegenerates();
+    void regenerateProjectOnAllCores();
+    void severalInstancesReportEachFailure();
+    void staleLockTakenOver();
+    void liveLockWaitedFor();
+    void lockNotFreedNamesHolder();
+    void createMakesDirectory();
+    void jobProjectsMergedOnce();
+};
+
+void tst_Parallel::concurrentCreates()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    QList<QStringList> commands;
+    for (int i = 0; i < kProcesses; ++i)
+        commands << createArgs(i, true);
+    checkRunsAndProject(runAll(commands, dir.path()), project, kProcesses);
+    QVERIFY(!QFileInfo::exists(project + ".lock"));
+}
+
+void tst_Parallel::concurrentRegenerates()
+{
+    // The instances exist, the project lists none of them: each regenerate
+    // adds its module, all at the same time.
+    QTemporaryDir dir;
+    QList<QStringList> creates;
+    for (int i = 0; i < kProcesses; ++i)
+        creates << createArgs(i, false);
+    for (const IpgenRun& run : runAll(creates, dir.path()))
+        QVERIFY2(run.exitCode == 0, describe(run));
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    QList<QStringList> regenerates;
+    for (int i = 0; i < kProcesses; ++i)
+        regenerates << QStringList{"regenerate", QStringLiteral("d%1/r%1.ipc").arg(i), "--force",
+                                   "--project", "p.ipproj"};
+    checkRunsAndProject(runAll(regenerates, dir.path()), project, kProcesses);
+}
+
+void tst_Parallel::regenerateProjectOnAllCores()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": [\"notes.txt\"]}\n"));
+    QList<QStringList> creates;
+    for (int i = 0; i < kProcesses; ++i)
+        creates << createArgs(i, true);
+    for (const IpgenRun& run : runAll(creates, dir.path()))
+        QVERIFY2(run.exitCode == 0, describe(run));
+    const QByteArray before = readText(project);
+    QFile::remove(dir.filePath("d5/r5.v"));  // an instance whose module is gone still counts
+
+    const IpgenRun run = runIpgen({"regenerate", "--project", "p.ipproj", "--all", "--force",
+                                   "--jobs", "8", "--json"},
+                                  dir.path());
+    QVERIFY2(run.exitCode == 0, describe(run));
+    QJsonParseError error;
+    const QJsonObject doc = QJsonDocument::fromJson(run.outBytes, &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, describe(run));
+    QCOMPARE(doc.value("status").toString(), QString("ok"));
+    const QJsonArray entries = doc.value("instances").toArray();
+    QString problem;
+    QStringList listed = projectEntries(project, &problem);
+    listed.removeAll("notes.txt");
+    QCOMPARE(listed.size(), kProcesses);
+    QCOMPARE(entries.size(), kProcesses);
+    for (int i = 0; i < kProcesses; ++i) {
+        const QJsonObject entry = entries.at(i).toObject();
+        // One entry per instance, in the project's order, each its own run's document.
+        const QString module = dir.filePath(listed.at(i));
+        QCOMPARE(entry.value("instance").toString(),
+                 module.left(module.size() - 2) + QStringLiteral(".ipc"));
+        QCOMPARE(entry.value("exitCode").toInt(-1), 0);
+        QVERIFY(entry.value("written").toArray().contains(module));
+    }
+    QVERIFY(QFileInfo::exists(dir.filePath("d5/r5.v")));
+    QCOMPARE(readText(project), before);  // every module listed already: not rewritten
+}
+
+void tst_Parallel::severalInstancesReportEachFailure()
+{
+    QTemporaryDir dir;
+    QList<QStringList> creates;
+    for (int i = 0; i < 3; ++i)
+        creates << createArgs(i, false);
+    for (const IpgenRun& run : runAll(creates, dir.path()))
+        QVERIFY2(run.exitCode == 0, describe(run));
+    // d1's file asks for ports of unequal capacity.
+    QByteArray broken = readText(dir.filePath("d1/r1.ipc"));
+    broken.replace("DEPTH_B=4", "DEPTH_B=8");
+    QVERIFY(writeText(dir.filePath("d1/r1.ipc"), broken));
+    const QByteArray brokenModule = readText(dir.filePath("d1/r1.v"));
+
+    const IpgenRun run = runIpgen({"regenerate", "d0/r0.ipc", "d1/r1.ipc", "gone.ipc",
+                                   "d2/r2.ipc", "--force", "--jobs", "2"},
+                                  dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("error: 2 of 4 instances not regenerated: d1/r1.ipc, gone.ipc"),
+             describe(run));
+    // The others still ran to the end, each line of their reports headed by the instance.
+    for (const char* good : {"d0/r0", "d2/r2"})
+        QVERIFY2(run.out.contains(QStringLiteral("%1.ipc: wrote: %2.v\n")
+                                      .arg(good, dir.filePath(good))),
+                 describe(run));
+    QVERIFY2(run.err.contains("gone.ipc: error: gone.ipc: no such file"), describe(run));
+    QCOMPARE(readText(dir.filePath("d1/r1.v")), brokenModule);
+}
+
+void tst_Parallel::staleLockTakenOver()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    {
+        LockHolder holder(project);
+        QVERIFY(holder.holding());
+        holder.kill();
+    }
+    QVERIFY(QFileInfo::exists(project + ".lock"));  // left behind by the killed holder
+    const IpgenRun run = runIpgen(createArgs(0, true), dir.path());
+    checkRunsAndProject({run}, project, 1);
+    QVERIFY(!QFileInfo::exists(project + ".lock"));
+}
+
+void tst_Parallel::liveLockWaitedFor()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    LockHolder holder(project);
+    QVERIFY(holder.holding());
+    QProcess create;
+    startIpgen(create, createArgs(0, true), dir.path());
+    // The module is in place before the project is changed: from then on
+    // the run can only be waiting for the lock.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir.filePath("d0/r0.v"))
+                                 || create.state() == QProcess::NotRunning,
+                             120000);
+    if (create.state() == QProcess::NotRunning)
+        QFAIL(describe(finishWhenDone(create)).constData());
+    QCOMPARE(readText(project), QByteArray("{\"files\": []}\n"));
+    QVERIFY(holder.release());
+    checkRunsAndProject({finishWhenDone(create)}, project, 1);
+}
+
+void tst_Parallel::lockNotFreedNamesHolder()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": [\"a.v\"]}\n"));
+    QVERIFY(Core::ProjectManager::openProject(project));
+    LockHolder holder(project);
+    QVERIFY(holder.holding());
+    const int before = Core::ProjectManager::lockTimeout();
+    Core::ProjectManager::setLockTimeout(200);
+    MessageLog log;
+    const bool added = Core::ProjectManager::currentProject()->addFiles({dir.filePath("b.v")});
+    Core::ProjectManager::setLockTimeout(before);
+    QVERIFY(!added);
+    QVERIFY2(log.joined().contains(QStringLiteral("locked by process %1").arg(holder.pid())),
+             qPrintable(log.joined()));
+    QVERIFY2(log.joined().contains("the project was not changed"), qPrintable(log.joined()));
+    QCOMPARE(readText(project), QByteArray("{\"files\": [\"a.v\"]}\n"));
+    QCOMPARE(Core::ProjectManager::currentProject()->files(), QStringList{dir.filePath("a.v")});
+    QVERIFY(holder.release());
+    QVERIFY(Core::ProjectManager::currentProject()->addFiles({dir.filePath("b.v")}));
+    QString problem;
+    QCOMPARE(projectEntries(project, &problem), QStringList({"a.v", "b.v"}));
+}
+
+void tst_Parallel::createMakesDirectory()
+{
+    QTemporaryDir dir;
+    const IpgenRun made = runIpgen({"create", "--dir", "a/b/c", "--name", "ram", "--device",
+                                    kDevice},
+                                   dir.path());
+    QVERIFY2(made.exitCode == 0, describe(made));
+    QVERIFY2(made.err.contains("made the directory " + dir.filePath("a/b/c")), describe(made));
+    QVERIFY(QFileInfo::exists(dir.filePath("a/b/c/ram.v")));
+
+    // A create that fails leaves no directory behind.
+    const IpgenRun refused = runIpgen({"create", "--dir", "x/y", "--name", "ram", "--device",
+                                       kDevice, "--set", "DEPTH_A=4", "--set", "DEPTH_B=8"},
+                                      dir.path());
+    QVERIFY2(refused.exitCode != 0, describe(refused));
+    QVERIFY2(!QFileInfo::exists(dir.filePath("x")), describe(refused));
+
+    QVERIFY(writeText(dir.filePath("plain"), "x"));
+    const IpgenRun file = runIpgen({"create", "--dir", "plain", "--device", kDevice}, dir.path());
+    QCOMPARE(file.exitCode, 1);
+    QVERIFY2(file.err.contains("--dir plain: not a directory"), describe(file));
+}
+
+// Jobs on machines of their own each list what they made in a project of
+// their own; one command at the end puts them all into the design's project.
+void tst_Parallel::jobProjectsMergedOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeText(dir.filePath("design.ipproj"), "{\"files\": [\"top.v\"]}\n"));
+    QList<QStringList> jobs;
+    for (int i = 0; i < 4; ++i) {
+        const QString job = QStringLiteral("job%1.ipproj").arg(i % 2);
+        QVERIFY(writeText(dir.filePath(job), "{\"files\": []}\n"));
+        QStringList args = createArgs(i, false);
+        jobs << (args << "--project" << job);
+    }
+    for (const IpgenRun& run : runAll(jobs, dir.path()))
+        QVERIFY2(run.exitCode == 0, describe(run));
+    const IpgenRun merged = runIpgen({"project", "--project", "design.ipproj", "--merge",
+                                      "job0.ipproj", "--merge", "job1.ipproj", "--remove",
+                                      "top.v"},
+                                     dir.path());
+    QVERIFY2(merged.exitCode == 0, describe(merged));
+    QString problem;
+    QStringList entries = projectEntries(dir.filePath("design.ipproj"), &problem);
+    QCOMPARE(merged.outLines(), entries);
+    entries.sort();
+    QCOMPARE(entries, QStringList({"d0/r0.v", "d1/r1.v", "d2/r2.v", "d3/r3.v"}));
+
+    // A project that cannot be read changes nothing.
+    const QByteArray before = readText(dir.filePath("design.ipproj"));
+    const IpgenRun missing = runIpgen({"project", "--project", "design.ipproj", "--add", "x.v",
+                                       "--merge", "none.ipproj"},
+                                      dir.path());
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.contains("none.ipproj: cannot open the project"), describe(missing));
+    QCOMPARE(readText(dir.filePath("design.ipproj")), before);
+}
+
+QTEST_GUILESS_MAIN(tst_Parallel)
+#include "tst_parallel.moc"
