@@ -33,7 +33,7 @@ struct Memory {
     int addressBits = 0;
     qint64 width = 0;
     qint64 size = 0;
-    bool uninitialized = false;
+    bool uninitialized = false; // no word has an initial value
 };
 
 // The memories that write_smt2 describes, with their witness records.
@@ -57,7 +57,10 @@ QVector<Memory> memoriesOf(const QString& smt2)
             m.path << p.toString();
         m.width = o.value(QStringLiteral("width")).toVariant().toLongLong();
         m.size = o.value(QStringLiteral("size")).toVariant().toLongLong();
-        m.uninitialized = !o.value(QStringLiteral("uninitialized")).toArray().isEmpty();
+        qint64 free = 0;
+        for (const QJsonValue& u : o.value(QStringLiteral("uninitialized")).toArray())
+            free += u.toObject().value(QStringLiteral("width")).toVariant().toLongLong();
+        m.uninitialized = free == m.size * m.width;
         list << m;
     }
     return list;
@@ -151,7 +154,9 @@ private:
     bool notProven(const QString& reason);
     bool timedOut(const ToolRun& run, const QString& step);
     ToolRun smtbmc(const QStringList& arguments);
-    void searchCounterexample(const QString& why);
+    // `alike`: the base case passed, so the module's storage starts as the
+    // reference's, and the search may start from that.
+    void searchCounterexample(const QString& why, bool alike);
 
     const VerifyConfig& m_config;
     const VerifyOptions& m_options;
@@ -302,7 +307,8 @@ void Prover::run()
         return;
     }
     if (baseOutcome == Outcome::Failed)
-        return searchCounterexample(QStringLiteral("the invariant does not hold at power-up"));
+        return searchCounterexample(QStringLiteral("the invariant does not hold at power-up"),
+                                    false);
 
     // Induction step: two steps that keep the invariant are followed by a third.
     const ToolRun step = smtbmc(QStringList{QStringLiteral("-i"), QStringLiteral("-t"),
@@ -316,12 +322,14 @@ void Prover::run()
         return;
     }
     if (stepOutcome == Outcome::Failed)
-        return searchCounterexample(QStringLiteral("the invariant is not inductive"));
+        return searchCounterexample(QStringLiteral("the invariant is not inductive"), true);
 
     // Vacuity: under the assumptions, a read returns a written word.
+    // (In the miter whose memories start free: what a read returns is not
+    // in question here, only that the assumptions allow it.)
     const ToolRun cover = smtbmc(QStringList{QStringLiteral("-c"), QStringLiteral("-t"),
                                              QString::number(kCoverSteps)} + powerUp
-                                 + QStringList{smt2});
+                                 + QStringList{QStringLiteral("free.smt2")});
     if (timedOut(cover, QStringLiteral("the vacuity check")))
         return;
     if (smtbmcOutcome(cover) != Outcome::Passed) {
@@ -347,7 +355,8 @@ bool Prover::buildMiter(const QStringList& files, const QString& moduleName)
         || !writeText(miter, miterVerilog(m_config, moduleName))
         || !writeText(map, edgeTechmap())
         || !writeText(script, yosysScript(files, ref, miter, map,
-                                          m_work.filePath(QStringLiteral("miter.smt2")))))
+                                          m_work.filePath(QStringLiteral("miter.smt2")),
+                                          m_work.filePath(QStringLiteral("free.smt2")))))
         return false;
     const ToolRun run = runTool(m_yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script},
                                 m_work.path(), m_clock);
@@ -419,6 +428,8 @@ bool Prover::writeConstraints()
                       .arg(content, binaryOf(word.first, bits), binary(word.second, n));
     QString power = QStringLiteral("logic ALL\ninitial\n");
     power += QStringLiteral("assume (= %1 %2)\n").arg(netRef(storage->smtName), content);
+    // (Only a memory without any initial value: an assumption that could
+    // contradict the module's own content would make the proof vacuous.)
     if (m_config.initPath.isEmpty() && module->uninitialized)
         power += QStringLiteral("assume (= %1 %2)\n")
                      .arg(netRef(module->smtName), constArray(module->addressBits, n));
@@ -428,32 +439,41 @@ bool Prover::writeConstraints()
     QString index = QStringLiteral("i");
     if (module->addressBits > bits)
         index = QStringLiteral("((_ zero_extend %1) i)").arg(module->addressBits - bits);
-    QString inv;
+    QString same;
     if (depth == (qint64(1) << bits) && module->addressBits == bits) {
-        inv = QStringLiteral("logic ALL\nalways\nassert (= %1 %2)\n")
-                  .arg(netRef(module->smtName), netRef(storage->smtName));
+        same = QStringLiteral("(= %1 %2)").arg(netRef(module->smtName), netRef(storage->smtName));
     } else {
-        const QString same = QStringLiteral("(= (select %1 %2) (select %3 i))")
+        const QString word = QStringLiteral("(= (select %1 %2) (select %3 i))")
                                  .arg(netRef(module->smtName), index, netRef(storage->smtName));
         const QString body = depth < (qint64(1) << bits)
                                  ? QStringLiteral("(=> (bvult i %1) %2)")
-                                       .arg(binaryOf(depth, bits), same)
-                                 : same;
-        inv = QStringLiteral("logic ALL\nalways\nassert (forall ((i (_ BitVec %1))) %2)\n")
-                  .arg(bits).arg(body);
+                                       .arg(binaryOf(depth, bits), word)
+                                 : word;
+        same = QStringLiteral("(forall ((i (_ BitVec %1))) %2)").arg(bits).arg(body);
     }
+    QString inv = QStringLiteral("logic ALL\nalways\nassert %1\n").arg(same);
     if (pipeline)
         inv += QStringLiteral("assert (= [uut.read_data] [ref.read_reg])\n");
+    // What the base case showed, for the search of a counterexample in the
+    // miter whose memories start free.
+    const QString alike = QStringLiteral("logic ALL\ninitial\nassume %1\n").arg(same);
     return writeText(m_work.filePath(QStringLiteral("powerup.smtc")), power)
+           && writeText(m_work.filePath(QStringLiteral("alike.smtc")), alike)
            && writeText(m_work.filePath(QStringLiteral("invariant.smtc")), inv);
 }
 
-void Prover::searchCounterexample(const QString& why)
+void Prover::searchCounterexample(const QString& why, bool alike)
 {
     const QString vcd = m_work.filePath(QStringLiteral("trace.vcd"));
-    const ToolRun run = smtbmc({QStringLiteral("-t"), QString::number(kCounterexampleSteps),
-                                QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"),
-                                QStringLiteral("--dump-vcd"), vcd, QStringLiteral("miter.smt2")});
+    QStringList arguments = {QStringLiteral("-t"), QString::number(kCounterexampleSteps),
+                             QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"),
+                             QStringLiteral("--dump-vcd"), vcd};
+    if (alike)
+        arguments << QStringLiteral("--smtc") << QStringLiteral("alike.smtc")
+                  << QStringLiteral("free.smt2");
+    else
+        arguments << QStringLiteral("miter.smt2");
+    const ToolRun run = smtbmc(arguments);
     if (timedOut(run, QStringLiteral("the search for a counterexample")))
         return;
     const Outcome outcome = smtbmcOutcome(run);

@@ -204,7 +204,7 @@ endmodule
 
 QString yosysScript(const QStringList& moduleFiles, const QString& referenceFile,
                     const QString& miterFile, const QString& techmapFile,
-                    const QString& smt2File)
+                    const QString& smt2File, const QString& freeSmt2File)
 {
     QString s;
     for (const QString& f : moduleFiles)
@@ -212,13 +212,18 @@ QString yosysScript(const QStringList& moduleFiles, const QString& referenceFile
     s += QStringLiteral("read_verilog -formal %1\n").arg(quoted(referenceFile));
     s += QStringLiteral("read_verilog -formal %1\n").arg(quoted(miterFile));
     s += QStringLiteral("hierarchy -check -top %1\n").arg(QLatin1String(kMiterModule));
-    s += QStringLiteral("proc\nflatten\nopt_clean\nmemory -nomap -nordff\nopt_clean\ndffunmap\n");
+    s += QStringLiteral("proc\nflatten\nopt_expr\nwreduce\nopt_clean\nmemory -nomap -nordff\n"
+                        "opt_clean\ndffunmap\n");
     s += QStringLiteral("techmap -max_iter 1 -map %1 t:$dff t:$adff t:$mem_v2\n")
              .arg(quoted(techmapFile));
     // Clocked elements that the edge map does not model stop the proof here.
     s += QStringLiteral("select -assert-none t:$*dff* t:$*DFF* t:$*latch* t:$*LATCH* t:$sr "
                         "t:$_SR_*\nopt_clean\n");
     s += QStringLiteral("write_smt2 -wires %1\n").arg(quoted(smt2File));
+    // The same miter with the memories' power-up content left free, for the
+    // checks that assume it (see docs/verify.md).
+    s += QStringLiteral("setparam -set INIT 1'x t:$mem_v2\nwrite_smt2 -wires %1\n")
+             .arg(quoted(freeSmt2File));
     return s;
 }
 

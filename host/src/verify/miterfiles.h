@@ -24,9 +24,10 @@ QString edgeTechmap();
 // The Yosys script: reads the module under test (Verilog files `moduleFiles`,
 // with `define SYNTHESIS as synthesis sees it), the reference and the miter,
 // flattens, collects the memories, applies the edge map and writes
-// `smt2File`.
+// `smt2File`, and the same with the memories' initial content left free as
+// `freeSmt2File`.
 QString yosysScript(const QStringList& moduleFiles, const QString& referenceFile,
                     const QString& miterFile, const QString& techmapFile,
-                    const QString& smt2File);
+                    const QString& smt2File, const QString& freeSmt2File);
 
 } // namespace Host

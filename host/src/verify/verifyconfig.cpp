@@ -1,5 +1,6 @@
 #include "verifyconfig.h"
 
+#include "host/initfilestamp.h"
 #include "host/messages.h"
 #include "modgen/initfilereading.h"
 #include "modgen/modfilereading.h"
@@ -40,6 +41,8 @@ int addressBits(std::int64_t depth)
 }
 
 namespace {
+
+constexpr int kStaleMarginSeconds = 2;
 
 // Bits [from, from + count) of `word` as hexadecimal digits, most significant first.
 std::string hexBits(const rsdp::PackedWords::Word& word, std::int64_t from, std::int64_t count)
@@ -124,7 +127,10 @@ bool readVerifyConfig(const QString& instanceFile, VerifyConfig& config)
                         .arg(shown, QDir::toNativeSeparators(config.modulePath)));
         return false;
     }
-    const QDateTime moduleTime = module.lastModified();
+    // Generation writes the instance file, the mod file and the module within
+    // moments; one written later than that was changed after generation. The
+    // margin spares a copy of the directory that wrote them out of order.
+    const QDateTime moduleTime = module.lastModified().addSecs(kStaleMarginSeconds);
     if (info.lastModified() > moduleTime)
         return refuseStale(shown, config.modulePath, instanceFile, QStringLiteral("its instance file"));
     if (QFileInfo(modPath).lastModified() > moduleTime)
@@ -136,14 +142,17 @@ bool readVerifyConfig(const QString& instanceFile, VerifyConfig& config)
         return true;
     const QString given = QString::fromStdString(mod.initFile);
     config.initPath = initFilePath(given, dir.path());
-    const QFileInfo init(config.initPath);
-    if (init.exists() && init.lastModified() > moduleTime)
-        return refuseStale(shown, config.modulePath, config.initPath,
-                           QStringLiteral("its initialization file"));
     rsdp::MiContent content;
     if (!readInitFile(given, dir.path(), mod.memory, mod.initMatch,
                       QStringLiteral("%1:%2: ").arg(modPath).arg(mod.initFileLine), content))
         return false;
+    const QString stale = staleInitFileProblem(
+        config.modulePath, config.initPath,
+        QStringLiteral("ipgen regenerate %1 --force").arg(shown));
+    if (!stale.isEmpty()) {
+        Host::error(stale);
+        return false;
+    }
 
     // Words of the matched port, as storage words.
     const std::int64_t narrow = config.narrowWidth();
