@@ -26,6 +26,8 @@ namespace {
 constexpr int kCounterexampleSteps = 12;
 // Steps within which the vacuity check must reach a read of a written word.
 constexpr int kCoverSteps = 10;
+// The read registers tried at most (pipeline modules).
+constexpr int kMostReadRegisterCandidates = 16;
 
 struct Memory {
     QString smtName;
@@ -151,6 +153,10 @@ private:
     bool moduleFiles(QStringList& files, QString& moduleName);
     bool buildMiter(const QStringList& files, const QString& moduleName);
     bool writeConstraints();
+    bool writeReadRegisterInvariants();
+    // Base case and induction step with invariant files `invariant`: Passed
+    // when both hold, Failed (with `baseFailed`) when one fails.
+    Outcome prove(const QStringList& invariant, bool& baseFailed);
     bool notProven(const QString& reason);
     bool timedOut(const ToolRun& run, const QString& step);
     ToolRun smtbmc(const QStringList& arguments);
@@ -164,6 +170,7 @@ private:
     ProofClock m_clock;
     QTemporaryDir m_work;
     QString m_yosys, m_smtbmc, m_z3, m_ghdl;
+    QStringList m_readRegisters; // candidates for the module's read register (pipeline)
 };
 
 bool Prover::findTools()
@@ -291,38 +298,37 @@ void Prover::run()
     if (!buildMiter(files, moduleName) || !writeConstraints())
         return;
 
-    const QStringList invariant = {QStringLiteral("--smtc"), QStringLiteral("invariant.smtc")};
+    QStringList invariant = {QStringLiteral("--smtc"), QStringLiteral("invariant.smtc")};
     const QStringList powerUp = {QStringLiteral("--smtc"), QStringLiteral("powerup.smtc")};
     const QString smt2 = QStringLiteral("miter.smt2");
 
-    // Base case: from power-up, the invariant holds in the first two steps.
-    const ToolRun base = smtbmc(QStringList{QStringLiteral("-t"), QStringLiteral("2")} + powerUp
-                                + invariant + QStringList{smt2});
-    if (timedOut(base, QStringLiteral("the base case")))
-        return;
-    const Outcome baseOutcome = smtbmcOutcome(base);
-    if (baseOutcome == Outcome::Other) {
-        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the base case:\n%1")
-                        .arg(lastLines(base.output, 5)));
-        return;
+    bool baseFailed = false;
+    Outcome outcome = Outcome::Failed;
+    QString readRegister;
+    if (m_readRegisters.isEmpty()) {
+        outcome = prove(invariant, baseFailed);
+    } else {
+        // The storage at power-up first, so that a wrong power-up content is
+        // told from a wrong register.
+        for (int i = 0; i < m_readRegisters.size() && outcome == Outcome::Failed; ++i) {
+            bool failed = false;
+            outcome = prove(invariant + QStringList{QStringLiteral("--smtc"),
+                                                    QStringLiteral("register%1.smtc").arg(i)},
+                            failed);
+            if (i == 0)
+                baseFailed = failed;
+            else
+                baseFailed = baseFailed && failed;
+            readRegister = m_readRegisters[i];
+        }
     }
-    if (baseOutcome == Outcome::Failed)
-        return searchCounterexample(QStringLiteral("the invariant does not hold at power-up"),
-                                    false);
-
-    // Induction step: two steps that keep the invariant are followed by a third.
-    const ToolRun step = smtbmc(QStringList{QStringLiteral("-i"), QStringLiteral("-t"),
-                                            QStringLiteral("2")} + invariant + QStringList{smt2});
-    if (timedOut(step, QStringLiteral("the induction step")))
+    if (outcome == Outcome::Other)
         return;
-    const Outcome stepOutcome = smtbmcOutcome(step);
-    if (stepOutcome == Outcome::Other) {
-        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the induction step:\n%1")
-                        .arg(lastLines(step.output, 5)));
-        return;
-    }
-    if (stepOutcome == Outcome::Failed)
-        return searchCounterexample(QStringLiteral("the invariant is not inductive"), true);
+    if (outcome == Outcome::Failed)
+        return searchCounterexample(baseFailed
+                                        ? QStringLiteral("the invariant does not hold at power-up")
+                                        : QStringLiteral("the invariant is not inductive"),
+                                    !baseFailed);
 
     // Vacuity: under the assumptions, a read returns a written word.
     // (In the miter whose memories start free: what a read returns is not
@@ -340,9 +346,45 @@ void Prover::run()
     }
     m_result.status = VerifyResult::Status::Proven;
     m_result.method = QStringLiteral(
-        "k-induction (k=2) with the memory-correspondence invariant (yosys-smtbmc, z3); "
-        "vacuity check passed");
+        "k-induction (k=2) with the memory-correspondence invariant%1 (yosys-smtbmc, z3); "
+        "vacuity check passed")
+        .arg(readRegister.isEmpty() ? QString()
+                                    : QStringLiteral(", read register %1").arg(readRegister));
     m_result.seconds = m_clock.seconds();
+}
+
+Outcome Prover::prove(const QStringList& invariant, bool& baseFailed)
+{
+    const QStringList powerUp = {QStringLiteral("--smtc"), QStringLiteral("powerup.smtc")};
+    const QString smt2 = QStringLiteral("miter.smt2");
+    baseFailed = false;
+    // Base case: from power-up, the invariant holds in the first two steps.
+    const ToolRun base = smtbmc(QStringList{QStringLiteral("--noinfo"), QStringLiteral("-t"),
+                                            QStringLiteral("2")} + powerUp
+                                + invariant + QStringList{smt2});
+    if (timedOut(base, QStringLiteral("the base case")))
+        return Outcome::Other;
+    const Outcome baseOutcome = smtbmcOutcome(base);
+    if (baseOutcome == Outcome::Other) {
+        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the base case:\n%1")
+                        .arg(lastLines(base.output, 5)));
+        return Outcome::Other;
+    }
+    if (baseOutcome == Outcome::Failed) {
+        baseFailed = true;
+        return Outcome::Failed;
+    }
+    // Induction step: two steps that keep the invariant are followed by a third.
+    const ToolRun step = smtbmc(QStringList{QStringLiteral("--noinfo"), QStringLiteral("-i"),
+                                            QStringLiteral("-t"),
+                                            QStringLiteral("2")} + invariant + QStringList{smt2});
+    if (timedOut(step, QStringLiteral("the induction step")))
+        return Outcome::Other;
+    const Outcome stepOutcome = smtbmcOutcome(step);
+    if (stepOutcome == Outcome::Other)
+        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the induction step:\n%1")
+                        .arg(lastLines(step.output, 5)));
+    return stepOutcome;
 }
 
 bool Prover::buildMiter(const QStringList& files, const QString& moduleName)
@@ -413,11 +455,32 @@ bool Prover::writeConstraints()
         return false;
     }
     const bool pipeline = m_config.memory.pipeline;
-    if (pipeline && !smt2.contains(QLatin1String("; yosys-smt2-wire uut.read_data "))) {
-        Host::error(QStringLiteral("%1: not supported: the proof names the read register of a "
-                                   "pipeline module read_data; the module has no such signal")
-                        .arg(shown));
-        return false;
+    // The module's read register (pipeline): a signal of the module as wide
+    // as port B, `read_data` first. Each candidate is tried in turn; only
+    // one that makes the invariant hold and inductive gives a proof.
+    m_readRegisters.clear();
+    if (pipeline) {
+        const QString wire = QStringLiteral("; yosys-smt2-wire uut.");
+        for (const QString& line : smt2.split(QLatin1Char('\n'))) {
+            if (!line.startsWith(wire))
+                continue;
+            const QStringList f = line.mid(wire.size()).split(QLatin1Char(' '));
+            if (f.size() != 2 || f[1].toLongLong() != m_config.memory.widthB
+                || f[0].startsWith(QLatin1Char('$')) || f[0] == QLatin1String("dout")
+                || f[0].contains(QLatin1Char('.')))
+                continue;
+            if (f[0] == QLatin1String("read_data"))
+                m_readRegisters.prepend(f[0]);
+            else
+                m_readRegisters.append(f[0]);
+        }
+        m_readRegisters = m_readRegisters.mid(0, kMostReadRegisterCandidates);
+        if (m_readRegisters.isEmpty()) {
+            Host::error(QStringLiteral("%1: not supported: the proof needs the read register of "
+                                       "a pipeline module as a signal %2 bits wide; the module "
+                                       "has none").arg(shown).arg(m_config.memory.widthB));
+            return false;
+        }
     }
 
     // Power-up: the reference holds the initialization file's words, others 0;
@@ -452,14 +515,23 @@ bool Prover::writeConstraints()
         same = QStringLiteral("(forall ((i (_ BitVec %1))) %2)").arg(bits).arg(body);
     }
     QString inv = QStringLiteral("logic ALL\nalways\nassert %1\n").arg(same);
-    if (pipeline)
-        inv += QStringLiteral("assert (= [uut.read_data] [ref.read_reg])\n");
     // What the base case showed, for the search of a counterexample in the
     // miter whose memories start free.
     const QString alike = QStringLiteral("logic ALL\ninitial\nassume %1\n").arg(same);
     return writeText(m_work.filePath(QStringLiteral("powerup.smtc")), power)
            && writeText(m_work.filePath(QStringLiteral("alike.smtc")), alike)
-           && writeText(m_work.filePath(QStringLiteral("invariant.smtc")), inv);
+           && writeText(m_work.filePath(QStringLiteral("invariant.smtc")), inv)
+           && writeReadRegisterInvariants();
+}
+
+bool Prover::writeReadRegisterInvariants()
+{
+    for (int i = 0; i < m_readRegisters.size(); ++i)
+        if (!writeText(m_work.filePath(QStringLiteral("register%1.smtc").arg(i)),
+                       QStringLiteral("always\nassert (= [uut.%1] [ref.read_reg])\n")
+                           .arg(m_readRegisters[i])))
+            return false;
+    return true;
 }
 
 void Prover::searchCounterexample(const QString& why, bool alike)

@@ -98,17 +98,23 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName)
     const QString shown = c.memory.pipeline ? QStringLiteral("out_probe") : QStringLiteral("read_probe");
     if (!c.memory.pipeline)
         lane.replace(QStringLiteral("out_lane"), QStringLiteral("read_lane"));
+    // IPGEN_VERIFY_ASSUME: an expression over the inputs that an experiment
+    // assumes besides; the vacuity check still has to pass.
+    const QString more = qEnvironmentVariable("IPGEN_VERIFY_ASSUME");
+    const QString extra = more.isEmpty() ? QString()
+                                         : QStringLiteral("        assume(%1);\n").arg(more);
     v += QStringLiteral(
              "    // Undefined: a read at or beyond depth B, and a read of a word in the\n"
              "    // step in which it is written.\n"
              "    always @* begin\n"
              "        assume(!(reads && adb >= %1));\n"
              "        assume(!(reads && writes && %2));\n"
+             "%5"
              "        assert(dout_module == dout_reference);\n"
              "        cover(%3 && !resetb && probe_data != 0 && %4\n"
              "              && dout_module == dout_reference);\n"
              "    end\nendmodule\n")
-             .arg(c.memory.depthB).arg(overlap, shown, lane);
+             .arg(c.memory.depthB).arg(overlap, shown, lane, extra);
     return v;
 }
 
@@ -214,7 +220,7 @@ QString yosysScript(const QStringList& moduleFiles, const QString& referenceFile
     s += QStringLiteral("hierarchy -check -top %1\n").arg(QLatin1String(kMiterModule));
     s += QStringLiteral("proc\nflatten\nopt_expr\nwreduce\nopt_clean\nmemory -nomap -nordff\n"
                         "opt_clean\ndffunmap\n");
-    s += QStringLiteral("techmap -max_iter 1 -map %1 t:$dff t:$adff t:$mem_v2\n")
+    s += QStringLiteral("techmap -max_iter 1 -map %1 t:$dff t:$adff t:$mem_v2 r:WR_PORTS>0 %i %u\n")
              .arg(quoted(techmapFile));
     // Clocked elements that the edge map does not model stop the proof here.
     s += QStringLiteral("select -assert-none t:$*dff* t:$*DFF* t:$*latch* t:$*LATCH* t:$sr "

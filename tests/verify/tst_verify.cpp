@@ -1,0 +1,405 @@
+// ipgen verify through the real binary. A table of instances is proven in
+// both languages; modules written by hand for this test, each with one fault
+// of a class that real RTL shows (clock, edge, lane order, address, reset,
+// latency, power-up content), are refuted with a trace from power-up, and the
+// same modules without the fault are proven; an assumption that leaves no read
+// of a written word is reported as vacuous; a missing tool, a stale instance
+// and a wrong command line are refused.
+#include "ipgenprocess.h"
+#include "testfiles.h"
+
+#include "refmodel.h"
+#include "simconfigs.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <random>
+
+namespace {
+
+bool haveTools(bool vhdl)
+{
+    for (const char* tool : {"yosys", "yosys-smtbmc", "z3"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            return false;
+    return !vhdl || !QStandardPaths::findExecutable(QStringLiteral("ghdl")).isEmpty();
+}
+
+// The instance file of `config` in `dir`, with its initialization file.
+bool writeInstance(const SimConfig& config, bool verilog, const QString& dir)
+{
+    const QByteArray name(config.name);
+    QByteArray ipc = "[General]\nfile=" + name + "\nmodule=" + name
+                     + "\ntarget_device=MX160-FG484-C7\ntype=RAM_SDP\nversion=3.0\n\n[Config]\n";
+    ipc += "DEPTH_A=" + QByteArray::number(config.depthA) + "\n";
+    ipc += "DEPTH_B=" + QByteArray::number(config.depthB) + "\n";
+    ipc += QByteArray("LANG=") + (verilog ? "0" : "1") + "\n";
+    ipc += QByteArray("READ=") + (config.pipeline ? "1" : "0") + "\n";
+    ipc += QByteArray("RESET_MODE=") + (config.async ? "false" : "true") + "\n";
+    ipc += "WIDTH_A=" + QByteArray::number(config.widthA) + "\n";
+    ipc += "WIDTH_B=" + QByteArray::number(config.widthB) + "\n";
+    if (config.init != SimConfig::Init::None) {
+        std::mt19937_64 random(5);
+        const InitFile init = makeInitFile(config, random);
+        if (!writeFile(QDir(dir).filePath(QString::fromLatin1(name + ".mi")), init.text))
+            return false;
+        ipc += "MEM_FILE=" + name + ".mi\n";
+        ipc += QByteArray("DIMENSION_MATCH=")
+               + (config.init == SimConfig::Init::PortA ? "65" : "66") + "\n";
+    }
+    return writeFile(QDir(dir).filePath(QString::fromLatin1(name + ".ipc")), ipc);
+}
+
+// A RAM written for this test from the user guide: port A 32 x 8, port B 8 x 32,
+// pipeline, sync reset, power-up content from `memh`. Each fault replaces one
+// piece of this text.
+QByteArray handModule(const QString& memh)
+{
+    return "module vf (input wire [7:0] din, input wire [4:0] ada, input wire clka,\n"
+           "    input wire cea, input wire reseta, input wire oce, output wire [31:0] dout,\n"
+           "    input wire [2:0] adb, input wire clkb, input wire ceb, input wire resetb);\n"
+           "  reg [7:0] store [0:31];\n"
+           "  reg [31:0] rd = 0;\n"
+           "  reg [31:0] od = 0;\n"
+           "  initial $readmemh(\"" + memh.toUtf8() + "\", store);\n"
+           "  always @(posedge clka)\n"
+           "    if (cea) store[ada] <= din;\n"
+           "  always @(posedge clkb)\n"
+           "    if (resetb) rd <= 0;\n"
+           "    else if (ceb) rd <= {store[{adb, 2'd3}], store[{adb, 2'd2}], store[{adb, 2'd1}], "
+           "store[{adb, 2'd0}]};\n"
+           "  always @(posedge clkb)\n"
+           "    if (resetb) od <= 0;\n"
+           "    else if (oce) od <= rd;\n"
+           "  assign dout = od;\n"
+           "endmodule\n";
+}
+
+// The power-up content of the hand-written RAM's instance, as .mi (port A
+// words) and as $readmemh text of the storage.
+const QList<QPair<int, int>> kInitWords = {{0, 0x11}, {1, 0x22}, {5, 0x5a}, {31, 0xc3}};
+
+QByteArray memhText(int changedWord)
+{
+    QByteArray text;
+    for (int a = 0; a < 32; ++a) {
+        int value = 0;
+        for (const auto& w : kInitWords)
+            if (w.first == a)
+                value = w.second;
+        if (a == changedWord)
+            value ^= 0x10;
+        text += QByteArray::number(value, 16) + "\n";
+    }
+    return text;
+}
+
+struct Fault {
+    const char* name;
+    const char* text;  // in handModule()
+    const char* fault; // what replaces it
+};
+
+const Fault kFaults[] = {
+    {"clock: write on clkb", "always @(posedge clka)", "always @(posedge clkb)"},
+    {"edge: write on the falling edge", "always @(posedge clka)", "always @(negedge clka)"},
+    {"lane order: words reversed",
+     "{store[{adb, 2'd3}], store[{adb, 2'd2}], store[{adb, 2'd1}], store[{adb, 2'd0}]}",
+     "{store[{adb, 2'd0}], store[{adb, 2'd1}], store[{adb, 2'd2}], store[{adb, 2'd3}]}"},
+    {"address: bit 0 of ada lost", "store[ada] <= din", "store[{ada[4:1], 1'b0}] <= din"},
+    {"address: last word not writable", "if (cea) store", "if (cea && ada != 31) store"},
+    {"reset: output register kept", "if (resetb) od <= 0;\n    else if (oce)", "if (oce)"},
+    {"reset: read register kept", "if (resetb) rd <= 0;\n    else if (ceb)", "if (ceb)"},
+    {"latency: output register bypassed", "assign dout = od;", "assign dout = rd;"},
+    {"read enable ignored", "else if (ceb)", "else if (1'b1)"},
+    {"output enable ignored", "else if (oce)", "else if (1'b1)"},
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(SimConfig)
+
+class tst_Verify : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void provenVerilog_data() { provenTable(); }
+    void provenVerilog() { proven(true); }
+    void provenVhdl_data() { provenTable(); }
+    void provenVhdl() { proven(false); }
+    void faults_data();
+    void faults();
+    void vacuity();
+    void counterexampleJson();
+    void refusals();
+
+private:
+    void provenTable();
+    void proven(bool verilog);
+    // A fresh directory with the instance generated; empty after a failed check.
+    QString generated(const SimConfig& config, bool verilog);
+    // The hand-written RAM's instance (generated, so that its files are not
+    // stale) and its power-up content; the .ipc's path.
+    QString handInstance();
+
+    QTemporaryDir m_tmp;
+    int m_dirs = 0;
+};
+
+void tst_Verify::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+}
+
+QString tst_Verify::generated(const SimConfig& config, bool verilog)
+{
+    const QString dir = QDir(m_tmp.path()).filePath(QStringLiteral("case%1").arg(++m_dirs));
+    if (!QDir().mkpath(dir) || !writeInstance(config, verilog, dir)) {
+        qWarning("cannot write the instance in %s", qPrintable(dir));
+        return QString();
+    }
+    const QString ipc = QDir(dir).filePath(QLatin1String(config.name) + QStringLiteral(".ipc"));
+    const IpgenRun run = runIpgen({QStringLiteral("regenerate"), ipc, QStringLiteral("--force")});
+    if (run.exitCode != 0 || run.crashed) {
+        qWarning("regenerate failed: %s", describe(run).constData());
+        return QString();
+    }
+    return ipc;
+}
+
+void tst_Verify::provenTable()
+{
+    QTest::addColumn<SimConfig>("config");
+    // Storage words of one bit are left out: z3 does not close their proof
+    // within minutes (docs/verify.md).
+    for (const SimConfig& c : simConfigs())
+        if (std::min(c.widthA, c.widthB) > 1)
+            QTest::newRow(c.name) << c;
+    // The largest block of the catalogue's devices, and beyond it.
+    QTest::newRow("verify_16k_pipe") << SimConfig{"verify_16k_pipe", 16384, 16, 4096, 64, true,
+                                                  false, SimConfig::Init::PortA, true, true};
+}
+
+void tst_Verify::proven(bool verilog)
+{
+    QFETCH(SimConfig, config);
+    if (!haveTools(!verilog))
+        QSKIP("yosys, yosys-smtbmc, z3 or ghdl is not installed");
+    const QString ipc = generated(config, verilog);
+    QVERIFY(!ipc.isEmpty());
+    const IpgenRun run = runIpgen({QStringLiteral("verify"), ipc, QStringLiteral("--timeout"),
+                                   QStringLiteral("120")});
+    if (!verilog && config.async) {
+        // GHDL's synthesis gives the asynchronously reset registers no
+        // power-up value (the signals' initial values go to copies of them),
+        // so the synthesised module may show any dout before the first reset
+        // or read: a true counterexample at the first step.
+        QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("COUNTEREXAMPLE: "))
+                     && run.out.contains(QLatin1String("first difference: step 0: dout is")),
+                 describe(run));
+        return;
+    }
+    QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run));
+    QVERIFY2(run.out.startsWith(QLatin1String("PROVEN: ")), describe(run));
+    QVERIFY2(run.out.contains(QLatin1String("vacuity check passed")), describe(run));
+}
+
+QString tst_Verify::handInstance()
+{
+    const QString dir = QDir(m_tmp.path()).filePath(QStringLiteral("hand%1").arg(++m_dirs));
+    QByteArray mi = "#format=hex\n";
+    for (int a = 0; a < 32; ++a) {
+        int value = 0;
+        for (const auto& w : kInitWords)
+            if (w.first == a)
+                value = w.second;
+        mi += QByteArray::number(value, 16) + "\n";
+    }
+    const QByteArray ipc = "[General]\nfile=vf\nmodule=vf\ntarget_device=MX40-CS256-C6\n"
+                           "type=RAM_SDP\nversion=3.0\n\n[Config]\nDEPTH_A=32\nDEPTH_B=8\nLANG=0\n"
+                           "READ=1\nRESET_MODE=true\nWIDTH_A=8\nWIDTH_B=32\nMEM_FILE=vf.mi\n"
+                           "DIMENSION_MATCH=65\n";
+    if (!QDir().mkpath(dir) || !writeFile(dir + "/vf.mi", mi) || !writeFile(dir + "/vf.ipc", ipc))
+        return QString();
+    const IpgenRun run = runIpgen({QStringLiteral("regenerate"), dir + "/vf.ipc", "--force"});
+    if (run.exitCode != 0)
+        qWarning("regenerate failed: %s", describe(run).constData());
+    return run.exitCode == 0 ? dir + "/vf.ipc" : QString();
+}
+
+void tst_Verify::faults_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("changedWord"); // a word of the power-up content changed; -1: none
+    QTest::newRow("no fault") << QString() << QString() << -1;
+    for (const Fault& f : kFaults)
+        QTest::newRow(f.name) << QString::fromLatin1(f.text) << QString::fromLatin1(f.fault) << -1;
+    QTest::newRow("init: a word of the power-up content") << QString() << QString() << 5;
+    QTest::newRow("init: the last word") << QString() << QString() << 31;
+}
+
+void tst_Verify::faults()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fault);
+    QFETCH(int, changedWord);
+    if (!haveTools(false))
+        QSKIP("yosys, yosys-smtbmc or z3 is not installed");
+    const QString ipc = handInstance();
+    QVERIFY(!ipc.isEmpty());
+    const QString dir = QFileInfo(ipc).absolutePath();
+    const QString memh = dir + "/hand.memh";
+    QVERIFY(writeFile(memh, memhText(changedWord)));
+    QByteArray module = handModule(memh);
+    if (!text.isEmpty()) {
+        QVERIFY2(module.contains(text.toUtf8()), qPrintable(text));
+        module.replace(text.toUtf8(), fault.toUtf8());
+    }
+    QVERIFY(writeFile(dir + "/hand.v", module));
+    const IpgenRun run = runIpgen({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
+                                   dir + "/hand.v"});
+    QVERIFY2(!run.crashed, describe(run));
+    const QString vcd = dir + "/vf_verify.vcd";
+    if (text.isEmpty() && changedWord < 0) {
+        QVERIFY2(run.exitCode == 0 && run.out.startsWith(QLatin1String("PROVEN: ")), describe(run));
+        QVERIFY(!QFileInfo::exists(vcd));
+        return;
+    }
+    QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("COUNTEREXAMPLE: ")),
+             describe(run));
+    // Inputs of every step, the first difference, and the trace beside the instance.
+    QVERIFY2(run.out.contains(QRegularExpression(QStringLiteral(
+                 "\n  step 0: clka=[01] cea=[01] ada=[0-9a-f]+ din=[0-9a-f]+ reseta=[01] "
+                 "clkb=[01] ceb=[01] adb=[0-9a-f]+ oce=[01] resetb=[01] dout="))),
+             describe(run));
+    const QStringList first = run.linesStartingWith(QStringLiteral("first difference: step "));
+    QVERIFY2(first.size() == 1 && first[0].contains(QLatin1String("the documented RAM gives")),
+             describe(run));
+    QVERIFY2(run.linesStartingWith(QStringLiteral("wrote: ")) == QStringList{QDir::toNativeSeparators(vcd)},
+             describe(run));
+    const QByteArray trace = readFile(vcd);
+    QVERIFY(trace.contains("$var") && trace.contains(" dout_module ") && trace.contains(" clka "));
+}
+
+void tst_Verify::vacuity()
+{
+    if (!haveTools(false))
+        QSKIP("yosys, yosys-smtbmc or z3 is not installed");
+    const QString ipc = handInstance();
+    QVERIFY(!ipc.isEmpty());
+    // An experiment's extra assumption that no write ever happens: the faulty
+    // module (it writes at clkb's edges) passes base case and induction, and
+    // the vacuity check must refuse the proof.
+    const QString dir = QFileInfo(ipc).absolutePath();
+    QVERIFY(writeFile(dir + "/hand.memh", memhText(-1)));
+    QByteArray module = handModule(dir + "/hand.memh");
+    module.replace("always @(posedge clka)", "always @(posedge clkb)");
+    QVERIFY(writeFile(dir + "/hand.v", module));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("IPGEN_VERIFY_ASSUME"), QStringLiteral("!cea"));
+    const IpgenRun run = runIpgen({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
+                                   dir + "/hand.v"}, QString(), env);
+    QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("NOT PROVEN: vacuous")),
+             describe(run));
+    // Without the assumption the same module is refuted.
+    const IpgenRun plain = runIpgen({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
+                                     dir + "/hand.v"});
+    QVERIFY2(plain.exitCode == 1 && plain.out.startsWith(QLatin1String("COUNTEREXAMPLE")),
+             describe(plain));
+}
+
+void tst_Verify::counterexampleJson()
+{
+    if (!haveTools(false))
+        QSKIP("yosys, yosys-smtbmc or z3 is not installed");
+    const QString ipc = handInstance();
+    QVERIFY(!ipc.isEmpty());
+    const QString dir = QFileInfo(ipc).absolutePath();
+    QVERIFY(writeFile(dir + "/hand.memh", memhText(-1)));
+    QByteArray module = handModule(dir + "/hand.memh");
+    module.replace("assign dout = od;", "assign dout = rd;");
+    QVERIFY(writeFile(dir + "/hand.v", module));
+    const IpgenRun run = runIpgen({QStringLiteral("verify"), ipc, QStringLiteral("--json"),
+                                   QStringLiteral("--module"), dir + "/hand.v"});
+    QVERIFY2(run.exitCode == 1, describe(run));
+    const QJsonObject o = QJsonDocument::fromJson(run.outBytes).object();
+    QCOMPARE(o.value("status").toString(), QStringLiteral("counterexample"));
+    QVERIFY(!o.value("cycles").toArray().isEmpty());
+    QVERIFY(o.value("firstDifference").toString().startsWith(QLatin1String("step ")));
+    QCOMPARE(o.value("vcd").toString(), QDir::toNativeSeparators(dir + "/vf_verify.vcd"));
+    // The generated module of the same instance is proven, as JSON too.
+    const IpgenRun good = runIpgen({QStringLiteral("verify"), ipc, QStringLiteral("--json")});
+    QVERIFY2(good.exitCode == 0, describe(good));
+    const QJsonObject g = QJsonDocument::fromJson(good.outBytes).object();
+    QCOMPARE(g.value("status").toString(), QStringLiteral("proven"));
+    QVERIFY(g.value("method").toString().contains(QLatin1String("memory-correspondence")));
+}
+
+void tst_Verify::refusals()
+{
+    const SimConfig config{"vr", 16, 8, 16, 8, false, false, SimConfig::Init::PortA, true, false};
+    const QString ipc = generated(config, true);
+    QVERIFY(!ipc.isEmpty());
+    const QString dir = QFileInfo(ipc).absolutePath();
+
+    // A missing tool is named: a PATH with yosys and yosys-smtbmc but no z3.
+    const QString bin = dir + "/bin";
+    QVERIFY(QDir().mkpath(bin));
+    for (const char* tool : {"yosys", "yosys-smtbmc"}) {
+        const QString found = QStandardPaths::findExecutable(QLatin1String(tool));
+        if (!found.isEmpty())
+            QVERIFY(QFile::link(found, bin + '/' + QLatin1String(tool)));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin);
+    const IpgenRun noZ3 = runIpgen({QStringLiteral("verify"), ipc}, QString(), env);
+    QVERIFY2(noZ3.exitCode == 1 && noZ3.out.isEmpty()
+                 && noZ3.err.contains(QLatin1String("verify needs z3, which is not installed")),
+             describe(noZ3));
+
+    // The init file changed after generation: refused, naming the command.
+    const QByteArray mi = readFile(dir + "/vr.mi");
+    QVERIFY(writeFile(dir + "/vr.mi", mi + "// changed\n"));
+    const IpgenRun stale = runIpgen({QStringLiteral("verify"), ipc});
+    QVERIFY2(stale.exitCode == 1 && stale.out.isEmpty()
+                 && stale.err.contains(QLatin1String("ipgen regenerate")),
+             describe(stale));
+    QVERIFY(writeFile(dir + "/vr.mi", mi));
+
+    // The instance file changed after generation.
+    QFile file(ipc);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(3600),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    const IpgenRun staleIpc = runIpgen({QStringLiteral("verify"), ipc});
+    QVERIFY2(staleIpc.exitCode == 1 && staleIpc.err.contains(QLatin1String("older than its "
+                                                                            "instance file"))
+                 && staleIpc.err.contains(QLatin1String("ipgen regenerate")),
+             describe(staleIpc));
+
+    // No module: refused, naming the command that generates it.
+    QVERIFY(QFile::remove(dir + "/vr.v"));
+    const IpgenRun missing = runIpgen({QStringLiteral("verify"), ipc});
+    QVERIFY2(missing.exitCode == 1 && missing.err.contains(QLatin1String("does not exist")),
+             describe(missing));
+    QVERIFY(!QFileInfo::exists(dir + "/vr_verify.vcd"));
+
+    // Wrong command lines.
+    for (const QStringList& args :
+         {QStringList{"verify"}, QStringList{"verify", ipc, "--timeout", "0"},
+          QStringList{"verify", ipc, "--timeout", "x"}, QStringList{"verify", ipc, "--lib", "c.v"},
+          QStringList{"verify", ipc, ipc}}) {
+        const IpgenRun wrong = runIpgen(args);
+        QVERIFY2(wrong.exitCode == 2 && wrong.out.isEmpty(), describe(wrong));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_Verify)
+#include "tst_verify.moc"
