@@ -25,6 +25,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
+# ipgen verify runs yosys-smtbmc, which Debian ships in the yosys package.
+command -v yosys-smtbmc >/dev/null || echo "warning: yosys-smtbmc is missing; ipgen verify and its tests need it" >&2
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$jobs"

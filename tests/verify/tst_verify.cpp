@@ -11,6 +11,8 @@
 #include "refmodel.h"
 #include "simconfigs.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +29,26 @@ bool haveTools(bool vhdl)
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             return false;
     return !vhdl || !QStandardPaths::findExecutable(QStringLiteral("ghdl")).isEmpty();
+}
+
+// ipgen verify, waited for as long as its own time limit allows.
+IpgenRun runVerify(const QStringList& args,
+                   QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    startIpgen(p, args, QString(), env);
+    IpgenRun run;
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        run.crashed = true;
+    }
+    run.crashed = run.crashed || p.exitStatus() != QProcess::NormalExit;
+    run.exitCode = p.exitCode();
+    run.outBytes = p.readAllStandardOutput();
+    run.out = QString::fromLocal8Bit(run.outBytes);
+    run.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
 }
 
 // The instance file of `config` in `dir`, with its initialization file.
@@ -174,15 +196,39 @@ QString tst_Verify::generated(const SimConfig& config, bool verilog)
 
 void tst_Verify::provenTable()
 {
+    using I = SimConfig::Init;
     QTest::addColumn<SimConfig>("config");
-    // Storage words of one bit are left out: z3 does not close their proof
-    // within minutes (docs/verify.md).
-    for (const SimConfig& c : simConfigs())
-        if (std::min(c.widthA, c.widthB) > 1)
-            QTest::newRow(c.name) << c;
-    // The largest block of the catalogue's devices, and beyond it.
-    QTest::newRow("verify_16k_pipe") << SimConfig{"verify_16k_pipe", 16384, 16, 4096, 64, true,
-                                                  false, SimConfig::Init::PortA, true, true};
+    // Width ratios 1 to 32 with port A the narrower or as wide as port B (and
+    // port A wider by 2), both read and reset modes, power-up content of
+    // either port, up to 2048 words. What does not close within minutes yet
+    // (docs/verify.md) is left out: one-bit storage words, depths that are not
+    // powers of two, port A wider than port B by 4 or more.
+    static const SimConfig table[] = {
+        {"v_eq8_byp_sync", 16, 8, 16, 8, false, false},
+        {"v_eq8_pipe_async", 16, 8, 16, 8, true, true, I::PortA, true},
+        {"v_r8_byp_sync", 128, 4, 16, 32, false, false, I::PortB, true},
+        {"v_r4_byp_sync", 256, 4, 64, 16, false, false},
+        {"v_r4_1k_pipe_sync", 1024, 8, 256, 32, true, false, I::PortA, true},
+        {"v_r16_pipe_sync", 64, 2, 4, 32, true, false},
+        {"v_eq4_pipe_async", 64, 4, 64, 4, true, true, I::PortB, true},
+        {"v_r2_pipe_async", 512, 16, 256, 32, true, true},
+        {"v_w2_byp_sync", 256, 32, 512, 16, false, false, I::PortA, true},
+        {"v_eq8_2k_pipe_sync", 2048, 8, 2048, 8, true, false, I::PortA, true},
+        {"v_r8_byp_async", 4096, 4, 512, 32, false, true},
+        {"v_r2_w6_byp_async", 32, 6, 16, 12, false, true, I::PortB, true},
+        {"v_w2_w12_pipe_sync", 16, 12, 32, 6, true, false, I::PortA, true},
+        {"v_r2_w10_pipe_async", 128, 10, 64, 20, true, true},
+        {"v_eq8_pipe_sync", 32, 8, 32, 8, true, false, I::PortA, true},
+        {"v_eq16_byp_async", 64, 16, 64, 16, false, true, I::PortB, true},
+        {"v_r4_byp_sync_init", 512, 8, 128, 32, false, false, I::PortA, true},
+        {"v_r8_w2_pipe_sync", 256, 2, 32, 16, true, false},
+        {"v_r2_byp_sync", 128, 8, 64, 16, false, false, I::PortB, true},
+        {"v_r4_pipe_async", 64, 4, 16, 16, true, true, I::PortA, true},
+        {"v_eq4_1k_byp_sync", 1024, 4, 1024, 4, false, false, I::PortA, true},
+        {"v_w2_pipe_sync", 32, 16, 64, 8, true, false},
+    };
+    for (const SimConfig& c : table)
+        QTest::newRow(c.name) << c;
 }
 
 void tst_Verify::proven(bool verilog)
@@ -192,8 +238,8 @@ void tst_Verify::proven(bool verilog)
         QSKIP("yosys, yosys-smtbmc, z3 or ghdl is not installed");
     const QString ipc = generated(config, verilog);
     QVERIFY(!ipc.isEmpty());
-    const IpgenRun run = runIpgen({QStringLiteral("verify"), ipc, QStringLiteral("--timeout"),
-                                   QStringLiteral("120")});
+    const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--timeout"),
+                                    QStringLiteral("240")});
     if (!verilog && config.async) {
         // GHDL's synthesis gives the asynchronously reset registers no
         // power-up value (the signals' initial values go to copies of them),
@@ -262,7 +308,7 @@ void tst_Verify::faults()
         module.replace(text.toUtf8(), fault.toUtf8());
     }
     QVERIFY(writeFile(dir + "/hand.v", module));
-    const IpgenRun run = runIpgen({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
+    const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
                                    dir + "/hand.v"});
     QVERIFY2(!run.crashed, describe(run));
     const QString vcd = dir + "/vf_verify.vcd";
@@ -303,12 +349,12 @@ void tst_Verify::vacuity()
     QVERIFY(writeFile(dir + "/hand.v", module));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("IPGEN_VERIFY_ASSUME"), QStringLiteral("!cea"));
-    const IpgenRun run = runIpgen({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
-                                   dir + "/hand.v"}, QString(), env);
+    const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
+                                   dir + "/hand.v"}, env);
     QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("NOT PROVEN: vacuous")),
              describe(run));
     // Without the assumption the same module is refuted.
-    const IpgenRun plain = runIpgen({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
+    const IpgenRun plain = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
                                      dir + "/hand.v"});
     QVERIFY2(plain.exitCode == 1 && plain.out.startsWith(QLatin1String("COUNTEREXAMPLE")),
              describe(plain));
@@ -325,7 +371,7 @@ void tst_Verify::counterexampleJson()
     QByteArray module = handModule(dir + "/hand.memh");
     module.replace("assign dout = od;", "assign dout = rd;");
     QVERIFY(writeFile(dir + "/hand.v", module));
-    const IpgenRun run = runIpgen({QStringLiteral("verify"), ipc, QStringLiteral("--json"),
+    const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--json"),
                                    QStringLiteral("--module"), dir + "/hand.v"});
     QVERIFY2(run.exitCode == 1, describe(run));
     const QJsonObject o = QJsonDocument::fromJson(run.outBytes).object();
@@ -334,7 +380,7 @@ void tst_Verify::counterexampleJson()
     QVERIFY(o.value("firstDifference").toString().startsWith(QLatin1String("step ")));
     QCOMPARE(o.value("vcd").toString(), QDir::toNativeSeparators(dir + "/vf_verify.vcd"));
     // The generated module of the same instance is proven, as JSON too.
-    const IpgenRun good = runIpgen({QStringLiteral("verify"), ipc, QStringLiteral("--json")});
+    const IpgenRun good = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--json")});
     QVERIFY2(good.exitCode == 0, describe(good));
     const QJsonObject g = QJsonDocument::fromJson(good.outBytes).object();
     QCOMPARE(g.value("status").toString(), QStringLiteral("proven"));

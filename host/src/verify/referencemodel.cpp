@@ -38,16 +38,24 @@ QString referenceModelVerilog(const VerifyConfig& c)
                         "    reg [%1:0] mem [0:%2];\n"
                         "    reg [%3:0] read_reg = 0;\n"
                         "    reg [%3:0] out_reg = 0;\n"
-                        "    integer i;\n\n")
+                        "\n")
              .arg(n - 1).arg(depth - 1).arg(wb - 1);
 
     // Write: at a rising clka edge with cea high, din is stored at ada; at or
     // beyond depth A nothing changes.
-    v += QStringLiteral("    always @(posedge clka)\n        if (cea && ada < %1)\n"
-                        "            for (i = 0; i < %2; i = i + 1) begin\n"
-                        "                mem[ada * %2 + i] <= din[i * %3 +: %3];\n"
-                        "            end\n\n")
-             .arg(da).arg(ra).arg(n);
+    // Narrow word j*R+i of wide word j: with R a power of two, j followed by
+    // the bits of i.
+    const auto narrowIndex = [](const QString& wide, qint64 ratio, qint64 i) {
+        int bits = 0;
+        while ((qint64(1) << bits) < ratio)
+            ++bits;
+        return bits == 0 ? wide : QStringLiteral("{%1, %2'd%3}").arg(wide).arg(bits).arg(i);
+    };
+    v += QStringLiteral("    always @(posedge clka)\n        if (cea && ada < %1) begin\n").arg(da);
+    for (qint64 i = 0; i < ra; ++i)
+        v += QStringLiteral("            mem[%1] <= din[%2:%3];\n")
+                 .arg(narrowIndex(QStringLiteral("ada"), ra, i)).arg((i + 1) * n - 1).arg(i * n);
+    v += QStringLiteral("        end\n\n");
 
     // Read: at a rising clkb edge with ceb high, the word at adb is loaded;
     // resetb clears the registers (sync: at the edge; async: at once).
@@ -55,8 +63,8 @@ QString referenceModelVerilog(const VerifyConfig& c)
                                       : QStringLiteral("posedge clkb");
     v += QStringLiteral("    wire [%1:0] word_at_adb;\n").arg(wb - 1);
     for (qint64 i = 0; i < rb; ++i) {
-        v += QStringLiteral("    assign word_at_adb[%1:%2] = mem[adb * %3 + %4];\n")
-                 .arg((i + 1) * n - 1).arg(i * n).arg(rb).arg(i);
+        v += QStringLiteral("    assign word_at_adb[%1:%2] = mem[%3];\n")
+                 .arg((i + 1) * n - 1).arg(i * n).arg(narrowIndex(QStringLiteral("adb"), rb, i));
     }
     v += QLatin1Char('\n');
     v += QStringLiteral("    always @(%1)\n        if (resetb) begin\n"

@@ -1,0 +1,108 @@
+// ipgen verify over a table of shapes, up to the largest memory that the
+// largest device of the catalogue holds (MX160: 160 blocks of 16 Kbit): each
+// instance is generated, then proven; one line per shape with the result, the
+// proof's time and the peak memory of the tools it ran. Fails when a shape is
+// not proven.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+namespace {
+
+struct Shape {
+    const char* name;
+    qint64 depthA, widthA, depthB, widthB;
+    bool pipeline;
+    bool async;
+    bool init; // an initialization file of port A words, every tenth word set
+};
+
+const Shape kShapes[] = {
+    {"b_1k_x8_to_x32", 1024, 8, 256, 32, true, false, true},
+    {"b_4k_x16", 4096, 16, 4096, 16, false, true, false},
+    {"b_16k_x32", 16384, 32, 16384, 32, true, false, true},
+    {"b_64k_x8_to_x32", 65536, 8, 16384, 32, true, true, false},
+    {"b_32k_x64_to_x16", 32768, 64, 131072, 16, false, false, true},
+    // The largest device's whole capacity: 2,621,440 bits.
+    {"b_80k_x32", 81920, 32, 81920, 32, true, false, true},
+};
+
+bool write(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir tmp;
+    if (!tmp.isValid())
+        return 1;
+    int failures = 0;
+    std::printf("%-20s %-10s %10s %12s\n", "shape", "result", "seconds", "peak MiB");
+    for (const Shape& s : kShapes) {
+        const QString dir = tmp.filePath(QLatin1String(s.name));
+        QDir().mkpath(dir);
+        QByteArray ipc = "[General]\nfile=" + QByteArray(s.name) + "\nmodule=" + s.name
+                         + "\ntarget_device=MX160-FG484-C7\ntype=RAM_SDP\nversion=3.0\n\n"
+                           "[Config]\nLANG=0\n";
+        ipc += "DEPTH_A=" + QByteArray::number(s.depthA) + "\nWIDTH_A="
+               + QByteArray::number(s.widthA) + "\nDEPTH_B=" + QByteArray::number(s.depthB)
+               + "\nWIDTH_B=" + QByteArray::number(s.widthB) + "\nREAD="
+               + (s.pipeline ? "1" : "0") + "\nRESET_MODE=" + (s.async ? "false" : "true")
+               + "\n";
+        if (s.init) {
+            QByteArray mi = "#format=hex\n";
+            for (qint64 a = 0; a < s.depthA; a += 10)
+                mi += "@" + QByteArray::number(a, 16) + "\n" + QByteArray::number(a % 251 + 1, 16)
+                      + "\n";
+            write(dir + "/init.mi", mi);
+            ipc += "MEM_FILE=init.mi\nDIMENSION_MATCH=65\n";
+        }
+        write(dir + "/" + s.name + ".ipc", ipc);
+        QProcess gen;
+        gen.start(QStringLiteral(IPGEN_EXE), {QStringLiteral("regenerate"),
+                                              dir + "/" + s.name + ".ipc", "--force"});
+        gen.waitForFinished(600000);
+        if (gen.exitCode() != 0) {
+            std::printf("%-20s generation failed: %s\n", s.name,
+                        gen.readAllStandardError().constData());
+            ++failures;
+            continue;
+        }
+        // The proof in a child of its own, so that its peak memory is its own.
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray ipgen(IPGEN_EXE);
+        const QByteArray file = (dir + "/" + s.name + ".ipc").toLocal8Bit();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            freopen("/dev/null", "w", stdout);
+            execl(ipgen.constData(), ipgen.constData(), "verify", file.constData(), "--timeout",
+                  "600", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        const double seconds = timer.elapsed() / 1000.0;
+        const bool proven = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::printf("%-20s %-10s %10.1f %12.0f\n", s.name, proven ? "PROVEN" : "FAILED", seconds,
+                    usage.ru_maxrss / 1024.0);
+        std::fflush(stdout);
+        if (!proven)
+            ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
