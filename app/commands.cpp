@@ -69,8 +69,10 @@ int runDialog(const QString& screenshot, const ScriptedChanges& changes, Run run
         prepare = [&](IPCore::ModuleGenDialog* dialog) {
             const OptionRules rules = OptionRules::fromDialog(dialog);
             QStringList problems = setProblems(changes, rules);
-            if (problems.isEmpty()) {
+            if (problems.isEmpty())
                 applyGeneral(dialog, changes);
+            // The round trip presses OK without writing: only for --set values.
+            if (problems.isEmpty() && !changes.sets.isEmpty()) {
                 const SetRoundTrip trip = applySets(dialog, changes, rules, nullptr);
                 problems = trip.problems;
                 if (!trip.failure.isEmpty())
@@ -235,7 +237,7 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
     case Command::Project:
         return runProject(options, inv.add, inv.remove, inv.merge, inv.json);
     case Command::Testbench:
-        return runTestbench(inv.file, inv.testbench);
+        return runTestbench(inv.file, inv.testbench, inv.force, inv.json);
     }
     return ExitUsage;
 }
