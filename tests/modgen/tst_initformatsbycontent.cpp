@@ -313,6 +313,9 @@ void TestInitFormatsByContent::messages_data()
         "rom.mi: the file is UTF-16 text (every other byte is 0, as in UTF-16 text)");
     row("big-endian UTF-16", "rom.mi", QByteArray("\0" "1\0" "0\0\n\0" "1\0\n", 10), "",
         "rom.mi: the file is UTF-16 text (every other byte is 0");
+    row(".bin of text that is not binary digits", "fw.bin", "HELLO\n",
+        "a Verilog memory file of binary words",
+        "fw.bin:1: bad word \"HELLO\": 'H' is not a binary digit");
     row("a control character in a .mi word", "rom.mi", "1\x7f\n", mi,
         "rom.mi:1: bad word \"1\\x7F\": '\\x7F' is not a binary digit but the control "
         "character DEL");
@@ -329,6 +332,13 @@ void TestInitFormatsByContent::messages()
     QFETCH(QString, format);
     if (!format.isEmpty()) {
         check();
+        QFETCH(QString, name);
+        if (name.endsWith(".bin")) {
+            QFETCH(QByteArray, text);
+            QVERIFY(readAs(name, text).errors.last().endsWith(
+                "; a raw binary image whose bytes are all text is read as one when named .raw "
+                "or .img"));
+        }
         return;
     }
     // Refused before any reader: no format read, one error.
