@@ -85,6 +85,7 @@ private slots:
     void messages();
     void digitWarnings_data();
     void digitWarnings();
+    void digitWarningsOverRuns();
     void wordAddressedIntelHex_data();
     void wordAddressedIntelHex();
 
@@ -381,6 +382,31 @@ void TestInitFormatsByContent::digitWarnings_data()
 void TestInitFormatsByContent::digitWarnings()
 {
     check();
+}
+
+// The same rule over runs of .mi lines, which are read a batch at a time:
+// a warning when every line has too many digits, none when one line of a
+// later batch does not.
+void TestInitFormatsByContent::digitWarningsOverRuns()
+{
+    const QByteArray wide = QByteArray("000000a5\n").repeated(600);
+    const Reading all8 = readAs("rom.mi", "#format=hex\n" + wide, 1024, 8, 32);
+    QVERIFY2(all8.errors.isEmpty(), qPrintable(all(all8)));
+    QCOMPARE(all8.warnings,
+             QStringList{"rom.mi: the words have 8 hex digits but port A is 8 bits wide; is "
+                         "DIMENSION_MATCH right?"});
+    const Reading oneShort = readAs("rom.mi", "#format=hex\n" + wide + "5a\n", 1024, 8, 32);
+    QVERIFY2(oneShort.errors.isEmpty() && oneShort.warnings.isEmpty(), qPrintable(all(oneShort)));
+    const Reading fitting = readAs("rom.mi", "#format=hex\n" + QByteArray("a5\n").repeated(600)
+                                                 + "000000a5\n",
+                                   1024, 8, 32);
+    QVERIFY2(fitting.errors.isEmpty() && fitting.warnings.isEmpty(), qPrintable(all(fitting)));
+    // Words of the narrow port's digits for the wide port, in every batch.
+    const Reading narrow =
+        readAs("rom.mi", "#format=hex\n" + QByteArray("a5\n").repeated(600), 1024, 32, 8);
+    QCOMPARE(narrow.warnings,
+             QStringList{"rom.mi: the words have 2 hex digits but port A is 32 bits wide; is "
+                         "DIMENSION_MATCH right?"});
 }
 
 void TestInitFormatsByContent::wordAddressedIntelHex_data()
