@@ -202,6 +202,9 @@ Invocation parseCommandLine(const QStringList& arguments)
     inv.all = parser.isSet(QStringLiteral("all"));
     inv.depfile = parser.value(QStringLiteral("depfile"));
     inv.instanceOptions = instanceOptions(parser);
+    inv.add = parser.values(QStringLiteral("add"));
+    inv.remove = parser.values(QStringLiteral("remove"));
+    inv.merge = parser.values(QStringLiteral("merge"));
 
     QStringList args = parser.positionalArguments();
     if (!args.isEmpty()) {
@@ -232,6 +235,7 @@ Invocation parseCommandLine(const QStringList& arguments)
     case Command::Devices:
     case Command::Create:
     case Command::Estimate:
+    case Command::Project:
         if (!args.isEmpty()) {
             inv.error = command.isEmpty()
                             ? QStringLiteral("unexpected argument '%1'").arg(args.first())
@@ -241,6 +245,10 @@ Invocation parseCommandLine(const QStringList& arguments)
         }
         if (inv.command == Command::Create && inv.device.isEmpty()) {
             inv.error = QStringLiteral("'create' needs --device ID (see 'ipgen devices')");
+            return inv;
+        }
+        if (inv.command == Command::Project && inv.project.isEmpty()) {
+            inv.error = QStringLiteral("'project' needs --project FILE");
             return inv;
         }
         if (inv.command == Command::Estimate && inv.device.isEmpty() == !inv.allDevices) {
@@ -303,7 +311,7 @@ bool needsWidgets(const Invocation& invocation)
     if (invocation.showVersion)
         return false;
     return invocation.command != Command::List && invocation.command != Command::Devices
-           && invocation.command != Command::Testbench;
+           && invocation.command != Command::Testbench && invocation.command != Command::Project;
 }
 
 bool runsScripted(const Invocation& invocation, bool haveDisplay)

@@ -16,7 +16,8 @@ enum class Command {
     Open,        // the core's dialog on an existing instance
     Regenerate,  // an instance regenerated without a user
     Estimate,    // the resource estimate of a configuration, per device
-    Testbench    // an instance's self-checking test bench
+    Testbench,   // an instance's self-checking test bench
+    Project      // the files a project lists: shown, added, removed, merged
 };
 
 // What the command line asks for, once parsed.
@@ -40,6 +41,9 @@ struct Invocation {
     // The options to hand on to the run of each instance when regenerate runs
     // several: every option given but --all, --jobs and --depfile, as given.
     QStringList instanceOptions;
+    QStringList add;     // --add (project): files to list
+    QStringList remove;  // --remove (project): files to list no more
+    QStringList merge;   // --merge (project): project files whose files to list
     bool force = false;  // --force (regenerate)
     TestbenchOptions testbench; // --cycles, --seed (testbench)
     QString screenshot;  // --screenshot: grab the window or dialog into this PNG and close it

@@ -161,6 +161,7 @@ private slots:
     void liveLockWaitedFor();
     void lockNotFreedNamesHolder();
     void createMakesDirectory();
+    void jobProjectsMergedOnce();
 };
 
 void tst_Parallel::concurrentCreates()
@@ -346,6 +347,42 @@ void tst_Parallel::createMakesDirectory()
     const IpgenRun file = runIpgen({"create", "--dir", "plain", "--device", kDevice}, dir.path());
     QCOMPARE(file.exitCode, 1);
     QVERIFY2(file.err.contains("--dir plain: not a directory"), describe(file));
+}
+
+// Jobs on machines of their own each list what they made in a project of
+// their own; one command at the end puts them all into the design's project.
+void tst_Parallel::jobProjectsMergedOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeText(dir.filePath("design.ipproj"), "{\"files\": [\"top.v\"]}\n"));
+    QList<QStringList> jobs;
+    for (int i = 0; i < 4; ++i) {
+        const QString job = QStringLiteral("job%1.ipproj").arg(i % 2);
+        QVERIFY(writeText(dir.filePath(job), "{\"files\": []}\n"));
+        QStringList args = createArgs(i, false);
+        jobs << (args << "--project" << job);
+    }
+    for (const IpgenRun& run : runAll(jobs, dir.path()))
+        QVERIFY2(run.exitCode == 0, describe(run));
+    const IpgenRun merged = runIpgen({"project", "--project", "design.ipproj", "--merge",
+                                      "job0.ipproj", "--merge", "job1.ipproj", "--remove",
+                                      "top.v"},
+                                     dir.path());
+    QVERIFY2(merged.exitCode == 0, describe(merged));
+    QString problem;
+    QStringList entries = projectEntries(dir.filePath("design.ipproj"), &problem);
+    QCOMPARE(merged.outLines(), entries);
+    entries.sort();
+    QCOMPARE(entries, QStringList({"d0/r0.v", "d1/r1.v", "d2/r2.v", "d3/r3.v"}));
+
+    // A project that cannot be read changes nothing.
+    const QByteArray before = readText(dir.filePath("design.ipproj"));
+    const IpgenRun missing = runIpgen({"project", "--project", "design.ipproj", "--add", "x.v",
+                                       "--merge", "none.ipproj"},
+                                      dir.path());
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.contains("none.ipproj: cannot open the project"), describe(missing));
+    QCOMPARE(readText(dir.filePath("design.ipproj")), before);
 }
 
 QTEST_GUILESS_MAIN(tst_Parallel)
