@@ -40,13 +40,13 @@ const std::vector<CommandInfo>& commands()
          "A new instance in DIR. With a display and without --set or --json it opens the core's "
          "dialog; otherwise the dialog runs offscreen with the core's defaults, takes each --set "
          "and is confirmed as OK would, and the run prints what 'regenerate' prints.",
-         {"ipgen create --dir ip --device MX40-CS256-C6 --name ram1k --set DEPTH_A=1024 "
-          "--set WIDTH_A=8 --set DEPTH_B=256 --set WIDTH_B=32 --set READ=1",
+         {"ipgen create --dir ip --device MX40-CS256-C6 --name ram1k --set KEY=VALUE "
+          "--set KEY2=VALUE2",
           "ipgen create --dir ip --device MX40-CS256-C6 --language vhdl --json"}},
         {"open", Command::Open, "open FILE.ipc",
          "An existing instance: runs the core's dialog on it.", {"ipgen open ip/ram1k.ipc"}},
         {"regenerate", Command::Regenerate,
-         "regenerate FILE.ipc... | --project FILE --all [--jobs N] [--force] "
+         "regenerate FILE.ipc... | --project FILE --all [--jobs N] [--force] [--device ID] "
          "[--set KEY=VALUE ...] [--depfile FILE] [--json]",
          "Regenerates an instance without a display, as if OK were pressed in its dialog, after "
          "each --set; message boxes are answered with their default button and printed to "
@@ -54,23 +54,26 @@ const std::vector<CommandInfo>& commands()
          "processes, each report printed as it finishes with its instance in front; the run "
          "fails, naming each instance that failed, once all have finished.",
          {"ipgen regenerate ip/ram1k.ipc --force",
-          "ipgen regenerate ip/ram1k.ipc --force --set READ=0 --json",
+          "ipgen regenerate ip/ram1k.ipc --force --set KEY=VALUE --json",
           "ipgen regenerate --project design.ipproj --all --force --jobs 8",
-          "ipgen regenerate ip/ram1k.ipc --force --depfile ip/ram1k.d"}},
+          "ipgen regenerate ip/ram1k.ipc --force --depfile ip/ram1k.d",
+          "ipgen regenerate ip/ram1k.ipc --force --device MX160-FG484-C7"}},
         {"estimate", Command::Estimate,
          "estimate --device ID|--all-devices [--set KEY=VALUE ...] [--json]",
          "The resource estimate of a configuration (the core's defaults and each --set) on one "
          "device or on every device of the catalogue, without generating anything: one line per "
          "device with its identifier, family and the rSDP, DFF, LUT and MUX usage, or why the "
          "memory does not fit.",
-         {"ipgen estimate --all-devices --set DEPTH_A=4096 --set DEPTH_B=4096 --set WIDTH_A=16 "
-          "--set WIDTH_B=16",
-          "ipgen estimate --device MX40-CS256-C6 --set DEPTH_A=1024 --set DEPTH_B=1024 --json"}},
-        {"testbench", Command::Testbench, "testbench FILE.ipc [--cycles N] [--seed S]",
+         {"ipgen estimate --all-devices --set KEY=VALUE --set KEY2=VALUE2",
+          "ipgen estimate --device MX40-CS256-C6 --set KEY=VALUE --json"}},
+        {"testbench", Command::Testbench,
+         "testbench FILE.ipc [--cycles N] [--seed S] [--force] [--json]",
          "Writes the instance's self-checking test bench, <file>_tb.v or <file>_tb.vhd, beside "
-         "its module: random writes, reads, enables and resets against its own model of the "
-         "RAM, ending with PASS or the first mismatch.",
-         {"ipgen testbench ip/ram1k.ipc", "ipgen testbench ip/ram1k.ipc --cycles 20000 --seed 7"}},
+         "its module: both clocks run independently through directed phases and random "
+         "stimulus against its own model of the RAM, ending with its coverage and PASS or "
+         "the first mismatch. An existing bench is kept without --force.",
+         {"ipgen testbench ip/ram1k.ipc",
+          "ipgen testbench ip/ram1k.ipc --cycles 20000 --seed 7 --force --json"}},
         {"project", Command::Project,
          "project --project FILE [--add FILE ...] [--remove FILE ...] [--merge PROJECT ...] "
          "[--json]",
@@ -96,8 +99,9 @@ const std::vector<OptionInfo>& options()
         {"dir", "dir", "create: the output directory (default: the current directory).",
          "--dir ip", bit(Command::Create), false},
         {"device", "id", "create, estimate: the target device, an identifier from 'ipgen "
-                         "devices'.", "--device MX40-CS256-C6",
-         bit(Command::Create) | bit(Command::Estimate), false},
+                         "devices'; regenerate: moves the instance to that device.",
+         "--device MX40-CS256-C6",
+         bit(Command::Create) | bit(Command::Estimate) | bit(Command::Regenerate), false},
         {"all-devices", "", "estimate: every device of the catalogue.", "--all-devices",
          bit(Command::Estimate), false},
         {"name", "name", "create: the module name and the file name (default: the dialog's).",
@@ -106,11 +110,11 @@ const std::vector<OptionInfo>& options()
          "--language vhdl", bit(Command::Create), false},
         {"set", "KEY=VALUE", "create, regenerate, estimate: sets the option KEY (a key of the "
                              "instance file's \"Config\" group) to VALUE, as written in that "
-                             "file; repeat it for more.",
-         "--set DEPTH_A=1024 --set READ=1 --set MEM_FILE=init.mi",
+                             "file; repeat it for more. The keys are the core's (see below).",
+         "--set KEY=VALUE --set KEY2=VALUE2",
          bit(Command::Create) | bit(Command::Regenerate) | bit(Command::Estimate), false},
-        {"force", "", "regenerate: overwrite the instance's existing files.", "--force",
-         bit(Command::Regenerate), false},
+        {"force", "", "regenerate, testbench: overwrite the existing files.", "--force",
+         bit(Command::Regenerate) | bit(Command::Testbench), false},
         {"all", "", "regenerate: every instance of the --project (each module file it lists "
                     "with its .ipc beside it).", "--project design.ipproj --all",
          bit(Command::Regenerate), false},
@@ -121,11 +125,12 @@ const std::vector<OptionInfo>& options()
                             "compilers write with -MD -MF): the files written, and the files "
                             "they were made from.", "--depfile ip/ram1k.d",
          bit(Command::Create) | bit(Command::Regenerate), false},
-        {"json", "", "list, devices, create, regenerate, estimate, project: one JSON document "
-                     "on standard output instead of text lines; messages still go to standard "
-                     "error.", "--json",
+        {"json", "", "list, devices, create, regenerate, estimate, testbench, project: one JSON "
+                     "document on standard output instead of text lines; messages still go to "
+                     "standard error.", "--json",
          bit(Command::List) | bit(Command::Devices) | bit(Command::Create)
-             | bit(Command::Regenerate) | bit(Command::Estimate) | bit(Command::Project), false},
+             | bit(Command::Regenerate) | bit(Command::Estimate) | bit(Command::Testbench)
+             | bit(Command::Project), false},
         {"add", "file", "project: list <file> in the project; repeat it for more.",
          "--add ip/ram1k/ram1k.v", bit(Command::Project), false},
         {"remove", "file", "project: list <file> no more; repeat it for more.",

@@ -69,8 +69,10 @@ int runDialog(const QString& screenshot, const ScriptedChanges& changes, Run run
         prepare = [&](IPCore::ModuleGenDialog* dialog) {
             const OptionRules rules = OptionRules::fromDialog(dialog);
             QStringList problems = setProblems(changes, rules);
-            if (problems.isEmpty()) {
+            if (problems.isEmpty())
                 applyGeneral(dialog, changes);
+            // The round trip presses OK without writing: only for --set values.
+            if (problems.isEmpty() && !changes.sets.isEmpty()) {
                 const SetRoundTrip trip = applySets(dialog, changes, rules, nullptr);
                 problems = trip.problems;
                 if (!trip.failure.isEmpty())
@@ -216,6 +218,10 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
         return runOpen(options, inv.file, inv.screenshot);
     case Command::Regenerate:
         if (inv.all || inv.files.size() > 1) {
+            if (!inv.device.isEmpty()) {
+                Host::error(QStringLiteral("--device moves one instance: give one FILE.ipc"));
+                return ExitUsage;
+            }
             SeveralInstances several;
             several.files = inv.files;
             several.all = inv.all;
@@ -224,13 +230,14 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
             several.json = inv.json;
             return runRegenerateSeveral(options, several);
         }
-        return runRegenerate(options, inv.file, inv.force, changes, inv.json, inv.depfile);
+        return runRegenerate(options, inv.file, inv.force, changes, inv.json, inv.depfile,
+                             inv.device);
     case Command::Estimate:
         return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json);
     case Command::Project:
         return runProject(options, inv.add, inv.remove, inv.merge, inv.json);
     case Command::Testbench:
-        return runTestbench(inv.file, inv.testbench);
+        return runTestbench(inv.file, inv.testbench, inv.force, inv.json);
     }
     return ExitUsage;
 }

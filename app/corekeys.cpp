@@ -16,7 +16,8 @@
 
 namespace IPGen {
 
-QStringList coreOptionKeys(const Invocation& inv, QString* coreId, QString* why)
+QStringList coreOptionKeys(const Invocation& inv, QString* coreId, QString* why,
+                           QMap<QString, QString>* defaults)
 {
     CommonOptions options;
     options.pluginDir =
@@ -48,6 +49,8 @@ QStringList coreOptionKeys(const Invocation& inv, QString* coreId, QString* why)
         shown = true;
         keys = OptionRules::fromDialog(dialog).keys();
         const SavedConfig saved = dryConfirm(dialog);
+        if (defaults)
+            *defaults = saved.options;
         for (auto it = saved.options.cbegin(); it != saved.options.cend(); ++it)
             if (!keys.contains(it.key()))
                 keys << it.key();
@@ -63,12 +66,17 @@ QString setKeysText(const Invocation& invocation)
 {
     QString id;
     QString why;
-    const QStringList keys = coreOptionKeys(invocation, &id, &why);
+    QMap<QString, QString> defaults;
+    const QStringList keys = coreOptionKeys(invocation, &id, &why, &defaults);
     if (keys.isEmpty())
         return QStringLiteral("Keys of --set: those of the core's dialog (%1).").arg(why);
+    QStringList values;
+    for (const QString& key : keys)
+        if (defaults.contains(key))
+            values << QStringLiteral("%1=%2").arg(key, defaults.value(key));
     return QStringLiteral("Keys of --set: %1 (the options of %2's dialog; another core's with "
-                          "--core ID).")
-        .arg(keys.join(QStringLiteral(", ")), id);
+                          "--core ID).\nIts defaults: %3.")
+        .arg(keys.join(QStringLiteral(", ")), id, values.join(QStringLiteral(", ")));
 }
 
 } // namespace IPGen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +12,9 @@ struct Invocation;
 // default), as its dialog tells them: the keys of its marked widgets and those
 // it saves for its defaults. Empty, with `why` set, when the core cannot be
 // loaded or shows no dialog.
-QStringList coreOptionKeys(const Invocation& invocation, QString* coreId, QString* why);
+// `defaults`, when given, receives what the dialog saves for its defaults.
+QStringList coreOptionKeys(const Invocation& invocation, QString* coreId, QString* why,
+                           QMap<QString, QString>* defaults = nullptr);
 
 // The help's sentence on the keys of --set, from coreOptionKeys().
 QString setKeysText(const Invocation& invocation);

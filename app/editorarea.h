@@ -5,13 +5,20 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+class QLineEdit;
+class QToolButton;
+
+namespace KSyntaxHighlighting { class SyntaxHighlighter; }
+
 namespace IPGen {
 
 // The editors' and the log's font: the platform's fixed-pitch font, else any
 // monospaced one.
 QFont fixedPitchFont();
 
-// A read-only editor tab on one file; it is the Core::IEditor that
+// A read-only editor tab on one file, with line numbers in a margin and the
+// highlighting of its language (Verilog, VHDL, INI, ... by the file's name,
+// from KSyntaxHighlighting); it is the Core::IEditor that
 // Core::EditorManager::openEditor hands out in the window.
 class FileEditor : public QPlainTextEdit, public Core::IEditor
 {
@@ -21,9 +28,28 @@ public:
 
     // Reads the file again; false (with a host message) when it cannot be read.
     bool reload();
+    // The name of the highlighting in use; empty when the file has none.
+    QString highlighting() const;
+    // The width of the line-number margin, in pixels.
+    int lineNumberWidth() const;
+    void paintLineNumbers(QPaintEvent* event);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+signals:
+    void copyInstantiationRequested();
+
+private:
+    QWidget* m_lineNumbers;
+    KSyntaxHighlighting::SyntaxHighlighter* m_highlighter;
 };
 
-// The editor tabs of the main window.
+// The editor tabs of the main window, with a find field (Ctrl+F shows it,
+// Escape puts it away; Enter or F3 the next match, Shift+F3 the previous
+// one) and "Copy Instantiation" in the corner of the tab bar. Tabs of files with the same name show as much of
+// their paths as tells them apart.
 class EditorArea : public QTabWidget
 {
     Q_OBJECT
@@ -35,10 +61,27 @@ public:
     Core::IEditor* openFile(const QString& path);
 
     FileEditor* editorFor(const QString& path) const;
+    FileEditor* currentEditor() const;
     QStringList openFiles() const;
+    QLineEdit* findField() const { return m_findField; }
+
+    // Selects the next (or previous) match of the find field's text in the
+    // current editor, round the end; false when there is none.
+    bool findNext(bool backward = false);
+    // The instantiation template of the current editor's instance (the
+    // "_tmp" file beside its module): its path, empty when there is none.
+    QString instantiationTemplate() const;
+    // Copies that template's text to the clipboard; false (with a host
+    // message) when there is none.
+    bool copyInstantiation();
 
 private:
     void closeEditor(int index);
+    void updateTabTexts();
+    void updateActions();
+
+    QLineEdit* m_findField = nullptr;
+    QToolButton* m_copyInstantiation = nullptr;
 };
 
 } // namespace IPGen

@@ -23,7 +23,7 @@ struct OptionRule {
     };
     QString key;
     Kind kind = Kind::Text;
-    QObject* widget = nullptr;   // the widget (Number, Index, Text)
+    QObject* widget = nullptr;   // the widget (Number, Index, Text), valid while the dialog is
     qint64 minimum = 0;          // Number, Index
     qint64 maximum = 0;          // Number, Index
     QStringList choices;         // Choice: the texts, in the file's spelling

@@ -3,7 +3,10 @@
 #include "batchreport.h"
 #include "depfile.h"
 #include "instancefile.h"
+#include "commands.h"
 #include "scripteddialog.h"
+
+#include "dev/devicearg.h"
 
 #include "host/messages.h"
 #include "host/pluginloader.h"
@@ -36,7 +39,8 @@ void quietOffscreenNotes()
 }
 
 int runRegenerate(const CommonOptions& options, const QString& file, bool force,
-                  const ScriptedChanges& changes, bool json, const QString& depfile)
+                  const ScriptedChanges& changes, bool json, const QString& depfile,
+                  const QString& deviceId)
 {
     BatchReport report(QStringLiteral("regenerate"), json);
     report.setWritten(QStringList());
@@ -62,15 +66,27 @@ int runRegenerate(const CommonOptions& options, const QString& file, bool force,
     if (!openProjectOption(options))
         return report.finish(ExitFailure);
 
+    DEV::DeviceArg device;
+    if (!deviceId.isEmpty()) {
+        device = deviceOption(deviceId);
+        if (!device.isValid())
+            return report.finish(ExitUsage);
+    }
     Host::PluginLoader loader;
     IPCore::BaseIPCore* core = loadCore(loader, options, path);
     if (!core)
         return report.finish(ExitFailure);
+    if (device.isValid() && !core->supportsDevice(device)) {
+        Host::error(QStringLiteral("%1: not regenerated: %2 does not support %3 (family %4)")
+                        .arg(shown, core->name(), device.id(), device.family()));
+        return report.finish(ExitFailure);
+    }
 
     ScriptedDialog scripted;
     scripted.file = &text;
     scripted.changes = changes;
     scripted.force = force;
+    scripted.device = device.isValid() ? device.id() : QString();
     if (!depfile.isEmpty())
         scripted.finishing = [&] {
             return writeRunDependencies(depfile, path, true, options.project, loader, core);

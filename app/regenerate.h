@@ -14,9 +14,12 @@ struct ScriptedChanges;
 // one "wrote: PATH" line per file written (or, with `json`, one document
 // holding them), and returns 0.
 // With a `depfile`, writes the dependency file of the run once it succeeded
-// (see depfile.h): the instance file is an input.
+// (see depfile.h): the instance file is an input. A `deviceId` moves the
+// instance to that device: the dialog estimates and checks for it, and the
+// instance file names it once OK succeeded.
 int runRegenerate(const CommonOptions& options, const QString& file, bool force,
-                  const ScriptedChanges& changes, bool json, const QString& depfile = QString());
+                  const ScriptedChanges& changes, bool json, const QString& depfile = QString(),
+                  const QString& deviceId = QString());
 
 // Batch runs use the offscreen platform, whose notes on what it cannot do
 // (no runtime directory, no size hints) say nothing about the work: this drops

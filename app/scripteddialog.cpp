@@ -88,6 +88,8 @@ void ScriptedDialog::run(BatchReport& report, const std::function<void()>& start
         holding = false;
         for (const Host::CaughtBox& box : held)
             report.addBox(box);
+        if (!device.isEmpty())
+            retargetDialog(dialog, device);
         instance = dialog->createPath() + QLatin1Char('/') + dialog->fileName()
                    + QStringLiteral(".ipc");
         Host::EstimateRecorder estimate;

@@ -14,8 +14,9 @@ struct InstanceFile;
 
 // Drives the configuration dialog that a core shows, without a user, as
 // create and regenerate need it: once the dialog is shown (it has read the
-// instance file, if any), the file's options are checked, the changes are
-// checked and put into the widgets, and OK is pressed. Any problem rejects
+// instance file, if any), the file's options are checked against the marked
+// widgets and the round trip of its settings, the changes go into the
+// dialog's settings (applySets()), and OK is pressed. Any problem rejects
 // the dialog before anything is written. Message boxes are answered with
 // their default button, the overwrite question with Yes only when `force`.
 struct ScriptedDialog {
@@ -23,6 +24,7 @@ struct ScriptedDialog {
     const InstanceFile* file = nullptr;  // the instance file the dialog reads, or none
     ScriptedChanges changes;
     bool force = false;
+    QString device;  // a target device to move the instance to, or none
     // A last step once the dialog accepted and nothing failed (the dependency
     // file): empty, else why it failed, which fails the run.
     std::function<QString()> finishing;

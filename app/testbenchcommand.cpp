@@ -1,5 +1,6 @@
 #include "testbenchcommand.h"
 
+#include "batchreport.h"
 #include "commands.h"
 
 #include "host/writtenfiles.h"
@@ -7,7 +8,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 
-#include <cstdio>
 #include <optional>
 
 namespace IPGen {
@@ -50,15 +50,15 @@ QString readTestbenchOptions(const QCommandLineParser& parser, TestbenchOptions&
     return QString();
 }
 
-int runTestbench(const QString& file, const TestbenchOptions& options)
+int runTestbench(const QString& file, const TestbenchOptions& options, bool force, bool json)
 {
-    if (!Host::writeInstanceTestbench(file, options.cycles, options.seed))
-        return ExitFailure;
-    const QStringList written = Host::writtenFiles();
-    for (const QString& path : written)
-        std::printf("wrote: %s\n", QDir::toNativeSeparators(path).toLocal8Bit().constData());
-    std::fflush(stdout);
-    return ExitOk;
+    BatchReport report(QStringLiteral("testbench"), json);
+    report.setInstance(file);
+    report.insert(QStringLiteral("cycles"), double(options.cycles));
+    report.insert(QStringLiteral("seed"), double(options.seed));
+    const bool written = Host::writeInstanceTestbench(file, options.cycles, options.seed, force);
+    report.setWritten(Host::writtenFiles());
+    return report.finish(written ? ExitOk : ExitFailure);
 }
 
 } // namespace IPGen

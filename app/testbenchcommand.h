@@ -9,7 +9,7 @@ class QCommandLineParser;
 
 namespace IPGen {
 
-// ipgen testbench FILE.ipc [--cycles N] [--seed S]: writes the instance's
+// ipgen testbench FILE.ipc [--cycles N] [--seed S] [--force] [--json]: writes the instance's
 // self-checking test bench, "<file>_tb.v" or "<file>_tb.vhd", beside its
 // module. The bench is an extra output: the dialog never writes it and it is
 // not added to a project.
@@ -24,8 +24,10 @@ struct TestbenchOptions {
 // good, otherwise the reason, for a wrong command line.
 QString readTestbenchOptions(const QCommandLineParser& parser, TestbenchOptions& options);
 
-// Reads the instance file and its initialization file and writes the bench.
-// Exit 0 when it was written, 1 (after an error naming the file) otherwise.
-int runTestbench(const QString& file, const TestbenchOptions& options);
+// Reads the instance file and its initialization file and writes the bench;
+// an existing bench is replaced only with `force`. Prints "wrote: PATH", or
+// with `json` one document (BatchReport). Exit 0 when it was written, 1
+// (after an error naming the file) otherwise.
+int runTestbench(const QString& file, const TestbenchOptions& options, bool force, bool json);
 
 } // namespace IPGen

@@ -171,7 +171,10 @@ int main(int argc, char** argv)
         });
         IPGen::DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
             IPGen::showCorePage(dialog);
-            dialog->findChild<QLineEdit*>(QStringLiteral("editMemoryFile"))->setText(mi);
+            // The core's text option: the memory initialization file of the picture.
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+                if (!edit->property(IPCore::kOptionKeyProperty).toString().isEmpty())
+                    edit->setText(mi);
             dialogButton(dialog, QDialogButtonBox::Ok)->click();
             dialog->reject();
         });

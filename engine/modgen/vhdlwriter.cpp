@@ -53,9 +53,13 @@ struct Constant {
 std::string constants(const std::vector<Constant>& list)
 {
     std::vector<std::string> declarations;
+    std::size_t nameWidth = 7;
+    for (const Constant& c : list)
+        nameWidth = std::max(nameWidth, c.name.size());
     std::size_t width = 0;
     for (const Constant& c : list) {
-        declarations.push_back("constant " + padded(c.name, 7) + " : natural := " + c.value + ";");
+        declarations.push_back("constant " + padded(c.name, nameWidth) + " : natural := " + c.value
+                               + ";");
         width = std::max(width, declarations.back().size());
     }
     std::string out;
@@ -102,7 +106,9 @@ std::int64_t wordsPerLine(std::int64_t digits) { return std::max<std::int64_t>(1
 // (the storage starts as zeros); with one, every storage word as hexadecimal
 // text, decoded once at elaboration by `power_up`. Text and one function keep
 // analysis and elaboration linear in the size of the memory, where an
-// aggregate of one element per word would not be.
+// aggregate of one element per word would not be. The decoder compares
+// character positions, not characters: GHDL 2.0's synthesis cannot evaluate
+// an ordering of enumeration values.
 void appendPowerUpDeclarations(std::string& out, const ModuleModel& model)
 {
     if (model.init.empty()) {
@@ -159,7 +165,7 @@ void appendPowerUpDeclarations(std::string& out, const ModuleModel& model)
            "            for d in 0 to DIGITS - 1 loop\n"
            "                digit := POWER_UP_TEXT(i / WORDS_PER_LINE)"
            "((i mod WORDS_PER_LINE) * DIGITS + d + 1);\n"
-           "                if digit >= 'a' then\n"
+           "                if character'pos(digit) >= character'pos('a') then\n"
            "                    value := character'pos(digit) - character'pos('a') + 10;\n"
            "                else\n"
            "                    value := character'pos(digit) - character'pos('0');\n"
@@ -171,6 +177,15 @@ void appendPowerUpDeclarations(std::string& out, const ModuleModel& model)
            "        end loop;\n"
            "        return content;\n"
            "    end function power_up;\n";
+}
+
+// The storage index of the word that `address` (a port address of `bits`
+// bits) and, on the wide port, the storage word `i` of its access select:
+// the address with i's RATIO_BITS bits after it, as the Verilog module has it.
+std::string storageIndex(const std::string& address, bool wide)
+{
+    return wide ? "to_integer(unsigned(" + address + ") & to_unsigned(i, RATIO_BITS))"
+                : "to_integer(unsigned(" + address + "))";
 }
 
 // Appends the architecture to `out`.
@@ -191,10 +206,12 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
         {"DEPTH_B", std::to_string(model.portB.depth), "port B words"},
         {"WIDTH_B", std::to_string(model.portB.width), "port B bits per word"},
     };
-    if (model.wide != WidePort::None)
+    if (model.wide != WidePort::None) {
         list.push_back({"RATIO", wideWrite ? "WIDTH_A / WIDTH_B" : "WIDTH_B / WIDTH_A",
                         wideWrite ? "storage words per port A word"
                                   : "storage words per port B word"});
+        list.push_back({"RATIO_BITS", std::to_string(model.ratioBits), "log2(RATIO)"});
+    }
 
     out += "architecture rtl of " + model.name + " is\n" + constants(list) + "\n";
     out += "    -- The storage: " + memDepth + " words of " + memWidth + " bits";
@@ -202,7 +219,10 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
         out += std::string(";\n    -- ") + (wideWrite ? "port A" : "port B")
                + " word j is storage words j*RATIO ... j*RATIO+RATIO-1, least significant first";
     out += ".\n";
-    out += "    type mem_t is array (0 to " + memDepth + " - 1) of std_logic_vector(" + memWidth
+    // A descending range: GHDL's synthesis then places word i at offset i of
+    // its memory, where an ascending one has it subtract every address from
+    // the last, which hides the wide port's sub-word index from Yosys.
+    out += "    type mem_t is array (" + memDepth + " - 1 downto 0) of std_logic_vector(" + memWidth
            + " - 1 downto 0);\n";
     appendPowerUpDeclarations(out, model);
     out += "\n    signal read_data : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
@@ -211,15 +231,35 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
     out += "begin\n";
 
     out += "    -- The storage is a variable of this one process, so that simulators keep it\n"
-           "    -- as plain data rather than as one signal per bit.\n"
-           "    -- Port A: at each rising clka edge with cea high, din is stored at ada";
+           "    -- as plain data rather than as one signal per bit. Synthesis reads it as one\n"
+           "    -- RAM with a write port on clka and a read port on clkb";
+    out += model.wide == WidePort::None
+               ? ".\n"
+               : std::string(";\n    -- the ") + (wideWrite ? "write" : "read")
+                     + " port is RATIO storage words wide, its storage words\n"
+                       "    -- addressed by the port address followed by their index.\n";
+    out += "    -- Port A: at each rising clka edge with cea high, din is stored at ada";
     out += guardWrite ? ";\n    -- writes at or beyond DEPTH_A change nothing.\n" : ".\n";
     out += "    -- Port B: at each rising clkb edge with ceb high, the word at adb is loaded\n"
            "    -- into the read register. resetb clears it";
     out += async ? " at once.\n" : " at a rising clkb edge.\n";
     out += "    ram : process (clka, clkb" + std::string(async ? ", resetb" : "") + ")\n";
-    out += std::string("        variable mem : mem_t := ")
-           + (model.init.empty() ? "(others => (others => '0'))" : "power_up") + ";\n";
+    if (model.init.empty()) {
+        // Synthesis leaves the memory without an initial value, which the
+        // block takes as zeros, as the Verilog module does: a zero initial
+        // value would reach Yosys as one statement per word.
+        out += "        -- In synthesis the memory has no initial value and the block powers up\n"
+               "        -- as zeros.\n"
+               "        variable mem : mem_t\n"
+               "        -- pragma translate_off\n"
+               "            := (others => (others => '0'))\n"
+               "        -- pragma translate_on\n"
+               "            ;\n";
+    } else {
+        out += "        variable mem : mem_t := power_up;\n";
+    }
+    out += "        attribute ram_style : string;\n"
+           "        attribute ram_style of mem : variable is \"block\";\n";
     out += "    begin\n"
            "        if rising_edge(clka) then\n";
     out += "            if cea = '1'"
@@ -227,11 +267,11 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
            + " then\n";
     if (wideWrite) {
         out += "                for i in 0 to RATIO - 1 loop\n"
-               "                    mem(to_integer(unsigned(ada)) * RATIO + i) :=\n"
+               "                    mem(" + storageIndex("ada", true) + ") :=\n"
                "                        din((i + 1) * WIDTH_B - 1 downto i * WIDTH_B);\n"
                "                end loop;\n";
     } else {
-        out += "                mem(to_integer(unsigned(ada))) := din;\n";
+        out += "                mem(" + storageIndex("ada", false) + ") := din;\n";
     }
     out += "            end if;\n"
            "        end if;\n";
@@ -241,10 +281,10 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
     if (wideRead) {
         readLoad = indent + "for i in 0 to RATIO - 1 loop\n"
                    + indent + "    read_data((i + 1) * WIDTH_A - 1 downto i * WIDTH_A) <=\n"
-                   + indent + "        mem(to_integer(unsigned(adb)) * RATIO + i);\n"
+                   + indent + "        mem(" + storageIndex("adb", true) + ");\n"
                    + indent + "end loop;\n";
     } else {
-        readLoad = indent + "read_data <= mem(to_integer(unsigned(adb)));\n";
+        readLoad = indent + "read_data <= mem(" + storageIndex("adb", false) + ");\n";
     }
     const std::string readEnable =
         guardRead ? "ceb = '1' and to_integer(unsigned(adb)) < DEPTH_B" : "ceb = '1'";

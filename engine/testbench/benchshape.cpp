@@ -72,12 +72,16 @@ std::vector<std::string> benchDescription(const TestbenchModel& model,
                                    + " initialization words of "
                                    + (model.initMatch == InitMatch::PortA ? "port A" : "port B")
                              : std::string("no initialization file")),
-        "Random writes, reads, enables and resets on one clock for both ports, after",
-        "a sweep of reads over the power-up content; every cycle, dout is compared",
-        "with the bench's own model of the RAM. Prints \"PASS\", or the first",
-        "mismatch (rising clock edges so far, port B address, expected and actual",
-        "dout in hexadecimal) and ends with a non-zero exit status.",
-        "CYCLES and SEED set the length and the stimulus. Run:",
+        "clka and clkb run independently (periods that are not multiples of each other,",
+        "equal periods with edges together or 4 ns apart, random periods). Directed phases",
+        "first: power-up content of every word, write-all/read-all, first and last words,",
+        "each lane of the wide port, A writes read back on B across the clocks, reset",
+        "during reads; then random stimulus. dout is compared with the bench's own model",
+        "before and after every clock edge and input change. Stimulus from xorshift32",
+        "(the same in every simulator). Prints its coverage and \"PASS\", or the first",
+        "mismatch (phase, clock cycles, address, expected and actual dout, inputs), or",
+        "what the stimulus failed to cover, and ends with a non-zero exit status.",
+        "CYCLES (clkb cycles of the random phase) and SEED set the stimulus. Run:",
     };
     for (const std::string& line : runLines)
         lines.push_back("    " + line);

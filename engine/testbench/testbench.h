@@ -10,22 +10,28 @@
 #include <vector>
 
 // The self-checking test bench of one rSDP instance: the module under test,
-// driven by random writes, reads, enables and resets, and compared at every
-// clock cycle with a reference model of the module's behaviour that the bench
-// holds itself (port widths, the little-endian packing of mixed widths, bypass
-// or pipeline latency, oce, sync or async resetb, the power-up content). It
-// prints one line, "PASS", or the first mismatch:
+// its two clocks driven independently, compared with a reference model of the
+// module's behaviour that the bench holds itself (port widths, the
+// little-endian packing of mixed widths, bypass or pipeline latency, oce, sync
+// or async resetb, the power-up content) before and after every clock edge and
+// every change of the inputs. The stimulus runs in phases, directed ones
+// first (power-up content of every word, write-all/read-all, first and last
+// words, lanes of the wide port, cross-domain read-back, reset during reads),
+// then a random one of CYCLES clkb cycles, under several clock settings each;
+// its numbers come from the bench's own xorshift32 generator, so that every
+// simulator runs the same sequence. It prints a coverage line and "PASS", or
+// the first mismatch:
 //
-//     FAIL: cycle 17, address 5, expected 3a, got 3b
+//     FAIL: phase lanes (clka 44, clkb 36), clka cycle 12, clkb cycle 15, after
+//     the rising edge of clkb, address 0, expected 000f, got f000; inputs din ...
 //
-// (rising clock edges so far, the port B address whose word dout should show,
-// or "-" after a reset or at power-up; the words in hexadecimal) and then ends
-// with a non-zero exit status.
+// (one line), or "FAIL: coverage: ..." for what the stimulus missed, and then
+// ends with a non-zero exit status. docs/testbench.md describes the phases.
 //
-// Both ports run on one clock, so that their edges coincide. The stimulus
-// keeps clear of what the module leaves undefined: it never reads at or beyond
-// port B's depth, and it drops a write that would change a word read at the
-// same edge. Writes beyond port A's depth do happen; they must change nothing.
+// The stimulus keeps clear of what the module leaves undefined: it never
+// reads at or beyond port B's depth, and at coinciding clka and clkb edges it
+// drops a write or a read of the same word. Writes beyond port A's depth do
+// happen; they must change nothing.
 
 namespace rsdp {
 
@@ -44,7 +50,7 @@ struct TestbenchModel {
     bool hasInit = false;         // the instance has an initialization file
     InitMatch initMatch = InitMatch::PortA;  // the port whose words initWords are
     PackedWords initWords;                   // the file's words, ascending addresses
-    std::int64_t cycles = kDefaultTestbenchCycles; // clock cycles, 1 .. kMaxTestbenchCycles
+    std::int64_t cycles = kDefaultTestbenchCycles; // clkb cycles of the random phase, 1 .. kMax
     std::int64_t seed = kDefaultTestbenchSeed;     // stimulus seed, 0 .. kMaxTestbenchSeed
 };
 
@@ -54,8 +60,8 @@ std::string testbenchFileName(const std::string& fileName, HdlLanguage language)
 // The name of the bench's top level: "<moduleName>_tb".
 std::string testbenchTopName(const TestbenchModel& model);
 
-// The bench in the model's language. Verilog-2005 for Icarus Verilog; VHDL
-// that analyses as VHDL-93 and VHDL-2008. The size of the text is linear in
+// The bench in the model's language. Verilog-2005 for Icarus Verilog and
+// Verilator (--binary --timing); VHDL that analyses as VHDL-93 and VHDL-2008. The size of the text is linear in
 // the number of initialization words and constant in the depth.
 std::string writeTestbench(const TestbenchModel& model);
 

@@ -70,10 +70,10 @@ void tst_CommandLine::helpAndVersion()
         {"create", {"--dir <dir>", "--device <id>", "--name <name>", "--language <verilog|vhdl>",
                     "--set <KEY=VALUE>", "--depfile <file>", "--json"}},
         {"open", {}},
-        {"regenerate", {"--force", "--all", "--jobs <n>", "--set <KEY=VALUE>",
+        {"regenerate", {"--device <id>", "--force", "--all", "--jobs <n>", "--set <KEY=VALUE>",
                         "--depfile <file>", "--json"}},
         {"estimate", {"--device <id>", "--all-devices", "--set <KEY=VALUE>", "--json"}},
-        {"testbench", {"--cycles <n>", "--seed <s>"}},
+        {"testbench", {"--force", "--json", "--cycles <n>", "--seed <s>"}},
         {"project", {"--add <file>", "--remove <file>", "--merge <project>", "--json"}},
     };
     const QStringList common = {"--plugins <dir>", "--project <file>", "--core <id>"};
@@ -124,8 +124,9 @@ void tst_CommandLine::errors_data()
     QTest::newRow("depfile for several instances")
         << QStringList{"regenerate", "a.ipc", "b.ipc", "--depfile", "x.d"} << 2
         << "--depfile names the dependencies of one instance";
-    QTest::newRow("force outside regenerate") << QStringList{"open", "a.ipc", "--force"} << 2
-                                              << "--force belongs to 'regenerate' only";
+    QTest::newRow("force outside regenerate")
+        << QStringList{"open", "a.ipc", "--force"} << 2
+        << "--force belongs to 'regenerate' and 'testbench' only";
     QTest::newRow("dir outside create") << QStringList{"regenerate", "a.ipc", "--dir", tmp} << 2
                                         << "--dir belongs to 'create' only";
     QTest::newRow("option without value") << QStringList{"list", "--plugins"} << 2

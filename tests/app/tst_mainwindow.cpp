@@ -24,7 +24,10 @@
 #include "utils/fileutils.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QToolButton>
@@ -123,6 +126,9 @@ private slots:
     void instanceActions();
     void changeDevice_data();
     void changeDevice();
+    void editorHighlightsAndNumbers();
+    void editorFindAndTabs();
+    void copyInstantiation();
 
 private:
     // Creates an instance in dir through the window's dialog, confirmed; its .ipc file.
@@ -808,17 +814,18 @@ void tst_MainWindow::remembersGeometryAndPanes()
 {
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->resize(700, 450);
+    const QSize given = QSize(700, 450).expandedTo(m_window->minimumSizeHint());
+    m_window->resize(given);
     m_window->findChild<QDockWidget*>(QStringLiteral("logDock"))->close();
     auto* project = m_window->findChild<QDockWidget*>(QStringLiteral("projectDock"));
     m_window->addDockWidget(Qt::LeftDockWidgetArea, project);
-    QTRY_COMPARE(m_window->size(), QSize(700, 450));
+    QTRY_COMPARE(m_window->size(), given);
     m_window->close();
 
     m_window.reset(new MainWindow(QStringLiteral(RSDP_PLUGIN_DIR)));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QCOMPARE(m_window->size(), QSize(700, 450));
+    QCOMPARE(m_window->size(), given);
     QVERIFY(!m_window->findChild<QDockWidget*>(QStringLiteral("logDock"))->isVisible());
     project = m_window->findChild<QDockWidget*>(QStringLiteral("projectDock"));
     QVERIFY(project->isVisible());
@@ -998,6 +1005,128 @@ void tst_MainWindow::changeDevice()
         QCOMPARE(file.readAll(), before);
     }
     QVERIFY(!m_window->retargetInstance(ipc, "NO-SUCH-DEVICE"));
+}
+
+// Verilog and VHDL tabs are highlighted by their language, and every tab has
+// its line numbers in a margin.
+void tst_MainWindow::editorHighlightsAndNumbers()
+{
+    QTemporaryDir dir;
+    const QString v = QDir(dir.path()).filePath("ram.v");
+    const QString vhd = QDir(dir.path()).filePath("ram.vhd");
+    {
+        QFile f(v);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("module ram (input clk);\n  // a comment\nendmodule\n");
+    }
+    {
+        QFile f(vhd);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("entity ram is\nend entity;\n");
+    }
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const struct { QString path; const char* language; } files[] = {{v, "Verilog"}, {vhd, "VHDL"}};
+    for (const auto& file : files) {
+        m_window->editors()->openFile(file.path);
+        FileEditor* editor = m_window->editors()->editorFor(file.path);
+        QVERIFY(editor);
+        QCOMPARE(editor->highlighting(), QString::fromLatin1(file.language));
+        // The keyword on the first line is drawn in a format of its own.
+        const QTextBlock first = editor->document()->firstBlock();
+        QTRY_VERIFY(!first.layout()->formats().isEmpty());
+        QVERIFY(editor->lineNumberWidth() > 0);
+        QVERIFY(editor->viewport()->geometry().left() >= editor->lineNumberWidth());
+    }
+    // A file of no known language is shown plainly.
+    const QString plain = QDir(dir.path()).filePath("notes.xyz123");
+    {
+        QFile f(plain);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("module is not a keyword here\n");
+    }
+    m_window->editors()->openFile(plain);
+    QCOMPARE(m_window->editors()->editorFor(plain)->highlighting(), QString());
+}
+
+// Ctrl+F finds in the current tab, F3 goes on round the end; two files of the
+// same name in two directories get tabs that tell them apart.
+void tst_MainWindow::editorFindAndTabs()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("a/rtl") && QDir(dir.path()).mkpath("b/rtl"));
+    const QString first = QDir(dir.path()).filePath("a/rtl/ram.v");
+    const QString second = QDir(dir.path()).filePath("b/rtl/ram.v");
+    for (const QString& path : {first, second}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("wire x;\nwire y;\nassign x = y;\n");
+    }
+    EditorArea* editors = m_window->editors();
+    editors->openFile(first);
+    QCOMPARE(editors->tabText(0), QStringLiteral("ram.v"));
+    editors->openFile(second);
+    QCOMPARE(editors->tabText(0), QDir::toNativeSeparators("a/rtl/ram.v"));
+    QCOMPARE(editors->tabText(1), QDir::toNativeSeparators("b/rtl/ram.v"));
+    editors->tabCloseRequested(0);
+    QCOMPARE(editors->tabText(0), QStringLiteral("ram.v"));
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    editors->currentEditor()->setFocus();
+    QVERIFY(!editors->findField()->isVisible());
+    QTest::keySequence(m_window.get(), QKeySequence::Find);
+    QVERIFY(editors->findField()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editors->findField()));
+    QTest::keyClicks(editors->findField(), "wire");
+    QTextCursor cursor = editors->currentEditor()->textCursor();
+    QCOMPARE(cursor.selectedText(), QStringLiteral("wire"));
+    QCOMPARE(cursor.blockNumber(), 0);
+    QTest::keySequence(m_window.get(), QKeySequence::FindNext);
+    QCOMPARE(editors->currentEditor()->textCursor().blockNumber(), 1);
+    QTest::keySequence(m_window.get(), QKeySequence::FindNext);
+    QCOMPARE(editors->currentEditor()->textCursor().blockNumber(), 0); // round the end
+    QTest::keySequence(m_window.get(), QKeySequence::FindPrevious);
+    QCOMPARE(editors->currentEditor()->textCursor().blockNumber(), 1);
+    editors->findField()->setText("nowhere");
+    QVERIFY(!editors->findNext());
+    // Escape goes back to the text and puts the field away.
+    QTest::keyClick(editors->findField(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editors->currentEditor()));
+    QVERIFY(!editors->findField()->isVisible());
+}
+
+// "Copy Instantiation" puts the instance's template on the clipboard, from
+// any of its files.
+void tst_MainWindow::copyInstantiation()
+{
+    QTemporaryDir dir;
+    const QString ipc = makeInstance(dir.path());
+    QVERIFY(!ipc.isEmpty());
+    const QString module = QDir(dir.path()).filePath("rsdp_ram.v");
+    const QString templ = QDir(dir.path()).filePath("rsdp_ram_tmp.v");
+    QFile f(templ);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY(text.contains("rsdp_ram"));
+    QApplication::clipboard()->clear();
+    m_window->editors()->openFile(module);
+    QCOMPARE(m_window->editors()->instantiationTemplate(), templ);
+    auto* button = m_window->editors()->findChild<QToolButton*>("btnCopyInstantiation");
+    QVERIFY(button && button->isEnabled());
+    button->click();
+    QCOMPARE(QApplication::clipboard()->text(), text);
+
+    // A file of no instance has none.
+    const QString other = QDir(dir.path()).filePath("other.v");
+    {
+        QFile o(other);
+        QVERIFY(o.open(QIODevice::WriteOnly));
+        o.write("module other; endmodule\n");
+    }
+    m_window->editors()->openFile(other);
+    QVERIFY(!button->isEnabled());
+    QVERIFY(!m_window->editors()->copyInstantiation());
 }
 
 QTEST_MAIN(tst_MainWindow)

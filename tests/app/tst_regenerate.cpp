@@ -122,6 +122,8 @@ private slots:
     void writesDataFile();
     void failures_data();
     void failures();
+    void retarget_data();
+    void retarget();
 
 private:
     // A fresh directory holding the typical example, edited by `edit`
@@ -448,6 +450,61 @@ void tst_Regenerate::failures()
         QCOMPARE(readFile(ipc), before);
         QCOMPARE(dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), entriesBefore);
     }
+}
+
+void tst_Regenerate::retarget_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // a part of standard error; empty on success
+
+    QTest::newRow("to a larger device") << "MX40-CS256-C6" << "MX160-FG484-C7" << 0 << QString();
+    // 64 blocks: MX40 has 40.
+    QTest::newRow("to a device it does not fit") << "MX160-FG484-C7" << "MX40-CS256-C6" << 1
+                                                 << "nothing was changed";
+    QTest::newRow("to a device the core does not support")
+        << "MX160-FG484-C7" << "EX2-QN48-C5" << 1 << "does not support EX2-QN48-C5";
+    QTest::newRow("to no known device") << "MX160-FG484-C7" << "NOPE" << 2
+                                        << "--device NOPE: not in the device catalogue";
+}
+
+// --device moves an instance to another device: generated for it and named in
+// the instance file on success, every file as it was on failure.
+void tst_Regenerate::retarget()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    // Beyond MX40 from MX160; the example's own size from MX40.
+    QMap<QString, QVariant> edit = {{"target_device", from}};
+    if (from != QLatin1String("MX40-CS256-C6"))
+        edit.insert({{"Config/DEPTH_A", 65536}, {"Config/DEPTH_B", 65536}, {"Config/WIDTH_A", 16},
+                     {"Config/WIDTH_B", 16}});
+    const QString ipc = editedExample(QStringLiteral("moved"), edit);
+    const IpgenRun made = runIpgen({QStringLiteral("regenerate"), QStringLiteral("--force"), ipc});
+    QVERIFY2(made.exitCode == 0, describe(made));
+    const QDir dir = QFileInfo(ipc).absoluteDir();
+    QMap<QString, QByteArray> before;
+    for (const QString& name : dir.entryList(QDir::Files))
+        before.insert(name, readFile(dir.filePath(name)));
+
+    const IpgenRun run = runIpgen(
+        {QStringLiteral("regenerate"), QStringLiteral("--force"), ipc, QStringLiteral("--device"), to});
+    QVERIFY2(!run.crashed && run.exitCode == exitCode, describe(run));
+    QMap<QString, QByteArray> after;
+    for (const QString& name : dir.entryList(QDir::Files))
+        after.insert(name, readFile(dir.filePath(name)));
+    if (exitCode != 0) {
+        QVERIFY2(run.err.contains(message), describe(run));
+        QVERIFY(after == before);
+        return;
+    }
+    QCOMPARE(QSettings(ipc, QSettings::IniFormat).value("target_device").toString(), to);
+    QVERIFY2(readFile(dir.filePath("moved.mod")).contains("device=" + to.toUtf8()),
+             readFile(dir.filePath("moved.mod")).constData());
+    QCOMPARE(after.keys(), before.keys());
 }
 
 QTEST_GUILESS_MAIN(tst_Regenerate)

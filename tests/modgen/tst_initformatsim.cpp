@@ -31,7 +31,10 @@ QByteArray withoutInitName(const QByteArray& text)
 {
     QList<QByteArray> lines = text.split('\n');
     lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const QByteArray& l) { return l.contains("Initialization:"); }),
+                               [](const QByteArray& l) {
+                                   return l.contains("Initialization:")
+                                          || l.contains("Init file read:");
+                               }),
                 lines.end());
     return lines.join('\n');
 }

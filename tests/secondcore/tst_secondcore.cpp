@@ -83,7 +83,7 @@ void tst_SecondCore::created()
     QTemporaryDir dir;
     QVERIFY(makeInstance(dir.path()));
     const QString ipc = QDir(dir.path()).filePath("r.ipc");
-    QCOMPARE(configLines(ipc), (QStringList{"BITS=16", "HDL=0", "OUTPUT=1", "WORDS=32"}));
+    QCOMPARE(configLines(ipc), (QStringList{"BITS=16", "HDL=0", "OUTPUT=1", "PARITY=false", "WORDS=32"}));
     QCOMPARE(QSettings(ipc, QSettings::IniFormat).value("version").toString(), QString("1.2"));
     QFile mod(QDir(dir.path()).filePath("r.mod"));
     QVERIFY(mod.open(QIODevice::ReadOnly));
@@ -104,7 +104,7 @@ void tst_SecondCore::commands_data()
     QTest::addColumn<QStringList>("config");     // r.ipc's options afterwards
 
     using Map = QMap<QString, QVariant>;
-    const QStringList made = {"BITS=16", "HDL=0", "OUTPUT=1", "WORDS=32"};
+    const QStringList made = {"BITS=16", "HDL=0", "OUTPUT=1", "PARITY=false", "WORDS=32"};
     const QStringList create = {"create", "--dir", "{dir}", "--device", kDevice, "--name", "r"};
     const QStringList regenerate = {"regenerate", "{dir}/r.ipc", "--force"};
 
@@ -113,7 +113,7 @@ void tst_SecondCore::commands_data()
                           << made;
     QTest::newRow("help lists its keys")
         << QStringList{"create", "--help", "--core", "REG_FILE"} << Map() << 0
-        << QStringList{"Keys of --set: HDL, WORDS, BITS, OUTPUT (the options of REG_FILE's"}
+        << QStringList{"Keys of --set: HDL, WORDS, BITS, OUTPUT, PARITY (the options of REG_FILE's"}
         << made;
     QTest::newRow("value outside the spin box")
         << create + QStringList{"--set", "WORDS=5000"} << Map() << 2
@@ -123,7 +123,7 @@ void tst_SecondCore::commands_data()
     QTest::newRow("another core's key")
         << create + QStringList{"--set", "DEPTH_A=4"} << Map() << 2
         << QStringList{"--set DEPTH_A=4: unknown key 'DEPTH_A'; the keys are HDL, WORDS, BITS, "
-                       "OUTPUT"}
+                       "OUTPUT, PARITY"}
         << made;
     QTest::newRow("create in VHDL through its language key")
         << QStringList{"create", "--dir", "{dir}", "--device", kDevice, "--name", "q", "--set",
@@ -132,7 +132,21 @@ void tst_SecondCore::commands_data()
     QTest::newRow("regenerate --set")
         << regenerate + QStringList{"--set", "BITS=4", "--set", "HDL=1"} << Map() << 0
         << QStringList{"wrote: {dir}/r.vhd"}
-        << QStringList{"BITS=4", "HDL=1", "OUTPUT=1", "WORDS=32"};
+        << QStringList{"BITS=4", "HDL=1", "OUTPUT=1", "PARITY=false", "WORDS=32"};
+    // PARITY has no marked widget: only the round trip tells what the dialog keeps.
+    QTest::newRow("unmarked option")
+        << regenerate + QStringList{"--set", "PARITY=true"} << Map() << 0
+        << QStringList{"wrote: {dir}/r.ipc"}
+        << QStringList{"BITS=16", "HDL=0", "OUTPUT=1", "PARITY=true", "WORDS=32"};
+    QTest::newRow("unmarked option read as another value")
+        << regenerate + QStringList{"--set", "PARITY=yes"} << Map() << 2
+        << QStringList{"--set PARITY=yes: the dialog reads it as true",
+                       "not regenerated: the dialog would not take 1 of the --set values"}
+        << made;
+    QTest::newRow("hand-edited unmarked option")
+        << regenerate << Map{{"Config/PARITY", "on"}} << 1
+        << QStringList{"{dir}/r.ipc: PARITY=on: the dialog would read true"}
+        << QStringList{"BITS=16", "HDL=0", "OUTPUT=1", "PARITY=on", "WORDS=32"};
     QTest::newRow("regenerate, index beyond the items")
         << regenerate + QStringList{"--set", "OUTPUT=2"} << Map() << 2
         << QStringList{"--set OUTPUT=2: not an item index (0..1); allowed: an item index from 0 "
@@ -143,15 +157,15 @@ void tst_SecondCore::commands_data()
         << QStringList{"{dir}/r.ipc: WORDS=0x20: not a whole decimal number; the dialog would "
                        "read 2",
                        "not regenerated: the dialog would not take 1 of its options as written"}
-        << QStringList{"BITS=16", "HDL=0", "OUTPUT=1", "WORDS=0x20"};
+        << QStringList{"BITS=16", "HDL=0", "OUTPUT=1", "PARITY=false", "WORDS=0x20"};
     QTest::newRow("hand-edited key it does not read")
         << regenerate << Map{{"Config/DEPTH_A", "64"}} << 1
         << QStringList{"{dir}/r.ipc: DEPTH_A=64: the dialog does not read this key"}
-        << QStringList{"BITS=16", "DEPTH_A=64", "HDL=0", "OUTPUT=1", "WORDS=32"};
+        << QStringList{"BITS=16", "DEPTH_A=64", "HDL=0", "OUTPUT=1", "PARITY=false", "WORDS=32"};
     QTest::newRow("hand-edited key missing")
         << regenerate << Map{{"Config/BITS", QVariant()}} << 1
         << QStringList{"{dir}/r.ipc: BITS: missing; the dialog would read 1"}
-        << QStringList{"HDL=0", "OUTPUT=1", "WORDS=32"};
+        << QStringList{"HDL=0", "OUTPUT=1", "PARITY=false", "WORDS=32"};
     QTest::newRow("another format version")
         << regenerate << Map{{"version", "3.0"}} << 1
         << QStringList{"Error: Not a register file of format 1.2.",
@@ -248,7 +262,7 @@ void tst_SecondCore::window()
     QVERIFY(accepted);
     QCOMPARE(shownWords, QString("16"));
     const QString ipc = QDir(dir.path()).filePath("regs.ipc");
-    QCOMPARE(configLines(ipc), (QStringList{"BITS=8", "HDL=0", "OUTPUT=0", "WORDS=16"}));
+    QCOMPARE(configLines(ipc), (QStringList{"BITS=8", "HDL=0", "OUTPUT=0", "PARITY=false", "WORDS=16"}));
 
     {
         QSettings edit(ipc, QSettings::IniFormat);
@@ -267,7 +281,7 @@ void tst_SecondCore::window()
                  "warning: " + ipc + ": DEPTH_A=64: the dialog does not read this key; it would "
                                      "leave it out of the file"),
              qPrintable(window.log()->messages().join('\n')));
-    QCOMPARE(configLines(ipc), (QStringList{"BITS=8", "HDL=0", "OUTPUT=0", "WORDS=16"}));
+    QCOMPARE(configLines(ipc), (QStringList{"BITS=8", "HDL=0", "OUTPUT=0", "PARITY=false", "WORDS=16"}));
     Core::ProjectManager::closeProject();
 }
 

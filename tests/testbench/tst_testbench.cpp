@@ -11,6 +11,9 @@
 #include "refmodel.h"
 #include "simconfigs.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -46,6 +49,13 @@ ToolRun runTool(const QString& program, const QStringList& args, const QString& 
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return run;
 }
+
+// A mismatch line of the bench.
+const QRegularExpression kMismatch(QStringLiteral(
+    "^FAIL: phase ([a-z/ -]+) \\(([^)]*)\\), clka cycle \\d+, clkb cycle \\d+, "
+    "(at|before|after) [^,]+, address (\\d+|-), expected [0-9a-f]+, got [0-9a-fxz]+; "
+    "inputs din [0-9a-fxz]+ ada \\d+ cea [01xz] reseta [01xz] adb \\d+ ceb [01xz] "
+    "oce [01xz] resetb [01xz]$"));
 
 bool found(const char* tool)
 {
@@ -85,6 +95,15 @@ ToolRun simulate(Sim sim, const QString& name, const QString& dir)
         }
     }
     return run;
+}
+
+// The bench's own lines of a passing run: the coverage line, then "PASS".
+bool passed(const ToolRun& run)
+{
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.size() >= 2 && lines.last() == QLatin1String("PASS")
+           && lines[lines.size() - 2].startsWith(QLatin1String("coverage: clka "))
+           && !run.out.contains(QLatin1String("FAIL"));
 }
 
 QByteArray describeRun(const ToolRun& run)
@@ -176,6 +195,8 @@ private slots:
     void options();
     void refused_data();
     void refused();
+    void keptWithoutForce();
+    void staleInitFile();
 
 private:
     // A fresh directory with the instance generated for config; empty on failure
@@ -257,7 +278,7 @@ void tst_Testbench::passes()
     for (Sim sim : sims) {
         const ToolRun run = simulate(sim, name, dir);
         QVERIFY2(run.exitCode == 0, describeRun(run));
-        QVERIFY2(run.out == QLatin1String("PASS\n"), describeRun(run));
+        QVERIFY2(passed(run), describeRun(run));
     }
 }
 
@@ -318,7 +339,7 @@ void tst_Testbench::initFormats()
     for (Sim sim : sims) {
         const ToolRun run = simulate(sim, name, dir);
         QVERIFY2(run.exitCode == 0, describeRun(run));
-        QVERIFY2(run.out == QLatin1String("PASS\n"), describeRun(run));
+        QVERIFY2(passed(run), describeRun(run));
     }
 }
 
@@ -373,8 +394,7 @@ void tst_Testbench::detectsFaults()
     text.replace(from, to);
     QVERIFY(writeFile(module, text));
 
-    const QRegularExpression mismatch(QStringLiteral(
-        "^FAIL: cycle \\d+, address (\\d+|-), expected [0-9a-f]+, got [0-9a-fx]+$"));
+    const QRegularExpression mismatch(kMismatch);
     const QList<Sim> sims = simulators(verilog);
     for (Sim sim : sims) {
         const ToolRun run = simulate(sim, name, dir);
@@ -397,12 +417,13 @@ void tst_Testbench::options()
     QVERIFY(!dir.isEmpty());
     const QString ipc = QDir(dir).filePath(QStringLiteral("tb_options.ipc"));
     const QString bench = QDir(dir).filePath(QStringLiteral("tb_options_tb.v"));
-    const IpgenRun run = runIpgen({"testbench", ipc, "--cycles", "321", "--seed", "2147483647"});
+    const IpgenRun run =
+        runIpgen({"testbench", ipc, "--cycles", "321", "--seed", "2147483647", "--force"});
     QVERIFY2(run.exitCode == 0, describe(run));
     const QByteArray text = readFile(bench);
     QVERIFY(text.contains("parameter CYCLES = 321;"));
     QVERIFY(text.contains("parameter SEED = 2147483647;"));
-    const IpgenRun again = runIpgen({"testbench", ipc, "--seed", "5"});
+    const IpgenRun again = runIpgen({"testbench", ipc, "--seed", "5", "--force"});
     QVERIFY2(again.exitCode == 0, describe(again));
     QVERIFY(readFile(bench).contains("parameter SEED = 5;"));
     QVERIFY(readFile(bench).contains("parameter CYCLES = 5000;"));
@@ -412,7 +433,7 @@ void tst_Testbench::refused_data()
 {
     // What to do to a good Verilog instance "inst", steps separated by ";":
     // "rm FILE", "mkdir DIR", "fifo FILE", "spoil FILE" (a line of text in place of its content),
-    // or "KEY=VALUE" in the .ipc (no value: no key).
+    // "mod LINE" (a line added to the mod file) or "KEY=VALUE" in the .ipc (no value: no key).
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("args"); // after "testbench"; "IPC" is the instance file
     QTest::addColumn<int>("exitCode");
@@ -430,8 +451,8 @@ void tst_Testbench::refused_data()
     QTest::newRow("seed negative")
         << "" << QStringList{"IPC", "--seed", "-1"} << 2
         << "--seed: expected a whole number from 0 to 2147483647, got '-1'";
-    QTest::newRow("option of another command") << "" << QStringList{"IPC", "--force"} << 2
-                                               << "--force belongs to 'regenerate' only";
+    QTest::newRow("option of another command") << "" << QStringList{"IPC", "--all-devices"} << 2
+                                               << "--all-devices belongs to 'estimate' only";
     QTest::newRow("no such file") << "" << QStringList{"DIR/none.ipc"} << 1
                                   << "DIR/none.ipc: no such file";
     QTest::newRow("wrong version") << "version=2.0" << QStringList{"IPC"} << 1
@@ -458,14 +479,20 @@ void tst_Testbench::refused_data()
     // Refused before it is opened: opening a FIFO would wait for a writer.
     QTest::newRow("mod file a FIFO") << "rm inst.mod;fifo inst.mod" << QStringList{"IPC"} << 1
                                      << "DIR/inst.mod: cannot read the mod file: it is a FIFO";
-    // Without the mod file, nothing says which configuration the module has.
+    // The configuration comes from the mod file, the generator's input.
+    QTest::newRow("no mod file")
+        << "rm inst.mod" << QStringList{"IPC"} << 1
+        << "DIR/inst.mod: the mod file, from which the module is generated, does not exist; "
+           "generate the module again (ipgen regenerate IPC --force)";
+    const QString initLines = QStringLiteral(
+        "mod -init_file %1;mod -init_match port_A;Config/MEM_FILE=%1;Config/DIMENSION_MATCH=65");
     QTest::newRow("no init file")
-        << "rm inst.mod;Config/MEM_FILE=gone.mi" << QStringList{"IPC"} << 1
-        << "IPC: Config/MEM_FILE: the initialization file DIR/gone.mi does not exist";
-    QTest::newRow("bad init file")
-        << "rm inst.mod;Config/MEM_FILE=bad.mi" << QStringList{"IPC"} << 1
+        << initLines.arg("gone.mi") << QStringList{"IPC"} << 1
+        << "DIR/inst.mod:13: the initialization file DIR/gone.mi does not exist";
+    QTest::newRow("bad init file") << initLines.arg("bad.mi") << QStringList{"IPC"} << 1
                                    << "DIR/bad.mi:2: ";
-    QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC"} << 1
+    QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC", "--force"}
+                                             << 1
                                              << "DIR/inst_tb.v: cannot write the file: it is a "
                                                 "directory";
 }
@@ -488,6 +515,14 @@ void tst_Testbench::refused()
             QVERIFY(QFile::remove(QDir(dir).filePath(step.mid(3))));
         } else if (step.startsWith(QLatin1String("spoil "))) {
             QVERIFY(writeFile(QDir(dir).filePath(step.mid(6)), "not a mod file\n"));
+        } else if (step.startsWith(QLatin1String("mod "))) {
+            // A line of the mod file, before its last ("-revision").
+            const QString mod = QDir(dir).filePath(QStringLiteral("inst.mod"));
+            QByteArray text = readFile(mod);
+            const int last = text.lastIndexOf("-revision");
+            QVERIFY(last > 0);
+            text.insert(last, step.mid(4).toUtf8() + '\n');
+            QVERIFY(writeFile(mod, text));
         } else if (step.startsWith(QLatin1String("mkdir "))) {
             QVERIFY(QDir(dir).mkdir(step.mid(6)));
         } else if (step.startsWith(QLatin1String("fifo "))) {
@@ -517,6 +552,68 @@ void tst_Testbench::refused()
     // No temporary file is left behind either.
     const QStringList left = QDir(dir).entryList({QStringLiteral("inst_tb*")}, QDir::Files);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+}
+
+void tst_Testbench::keptWithoutForce()
+{
+    // An existing bench is kept without --force and replaced with it; --json
+    // gives one document with the file written, or the reason.
+    const SimConfig config{"tb_keep", 16, 8, 16, 8, false, false};
+    const QString dir = generated(config, true);
+    QVERIFY(!dir.isEmpty());
+    const QString ipc = QDir(dir).filePath(QStringLiteral("tb_keep.ipc"));
+    const QString bench = QDir(dir).filePath(QStringLiteral("tb_keep_tb.v"));
+    QVERIFY(writeFile(bench, "mine\n"));
+    const IpgenRun kept = runIpgen({"testbench", ipc, "--seed", "9", "--json"});
+    QVERIFY2(kept.exitCode == 1 && !kept.crashed, describe(kept));
+    QCOMPARE(readFile(bench), QByteArray("mine\n"));
+    QVERIFY2(kept.err.contains(bench + ": the test bench exists; not written (--force replaces it)"),
+             describe(kept));
+    const QJsonObject failed = QJsonDocument::fromJson(kept.outBytes).object();
+    QCOMPARE(failed.value("command").toString(), QStringLiteral("testbench"));
+    QCOMPARE(failed.value("status").toString(), QStringLiteral("failed"));
+
+    const IpgenRun replaced = runIpgen({"testbench", ipc, "--seed", "9", "--force", "--json"});
+    QVERIFY2(replaced.exitCode == 0, describe(replaced));
+    QVERIFY(readFile(bench).contains("parameter SEED = 9;"));
+    const QJsonObject done = QJsonDocument::fromJson(replaced.outBytes).object();
+    QCOMPARE(done.value("status").toString(), QStringLiteral("ok"));
+    QCOMPARE(done.value("seed").toInt(), 9);
+    QVERIFY2(done.value("written").toArray().contains(bench), replaced.outBytes);
+}
+
+void tst_Testbench::staleInitFile()
+{
+    // The module records the initialization file it was generated from; a bench
+    // for a file changed since is refused, naming both files and the command.
+    using I = SimConfig::Init;
+    const SimConfig config{"tb_stale", 16, 8, 16, 8, false, false, I::PortA, false, false};
+    for (const bool verilog : {true, false}) {
+        const QString dir = generated(config, verilog);
+        QVERIFY(!dir.isEmpty());
+        const QString ipc = QDir(dir).filePath(QStringLiteral("tb_stale.ipc"));
+        const QString init = QDir(dir).filePath(QStringLiteral("tb_stale.mi"));
+        const QString module = QDir(dir).filePath(verilog ? "tb_stale.v" : "tb_stale.vhd");
+        QVERIFY(readFile(module).contains("Init file read:"));
+        QByteArray text = readFile(init);
+        QVERIFY(!text.isEmpty());
+        text.replace(text.lastIndexOf('1') >= 0 ? text.lastIndexOf('1') : 0, 1, "0");
+        QVERIFY(writeFile(init, text + "\n"));
+        const QString bench = QDir(dir).filePath(verilog ? "tb_stale_tb.v" : "tb_stale_tb.vhd");
+        const QByteArray before = readFile(bench);
+        const IpgenRun run = runIpgen({"testbench", ipc, "--force"});
+        QVERIFY2(run.exitCode == 1, describe(run));
+        QVERIFY2(run.err.contains(init + ": the initialization file changed after the module "
+                                  + module + " was generated from it"),
+                 describe(run));
+        QVERIFY2(run.err.contains("generate it again (ipgen regenerate " + ipc + " --force)"),
+                 describe(run));
+        QCOMPARE(readFile(bench), before);
+        // Generated again, the module matches the file and the bench is written.
+        QVERIFY(runIpgen({"regenerate", ipc, "--force"}).exitCode == 0);
+        const IpgenRun again = runIpgen({"testbench", ipc, "--force"});
+        QVERIFY2(again.exitCode == 0, describe(again));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Testbench)

@@ -7,9 +7,9 @@
 
 // The self-checking test bench of an rSDP instance: "<file>_tb.v" or
 // "<file>_tb.vhd" (the instance's language) beside the generated module. The
-// bench drives random writes, reads, enables and resets and compares the
-// module with a reference model of its own; it prints "PASS" or the first
-// mismatch. It is an extra output: the dialog never writes it and it is not
+// bench drives both clocks independently through directed phases and a random
+// one and compares the module with a reference model of its own; it prints
+// its coverage and "PASS", or the first mismatch (docs/testbench.md). It is an extra output: the dialog never writes it and it is not
 // added to a project.
 
 namespace Host {
@@ -26,11 +26,14 @@ constexpr qint64 kMaxTestbenchSeed = 2147483647;
 // (0 .. kMaxTestbenchSeed). The instance file's options are checked, the
 // module must exist and, when its mod file is beside it, have been generated
 // for these options; the initialization file is read as the module generator
-// reads it. The bench is written whole or not at all and recorded with
+// reads it and must be the file the module was generated from
+// (staleInitFileProblem()). An existing bench is replaced only with `force`.
+// The bench is written whole or not at all and recorded with
 // recordWrittenFile().
 //
 // True when it was written; false, after reporting each fault with
 // Host::error() (naming the file, and the key or line), when nothing was.
-HOST_EXPORT bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 seed);
+HOST_EXPORT bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 seed,
+                                        bool force = false);
 
 } // namespace Host

@@ -4,6 +4,7 @@
 
 #include "atomicwrite.h"
 #include "devicecatalogue.h"
+#include "host/initfilestamp.h"
 #include "host/messages.h"
 #include "initfilereading.h"
 #include "modfilereading.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +61,7 @@ private:
     rsdp::Estimate m_estimate;
     rsdp::PackedWords m_initWords;
     std::string m_initFormat; // the format the initialization file was read in
+    QString m_initStamp; // Host::initFileStamp() of the initialization file read
 };
 
 int Generation::checkLanguage(IPCore::FileType type) const
@@ -133,6 +136,16 @@ int Generation::readInitFile()
         return KvModGenProxy::InitFileInvalid;
     m_initWords = std::move(content.words);
     m_initFormat = std::move(content.format);
+    // What was read, for the module's header: a file that changes afterwards
+    // no longer matches the module.
+    QString why;
+    m_initStamp = Host::initFileStamp(initPath, &why);
+    if (m_initStamp.isEmpty()) {
+        Host::error(at(m_mod.initFileLine)
+                    + QStringLiteral("the initialization file %1 cannot be read: %2")
+                          .arg(initPath, why));
+        return KvModGenProxy::InitFileInvalid;
+    }
     return KvModGenProxy::Success;
 }
 
@@ -144,8 +157,19 @@ int Generation::writeFiles()
                         .arg(m_modPath, dir));
         return KvModGenProxy::WriteFailed;
     }
-    const rsdp::ModuleModel model =
+    rsdp::ModuleModel model =
         rsdp::buildModuleModel(m_mod, m_estimate, std::move(m_initWords), m_initFormat);
+    if (!m_initStamp.isEmpty()) {
+        // Beside the line that names the initialization file.
+        auto at = std::find_if(model.description.begin(), model.description.end(),
+                               [](const std::string& line) {
+                                   return line.rfind("Initialization:", 0) == 0;
+                               });
+        if (at != model.description.end())
+            ++at;
+        model.description.insert(at, (Host::initFileStampLabel() + "  " + m_initStamp)
+                                         .toStdString());
+    }
     const rsdp::ModuleFiles files = rsdp::writeModuleFiles(model, m_mod.language, m_mod.fileName);
     const QString modulePath = dir + fromStd(files.moduleFileName);
     const QString templatePath = dir + fromStd(files.templateFileName);

@@ -1,6 +1,7 @@
 #include "host/testbench.h"
 
 #include "atomicwrite.h"
+#include "host/initfilestamp.h"
 #include "host/messages.h"
 #include "instancereader.h"
 #include "modgen/initfilereading.h"
@@ -22,7 +23,7 @@ static_assert(kDefaultTestbenchCycles == rsdp::kDefaultTestbenchCycles
                   && kMaxTestbenchSeed == rsdp::kMaxTestbenchSeed,
               "the host's bench limits are the engine's");
 
-bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 seed)
+bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 seed, bool force)
 {
     const QFileInfo info(instanceFile);
     const QString shown = QDir::toNativeSeparators(instanceFile);
@@ -42,39 +43,67 @@ bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 s
         return false;
     }
 
-    rsdp::TestbenchModel model;
-    model.cycles = cycles;
-    model.seed = seed;
-    QString initFile;
+    // The instance file names the module; the configuration is taken from the
+    // module's mod file, the generator's own input, which must agree with it.
+    rsdp::TestbenchModel fromIpc;
+    QString ipcInitFile;
     InstanceReader reader(instanceFile, shown);
-    if (!reader.read(model, initFile)) {
+    if (!reader.read(fromIpc, ipcInitFile)) {
         Host::error(reader.error());
         return false;
     }
 
     const QDir dir = info.absoluteDir();
-    const QString fileName = QString::fromStdString(model.fileName);
+    const QString fileName = QString::fromStdString(fromIpc.fileName);
     const QString modulePath = dir.filePath(
-        fileName + (model.language == rsdp::HdlLanguage::Verilog ? ".v" : ".vhd"));
+        fileName + (fromIpc.language == rsdp::HdlLanguage::Verilog ? ".v" : ".vhd"));
     if (!QFileInfo(modulePath).isFile()) {
         Host::error(QStringLiteral("%1: the module %2 does not exist; generate it first "
                                    "(ipgen regenerate %1)")
                         .arg(shown, QDir::toNativeSeparators(modulePath)));
         return false;
     }
-    if (!moduleMatchesInstance(dir.filePath(fileName + ".mod"), shown, model))
+    const QString modPath = dir.filePath(fileName + ".mod");
+    rsdp::ModFile mod;
+    if (!readInstanceModFile(modPath, shown, fromIpc, mod))
         return false;
+
+    rsdp::TestbenchModel model;
+    model.cycles = cycles;
+    model.seed = seed;
+    model.moduleName = mod.moduleName;
+    model.fileName = fromIpc.fileName;
+    model.language = mod.language;
+    model.memory = mod.memory;
+    model.resetMode = mod.resetMode;
+    model.hasInit = !mod.initFile.empty();
+    model.initMatch = mod.initMatch;
     if (model.hasInit) {
-        // Relative to the instance's directory, into which the module is generated.
+        // As the generator reads it; a relative name is relative to the
+        // instance's directory, into which the module was generated.
+        const QString initFile = QString::fromStdString(mod.initFile);
         rsdp::MiContent content;
         if (!readInitFile(initFile, dir.path(), model.memory, model.initMatch,
-                          QStringLiteral("%1: Config/MEM_FILE: ").arg(shown), content))
+                          QStringLiteral("%1:%2: ").arg(modPath).arg(mod.initFileLine),
+                          content))
             return false;
         model.initWords = std::move(content.words);
+        const QString problem = staleInitFileProblem(
+            modulePath, initFilePath(initFile, dir.path()),
+            QStringLiteral("ipgen regenerate %1 --force").arg(shown));
+        if (!problem.isEmpty()) {
+            Host::error(problem);
+            return false;
+        }
     }
 
     const QString benchPath = dir.filePath(
         QString::fromStdString(rsdp::testbenchFileName(model.fileName, model.language)));
+    if (!force && QFileInfo::exists(benchPath)) {
+        Host::error(QStringLiteral("%1: the test bench exists; not written (--force replaces it)")
+                        .arg(QDir::toNativeSeparators(benchPath)));
+        return false;
+    }
     const std::string text = rsdp::writeTestbench(model);
     if (text.size() > std::size_t(INT_MAX)) {
         Host::error(QStringLiteral("%1: cannot write the file: the test bench would be %2 "

@@ -12,11 +12,16 @@
 
 namespace Host {
 
-bool moduleMatchesInstance(const QString& modPath, const QString& shownIpc,
-                           const rsdp::TestbenchModel& model)
+bool readInstanceModFile(const QString& modPath, const QString& shownIpc,
+                         const rsdp::TestbenchModel& model, rsdp::ModFile& modFile)
 {
-    if (!QFileInfo::exists(modPath))
-        return true;
+    if (!QFileInfo::exists(modPath)) {
+        Host::error(QStringLiteral("%1: the mod file, from which the module is generated, does "
+                                   "not exist; generate the module again (ipgen regenerate %2 "
+                                   "--force)")
+                        .arg(modPath, shownIpc));
+        return false;
+    }
     const std::optional<QByteArray> text = readModFileText(modPath);
     if (!text)
         return false;
@@ -62,6 +67,7 @@ bool moduleMatchesInstance(const QString& modPath, const QString& shownIpc,
                              shownIpc, QString::fromStdString(f.inIpc)));
         return false;
     }
+    modFile = mod;
     return true;
 }
 
