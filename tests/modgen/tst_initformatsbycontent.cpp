@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 struct Reading {
@@ -65,6 +67,27 @@ QByteArray record(int address, const QByteArray& data, int type = 0)
     return ':' + bytes.toHex().toUpper() + '\n';
 }
 
+// Serves `text`, then fails instead of reaching the end.
+class FailingSource : public rsdp::ByteSource {
+public:
+    explicit FailingSource(const QByteArray& text) : m_text(text) {}
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        const std::size_t n = std::min(size, std::size_t(m_text.size()) - m_at);
+        std::memcpy(buffer, m_text.constData() + m_at, n);
+        m_at += n;
+        if (n == 0)
+            m_error = "Input/output error";
+        return n;
+    }
+    std::string error() const override { return m_error; }
+
+private:
+    QByteArray m_text;
+    std::size_t m_at = 0;
+    std::string m_error;
+};
+
 const QByteArray kEnd = ":00000001FF\n";
 const QByteArray kMif = "WIDTH=8;\nDEPTH=16;\nCONTENT BEGIN\n";
 
@@ -86,6 +109,8 @@ private slots:
     void digitWarnings_data();
     void digitWarnings();
     void digitWarningsOverRuns();
+    void readErrorIsNotAnEnd_data();
+    void readErrorIsNotAnEnd();
     void wordAddressedIntelHex_data();
     void wordAddressedIntelHex();
 
@@ -407,6 +432,37 @@ void TestInitFormatsByContent::digitWarningsOverRuns()
     QCOMPARE(narrow.warnings,
              QStringList{"rom.mi: the words have 2 hex digits but port A is 32 bits wide; is "
                          "DIMENSION_MATCH right?"});
+}
+
+void TestInitFormatsByContent::readErrorIsNotAnEnd_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text"); // a good start, then the failure
+    QTest::addColumn<QString>("error");
+    QTest::newRow("words") << "rom.mem" << QByteArray("1 2\n3\n")
+                           << "rom.mem:3: the file could not be read on from here: "
+                              "Input/output error";
+    QTest::newRow("raw image") << "fw.img" << QByteArray("\x01\x02\x03", 3)
+                               << "fw.img: the file could not be read on from offset 0x3: "
+                                  "Input/output error";
+    QTest::newRow("past the first look") << "rom.mem" << QByteArray("ff\n").repeated(5000)
+                                         << "rom.mem:5001: the file could not be read on from "
+                                            "here: Input/output error";
+}
+
+// A file that cannot be read to its end is never taken for a shorter one,
+// whether it fails within the bytes looked at for its format or after them.
+void TestInitFormatsByContent::readErrorIsNotAnEnd()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, error);
+    FailingSource source(text);
+    const std::string path = name.toStdString();
+    const rsdp::MiContent content =
+        rsdp::readInitFileByContent(path, source, path, rsdp::MiPort{"port A", 8192, 8});
+    QVERIFY(content.words.empty());
+    QCOMPARE(listOf(content.errors).value(0), error);
 }
 
 void TestInitFormatsByContent::wordAddressedIntelHex_data()
