@@ -85,6 +85,7 @@ private slots:
     void messages();
     void digitWarnings_data();
     void digitWarnings();
+    void digitWarningsOverRuns();
     void wordAddressedIntelHex_data();
     void wordAddressedIntelHex();
 
@@ -313,6 +314,9 @@ void TestInitFormatsByContent::messages_data()
         "rom.mi: the file is UTF-16 text (every other byte is 0, as in UTF-16 text)");
     row("big-endian UTF-16", "rom.mi", QByteArray("\0" "1\0" "0\0\n\0" "1\0\n", 10), "",
         "rom.mi: the file is UTF-16 text (every other byte is 0");
+    row(".bin of text that is not binary digits", "fw.bin", "HELLO\n",
+        "a Verilog memory file of binary words",
+        "fw.bin:1: bad word \"HELLO\": 'H' is not a binary digit");
     row("a control character in a .mi word", "rom.mi", "1\x7f\n", mi,
         "rom.mi:1: bad word \"1\\x7F\": '\\x7F' is not a binary digit but the control "
         "character DEL");
@@ -329,6 +333,13 @@ void TestInitFormatsByContent::messages()
     QFETCH(QString, format);
     if (!format.isEmpty()) {
         check();
+        QFETCH(QString, name);
+        if (name.endsWith(".bin")) {
+            QFETCH(QByteArray, text);
+            QVERIFY(readAs(name, text).errors.last().endsWith(
+                "; a raw binary image whose bytes are all text is read as one when named .raw "
+                "or .img"));
+        }
         return;
     }
     // Refused before any reader: no format read, one error.
@@ -371,6 +382,31 @@ void TestInitFormatsByContent::digitWarnings_data()
 void TestInitFormatsByContent::digitWarnings()
 {
     check();
+}
+
+// The same rule over runs of .mi lines, which are read a batch at a time:
+// a warning when every line has too many digits, none when one line of a
+// later batch does not.
+void TestInitFormatsByContent::digitWarningsOverRuns()
+{
+    const QByteArray wide = QByteArray("000000a5\n").repeated(600);
+    const Reading all8 = readAs("rom.mi", "#format=hex\n" + wide, 1024, 8, 32);
+    QVERIFY2(all8.errors.isEmpty(), qPrintable(all(all8)));
+    QCOMPARE(all8.warnings,
+             QStringList{"rom.mi: the words have 8 hex digits but port A is 8 bits wide; is "
+                         "DIMENSION_MATCH right?"});
+    const Reading oneShort = readAs("rom.mi", "#format=hex\n" + wide + "5a\n", 1024, 8, 32);
+    QVERIFY2(oneShort.errors.isEmpty() && oneShort.warnings.isEmpty(), qPrintable(all(oneShort)));
+    const Reading fitting = readAs("rom.mi", "#format=hex\n" + QByteArray("a5\n").repeated(600)
+                                                 + "000000a5\n",
+                                   1024, 8, 32);
+    QVERIFY2(fitting.errors.isEmpty() && fitting.warnings.isEmpty(), qPrintable(all(fitting)));
+    // Words of the narrow port's digits for the wide port, in every batch.
+    const Reading narrow =
+        readAs("rom.mi", "#format=hex\n" + QByteArray("a5\n").repeated(600), 1024, 32, 8);
+    QCOMPARE(narrow.warnings,
+             QStringList{"rom.mi: the words have 2 hex digits but port A is 32 bits wide; is "
+                         "DIMENSION_MATCH right?"});
 }
 
 void TestInitFormatsByContent::wordAddressedIntelHex_data()
