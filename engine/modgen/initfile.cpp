@@ -68,6 +68,7 @@ InitFormat formatOf(InitContent::Kind kind)
         return InitFormat::Coe;
     case InitContent::Kind::Mi:
     case InitContent::Kind::Words:
+    case InitContent::Kind::SRecord:
         break;
     }
     return InitFormat::Mi;
@@ -197,6 +198,14 @@ MiContent readInitFileByContent(std::string_view path, ByteSource& input,
         out.errors.push_back(source + ": the file is UTF-16 text (" + content.evidence
                              + "), as PowerShell and some Windows editors save text; save it "
                                "as UTF-8 or ASCII");
+        return out;
+    }
+    if (content.kind == InitContent::Kind::SRecord && hint != InitFormat::RawImage) {
+        MiContent out;
+        out.errors.push_back(source + ": the file is Motorola S-records (" + content.evidence
+                             + "), which the generator does not read: convert it to Intel HEX, "
+                               "for instance with srec_cat "
+                             + source + " -o rom.ihx -Intel");
         return out;
     }
     InitFormat format = hint;
