@@ -489,7 +489,7 @@ int main(int argc, char** argv)
                 && (!v.finished || !h.finished
                     || (std::max(v.seconds, h.seconds) > 0.2 && timeRatio > kLimit)
                     || memRatio > kLimit))
-                beyond << QStringLiteral("VHDL synthesis %1").arg(step);
+                beyond << QStringLiteral("VHDL synthesis %1 (against the Verilog module's)").arg(step);
         }
     }
     if (!beyond.isEmpty()) {
