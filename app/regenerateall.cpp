@@ -142,6 +142,7 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
 
     const int jobs = request.jobs > 0 ? request.jobs : std::max(1, QThread::idealThreadCount());
     Progress progress(instances.size());
+    progress.draw(0, 0);
     QVector<QJsonObject> documents(instances.size());
     QList<int> failedRuns;
     int finished = 0;

@@ -229,7 +229,11 @@ MiContent readInitFileByContent(std::string_view path, ByteSource& input,
     MiContent out = readInitFile(format, head, source, port);
     out.format = initFormatName(format);
     if (!out.errors.empty()) {
-        out.errors.push_back(source + ": read as " + out.format + " (" + why + ")");
+        std::string hint;
+        if (extension == "bin" && format == InitFormat::MemBinary)
+            hint = "; a raw binary image whose bytes are all text is read as one when named "
+                   ".raw or .img";
+        out.errors.push_back(source + ": read as " + out.format + " (" + why + ")" + hint);
         out.warnings.clear();
         out.notes.clear();
         return out;

@@ -113,6 +113,7 @@ private:
         m_mostDigits = std::max(m_mostDigits, most);
         m_digitRadix = m_digitRadix == 0 || m_digitRadix == radix ? radix : -1;
     }
+    void countLineDigits(std::string_view lines, int radix);
     // The warning that the words' digits suit the other port's width.
     void checkDigits();
 
@@ -135,6 +136,7 @@ private:
     std::size_t m_fewestDigits = SIZE_MAX;
     std::size_t m_mostDigits = 0;
     int m_digitRadix = 0;
+    bool m_digitsSettled = false; // the digits can no longer give a warning
     std::size_t m_suppressed = 0;
     bool m_stopped = false;
 };

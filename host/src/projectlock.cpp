@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -21,7 +22,11 @@ constexpr int kLongestPauseMs = 50;
 
 QString ProjectLock::lockFileOf(const QString& projectFile)
 {
-    return projectFile + QStringLiteral(".lock");
+    // A project reached through a symbolic link is written through it (the
+    // file it points to is replaced): its lock is the one beside that file,
+    // whatever name a process knows the project by.
+    const QString target = QFileInfo(projectFile).canonicalFilePath();
+    return (target.isEmpty() ? projectFile : target) + QStringLiteral(".lock");
 }
 
 ProjectLock::ProjectLock(const QString& projectFile)

@@ -6,7 +6,7 @@
 namespace Host {
 
 // The exclusive lock on a project file: a QLockFile named after the project
-// with ".lock" appended, beside it. It is held only while one change is made
+// with ".lock" appended, beside it (beside the file a symbolic link points to). It is held only while one change is made
 // (read the file, change, replace it) and freed when the object goes.
 //
 // A lock file whose process is gone (killed, crashed) is stale and is taken

@@ -1112,9 +1112,11 @@ void tst_MainWindow::copyInstantiation()
     QApplication::clipboard()->clear();
     m_window->editors()->openFile(module);
     QCOMPARE(m_window->editors()->instantiationTemplate(), templ);
-    auto* button = m_window->editors()->findChild<QToolButton*>("btnCopyInstantiation");
-    QVERIFY(button && button->isEnabled());
-    button->click();
+    QAction* copy = m_window->editors()->copyInstantiationAction();
+    QMenu* editMenu = m_window->findChild<QMenu*>(QStringLiteral("menuEdit"));
+    QVERIFY(editMenu && editMenu->actions().contains(copy));
+    QVERIFY(copy->isEnabled());
+    copy->trigger();
     QCOMPARE(QApplication::clipboard()->text(), text);
 
     // A file of no instance has none.
@@ -1125,7 +1127,7 @@ void tst_MainWindow::copyInstantiation()
         o.write("module other; endmodule\n");
     }
     m_window->editors()->openFile(other);
-    QVERIFY(!button->isEnabled());
+    QVERIFY(!copy->isEnabled());
     QVERIFY(!m_window->editors()->copyInstantiation());
 }
 

@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 struct Reading {
@@ -65,6 +67,27 @@ QByteArray record(int address, const QByteArray& data, int type = 0)
     return ':' + bytes.toHex().toUpper() + '\n';
 }
 
+// Serves `text`, then fails instead of reaching the end.
+class FailingSource : public rsdp::ByteSource {
+public:
+    explicit FailingSource(const QByteArray& text) : m_text(text) {}
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        const std::size_t n = std::min(size, std::size_t(m_text.size()) - m_at);
+        std::memcpy(buffer, m_text.constData() + m_at, n);
+        m_at += n;
+        if (n == 0)
+            m_error = "Input/output error";
+        return n;
+    }
+    std::string error() const override { return m_error; }
+
+private:
+    QByteArray m_text;
+    std::size_t m_at = 0;
+    std::string m_error;
+};
+
 const QByteArray kEnd = ":00000001FF\n";
 const QByteArray kMif = "WIDTH=8;\nDEPTH=16;\nCONTENT BEGIN\n";
 
@@ -85,6 +108,9 @@ private slots:
     void messages();
     void digitWarnings_data();
     void digitWarnings();
+    void digitWarningsOverRuns();
+    void readErrorIsNotAnEnd_data();
+    void readErrorIsNotAnEnd();
     void wordAddressedIntelHex_data();
     void wordAddressedIntelHex();
 
@@ -313,6 +339,9 @@ void TestInitFormatsByContent::messages_data()
         "rom.mi: the file is UTF-16 text (every other byte is 0, as in UTF-16 text)");
     row("big-endian UTF-16", "rom.mi", QByteArray("\0" "1\0" "0\0\n\0" "1\0\n", 10), "",
         "rom.mi: the file is UTF-16 text (every other byte is 0");
+    row(".bin of text that is not binary digits", "fw.bin", "HELLO\n",
+        "a Verilog memory file of binary words",
+        "fw.bin:1: bad word \"HELLO\": 'H' is not a binary digit");
     row("a control character in a .mi word", "rom.mi", "1\x7f\n", mi,
         "rom.mi:1: bad word \"1\\x7F\": '\\x7F' is not a binary digit but the control "
         "character DEL");
@@ -329,6 +358,13 @@ void TestInitFormatsByContent::messages()
     QFETCH(QString, format);
     if (!format.isEmpty()) {
         check();
+        QFETCH(QString, name);
+        if (name.endsWith(".bin")) {
+            QFETCH(QByteArray, text);
+            QVERIFY(readAs(name, text).errors.last().endsWith(
+                "; a raw binary image whose bytes are all text is read as one when named .raw "
+                "or .img"));
+        }
         return;
     }
     // Refused before any reader: no format read, one error.
@@ -371,6 +407,62 @@ void TestInitFormatsByContent::digitWarnings_data()
 void TestInitFormatsByContent::digitWarnings()
 {
     check();
+}
+
+// The same rule over runs of .mi lines, which are read a batch at a time:
+// a warning when every line has too many digits, none when one line of a
+// later batch does not.
+void TestInitFormatsByContent::digitWarningsOverRuns()
+{
+    const QByteArray wide = QByteArray("000000a5\n").repeated(600);
+    const Reading all8 = readAs("rom.mi", "#format=hex\n" + wide, 1024, 8, 32);
+    QVERIFY2(all8.errors.isEmpty(), qPrintable(all(all8)));
+    QCOMPARE(all8.warnings,
+             QStringList{"rom.mi: the words have 8 hex digits but port A is 8 bits wide; is "
+                         "DIMENSION_MATCH right?"});
+    const Reading oneShort = readAs("rom.mi", "#format=hex\n" + wide + "5a\n", 1024, 8, 32);
+    QVERIFY2(oneShort.errors.isEmpty() && oneShort.warnings.isEmpty(), qPrintable(all(oneShort)));
+    const Reading fitting = readAs("rom.mi", "#format=hex\n" + QByteArray("a5\n").repeated(600)
+                                                 + "000000a5\n",
+                                   1024, 8, 32);
+    QVERIFY2(fitting.errors.isEmpty() && fitting.warnings.isEmpty(), qPrintable(all(fitting)));
+    // Words of the narrow port's digits for the wide port, in every batch.
+    const Reading narrow =
+        readAs("rom.mi", "#format=hex\n" + QByteArray("a5\n").repeated(600), 1024, 32, 8);
+    QCOMPARE(narrow.warnings,
+             QStringList{"rom.mi: the words have 2 hex digits but port A is 32 bits wide; is "
+                         "DIMENSION_MATCH right?"});
+}
+
+void TestInitFormatsByContent::readErrorIsNotAnEnd_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text"); // a good start, then the failure
+    QTest::addColumn<QString>("error");
+    QTest::newRow("words") << "rom.mem" << QByteArray("1 2\n3\n")
+                           << "rom.mem:3: the file could not be read on from here: "
+                              "Input/output error";
+    QTest::newRow("raw image") << "fw.img" << QByteArray("\x01\x02\x03", 3)
+                               << "fw.img: the file could not be read on from offset 0x3: "
+                                  "Input/output error";
+    QTest::newRow("past the first look") << "rom.mem" << QByteArray("ff\n").repeated(5000)
+                                         << "rom.mem:5001: the file could not be read on from "
+                                            "here: Input/output error";
+}
+
+// A file that cannot be read to its end is never taken for a shorter one,
+// whether it fails within the bytes looked at for its format or after them.
+void TestInitFormatsByContent::readErrorIsNotAnEnd()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, error);
+    FailingSource source(text);
+    const std::string path = name.toStdString();
+    const rsdp::MiContent content =
+        rsdp::readInitFileByContent(path, source, path, rsdp::MiPort{"port A", 8192, 8});
+    QVERIFY(content.words.empty());
+    QCOMPARE(listOf(content.errors).value(0), error);
 }
 
 void TestInitFormatsByContent::wordAddressedIntelHex_data()

@@ -169,11 +169,18 @@ void tst_Parallel::concurrentCreates()
     QTemporaryDir dir;
     const QString project = dir.filePath("p.ipproj");
     QVERIFY(writeText(project, "{\"files\": []}\n"));
+    // Half of them know the project by a symbolic link to it: one lock all the same.
+    QVERIFY(QFile::link("p.ipproj", dir.filePath("link.ipproj")));
     QList<QStringList> commands;
-    for (int i = 0; i < kProcesses; ++i)
-        commands << createArgs(i, true);
+    for (int i = 0; i < kProcesses; ++i) {
+        QStringList args = createArgs(i, true);
+        if (i % 2)
+            args.last() = "link.ipproj";
+        commands << args;
+    }
     checkRunsAndProject(runAll(commands, dir.path()), project, kProcesses);
     QVERIFY(!QFileInfo::exists(project + ".lock"));
+    QVERIFY(QFileInfo(dir.filePath("link.ipproj")).isSymLink());
 }
 
 void tst_Parallel::concurrentRegenerates()
