@@ -568,7 +568,8 @@ void tst_Testbench::keptWithoutForce()
     const IpgenRun kept = runIpgen({"testbench", ipc, "--seed", "9", "--json"});
     QVERIFY2(kept.exitCode == 1 && !kept.crashed, describe(kept));
     QCOMPARE(readFile(bench), QByteArray("mine\n"));
-    QVERIFY2(kept.err.contains(bench + ": the test bench exists; not written (--force replaces it)"),
+    QVERIFY2(kept.err.contains(bench
+                               + ": the test bench exists; not written (--force replaces it)"),
              describe(kept));
     const QJsonObject failed = QJsonDocument::fromJson(kept.outBytes).object();
     QCOMPARE(failed.value("command").toString(), QStringLiteral("testbench"));
