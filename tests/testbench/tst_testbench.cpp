@@ -492,6 +492,12 @@ void tst_Testbench::refused_data()
         << "DIR/inst.mod:13: the initialization file DIR/gone.mi does not exist";
     QTest::newRow("bad init file") << initLines.arg("bad.mi") << QStringList{"IPC"} << 1
                                    << "DIR/bad.mi:2: ";
+    QTest::newRow("init file of another name")
+        << "mod -init_file bad.mi;mod -init_match port_A;Config/MEM_FILE=other.mi;"
+           "Config/DIMENSION_MATCH=65"
+        << QStringList{"IPC"} << 1
+        << "DIR/inst.mod: the module was generated with -init_file bad.mi, but IPC asks for "
+           "other.mi; generate it again (ipgen regenerate IPC --force)";
     QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC", "--force"}
                                              << 1
                                              << "DIR/inst_tb.v: cannot write the file: it is a "
