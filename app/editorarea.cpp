@@ -208,7 +208,6 @@ EditorArea::EditorArea(QWidget* parent)
     m_findField->setObjectName(QStringLiteral("editorFindField"));
     m_findField->setPlaceholderText(tr("Find (Ctrl+F)"));
     m_findField->setToolTip(tr("Enter or F3: next match; Shift+F3: previous match"));
-    m_findField->setClearButtonEnabled(true);
     m_findField->setMinimumWidth(110);
     row->addWidget(m_findField);
     // Out of the way until Ctrl+F: a narrow window keeps room for the tabs.
