@@ -761,7 +761,7 @@ void tst_MainWindow::memoryFileChooser()
     QCOMPARE(Utils::FileUtils::startDirectory(m_window.get(), QString()), QString());
 
     const QString filter = Core::IdeCore::mimeDatabase()->findByType("text/mi").filterString();
-    for (const char* ext : {"*.mi", "*.mem", "*.memh", "*.memb", "*.bin", "*.hex", "*.mif", "*.coe"})
+    for (const char* ext : {"*.mi", "*.mem", "*.memh", "*.vmem", "*.memb", "*.bin", "*.hex", "*.ihx", "*.ihex", "*.mif", "*.coe", "*.raw", "*.img"})
         QVERIFY2(filter.contains(QLatin1String(ext)), ext);
     QCOMPARE(Utils::FileUtils::shownFilter(filter + ";; All File (*.*)"),
              filter + ";; All File (*)");
