@@ -492,6 +492,12 @@ void tst_Testbench::refused_data()
         << "DIR/inst.mod:13: the initialization file DIR/gone.mi does not exist";
     QTest::newRow("bad init file") << initLines.arg("bad.mi") << QStringList{"IPC"} << 1
                                    << "DIR/bad.mi:2: ";
+    QTest::newRow("init file of another name")
+        << "mod -init_file bad.mi;mod -init_match port_A;Config/MEM_FILE=other.mi;"
+           "Config/DIMENSION_MATCH=65"
+        << QStringList{"IPC"} << 1
+        << "DIR/inst.mod: the module was generated with -init_file bad.mi, but IPC asks for "
+           "other.mi; generate it again (ipgen regenerate IPC --force)";
     QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC", "--force"}
                                              << 1
                                              << "DIR/inst_tb.v: cannot write the file: it is a "
@@ -568,7 +574,8 @@ void tst_Testbench::keptWithoutForce()
     const IpgenRun kept = runIpgen({"testbench", ipc, "--seed", "9", "--json"});
     QVERIFY2(kept.exitCode == 1 && !kept.crashed, describe(kept));
     QCOMPARE(readFile(bench), QByteArray("mine\n"));
-    QVERIFY2(kept.err.contains(bench + ": the test bench exists; not written (--force replaces it)"),
+    QVERIFY2(kept.err.contains(bench
+                               + ": the test bench exists; not written (--force replaces it)"),
              describe(kept));
     const QJsonObject failed = QJsonDocument::fromJson(kept.outBytes).object();
     QCOMPARE(failed.value("command").toString(), QStringLiteral("testbench"));
