@@ -6,6 +6,7 @@
 
 #include "core/editormanager.h"
 #include "dev/devicearg.h"
+#include "host/messages.h"
 #include "ipcore/ipcorefunctions.h"
 #include "ipcore/kvmodgenproxy.h"
 
@@ -72,9 +73,17 @@ bool Ram_Rsdp_Dialog::generate()
                              QMessageBox::Ok);
         return false;
     }
+    // The project is the last file the confirmation writes: when it cannot
+    // be updated, the confirmation fails and every file it wrote is put back,
+    // before an editor shows a module that would then be gone.
+    {
+        const Host::ErrorRecorder recorder;
+        IPCore::addFilesToProject(QStringList() << modulePath);
+        if (!recorder.errors().isEmpty())
+            return false;
+    }
     Core::EditorManager::openEditor(modulePath, false);
     Core::EditorManager::openEditor(templatePath, false);
-    IPCore::addFilesToProject(QStringList() << modulePath);
     return true;
 }
 
