@@ -196,6 +196,7 @@ private slots:
     void refused_data();
     void refused();
     void keptWithoutForce();
+    void coverageShortfall();
     void staleInitFile();
 
 private:
@@ -491,6 +492,12 @@ void tst_Testbench::refused_data()
         << "DIR/inst.mod:13: the initialization file DIR/gone.mi does not exist";
     QTest::newRow("bad init file") << initLines.arg("bad.mi") << QStringList{"IPC"} << 1
                                    << "DIR/bad.mi:2: ";
+    QTest::newRow("init file of another name")
+        << "mod -init_file bad.mi;mod -init_match port_A;Config/MEM_FILE=other.mi;"
+           "Config/DIMENSION_MATCH=65"
+        << QStringList{"IPC"} << 1
+        << "DIR/inst.mod: the module was generated with -init_file bad.mi, but IPC asks for "
+           "other.mi; generate it again (ipgen regenerate IPC --force)";
     QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC", "--force"}
                                              << 1
                                              << "DIR/inst_tb.v: cannot write the file: it is a "
@@ -567,7 +574,8 @@ void tst_Testbench::keptWithoutForce()
     const IpgenRun kept = runIpgen({"testbench", ipc, "--seed", "9", "--json"});
     QVERIFY2(kept.exitCode == 1 && !kept.crashed, describe(kept));
     QCOMPARE(readFile(bench), QByteArray("mine\n"));
-    QVERIFY2(kept.err.contains(bench + ": the test bench exists; not written (--force replaces it)"),
+    QVERIFY2(kept.err.contains(bench
+                               + ": the test bench exists; not written (--force replaces it)"),
              describe(kept));
     const QJsonObject failed = QJsonDocument::fromJson(kept.outBytes).object();
     QCOMPARE(failed.value("command").toString(), QStringLiteral("testbench"));
@@ -580,6 +588,42 @@ void tst_Testbench::keptWithoutForce()
     QCOMPARE(done.value("status").toString(), QStringLiteral("ok"));
     QCOMPARE(done.value("seed").toInt(), 9);
     QVERIFY2(done.value("written").toArray().contains(bench), replaced.outBytes);
+}
+
+void tst_Testbench::coverageShortfall()
+{
+    // A bench whose stimulus never resets (its text patched here) reports
+    // that and fails, though every comparison agreed.
+    const SimConfig config{"tb_short", 16, 8, 16, 8, true, true};
+    for (const bool verilog : {true, false}) {
+        if (!haveSimulator(verilog))
+            QSKIP("Icarus Verilog or GHDL not found");
+        const QString dir = generated(config, verilog);
+        QVERIFY(!dir.isEmpty());
+        const QString bench = QDir(dir).filePath(verilog ? "tb_short_tb.v" : "tb_short_tb.vhd");
+        QByteArray text = readFile(bench);
+        const QList<QPair<QByteArray, QByteArray>> patches =
+            verilog ? QList<QPair<QByteArray, QByteArray>>{
+                          {"resetb = op_b == 5 || op_b == 9 || op_b == 10;", "resetb = 1'b0;"},
+                          {"resetb = v == 0;", "resetb = 1'b0;"}}
+                    : QList<QPair<QByteArray, QByteArray>>{
+                          {"v_resetb := bit_of(op_b = 5 or op_b = 9 or op_b = 10);",
+                           "v_resetb := '0';"},
+                          {"v_resetb := bit_of(v = 0);", "v_resetb := '0';"}};
+        for (const auto& [from, to] : patches) {
+            QVERIFY2(text.count(from) == 1, from);
+            text.replace(from, to);
+        }
+        QVERIFY(writeFile(bench, text));
+        for (Sim sim : simulators(verilog)) {
+            const ToolRun run = simulate(sim, QStringLiteral("tb_short"), dir);
+            QVERIFY2(run.exitCode > 0, describeRun(run));
+            QVERIFY2(run.out.contains(QLatin1String(", 0 resets, ")), describeRun(run));
+            QVERIFY2(run.out.split('\n').contains(QStringLiteral("FAIL: coverage: no reset")),
+                     describeRun(run));
+            QVERIFY2(!run.out.contains(QLatin1String("PASS")), describeRun(run));
+        }
+    }
 }
 
 void tst_Testbench::staleInitFile()

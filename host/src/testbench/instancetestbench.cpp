@@ -79,6 +79,18 @@ bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 s
     model.hasInit = !mod.initFile.empty();
     model.initMatch = mod.initMatch;
     if (model.hasInit) {
+        const QString fromMod = initFilePath(QString::fromStdString(mod.initFile), dir.path());
+        const QString fromInstance = initFilePath(ipcInitFile, dir.path());
+        if (QFileInfo(fromMod).absoluteFilePath() != QFileInfo(fromInstance).absoluteFilePath()) {
+            Host::error(QStringLiteral("%1: the module was generated with -init_file %2, but %3 "
+                                       "asks for %4; generate it again (ipgen regenerate %3 "
+                                       "--force)")
+                            .arg(modPath, QString::fromStdString(mod.initFile), shown,
+                                 ipcInitFile));
+            return false;
+        }
+    }
+    if (model.hasInit) {
         // As the generator reads it; a relative name is relative to the
         // instance's directory, into which the module was generated.
         const QString initFile = QString::fromStdString(mod.initFile);
