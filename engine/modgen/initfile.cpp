@@ -68,9 +68,24 @@ InitFormat formatOf(InitContent::Kind kind)
         return InitFormat::Coe;
     case InitContent::Kind::Mi:
     case InitContent::Kind::Words:
+    case InitContent::Kind::SRecord:
         break;
     }
     return InitFormat::Mi;
+}
+
+// "its byte 0x00 at offset 1 is not text": the first byte of `head` that
+// is 0 or beyond ASCII, as UTF-16 text has one in its first two bytes.
+std::string firstNonTextByte(std::string_view head)
+{
+    static const char* const digits = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(head[i]);
+        if (c == 0 || c >= 0x80)
+            return std::string("its byte 0x") + digits[c >> 4] + digits[c & 15] + " at offset "
+                   + std::to_string(i) + " is not text";
+    }
+    return "its bytes are not text";
 }
 
 // Whether a file the extension names as `hint` may hold `content` without a
@@ -213,11 +228,19 @@ MiContent readInitFileByContent(std::string_view path, ByteSource& input,
                                "as UTF-8 or ASCII");
         return out;
     }
+    if (content.kind == InitContent::Kind::SRecord && hint != InitFormat::RawImage) {
+        MiContent out;
+        out.errors.push_back(source + ": the file is Motorola S-records (" + content.evidence
+                             + "), which the generator does not read: convert it to Intel HEX, "
+                               "for instance with srec_cat "
+                             + source + " -o rom.ihx -Intel");
+        return out;
+    }
     InitFormat format = hint;
     std::string why = "by " + dotted;
     std::string doubt; // a warning about the choice
     std::string note;
-    if (content.kind == InitContent::Kind::Words || content.kind == InitContent::Kind::Utf16) {
+    if (content.kind == InitContent::Kind::Words) {
         if (hint == InitFormat::Hex)
             format = InitFormat::MemHex;
         else if (!named) {
@@ -231,13 +254,19 @@ MiContent readInitFileByContent(std::string_view path, ByteSource& input,
         format = formatOf(content.kind);
         if (content.kind == InitContent::Kind::Mi)
             format = InitFormat::Mi;
-        why = "by its content: " + content.evidence;
+        // Text of UTF-16 look in a file named as an image: the words of an
+        // image whose bytes alternate between 0 and text, such as 16-bit
+        // values from 0x20 to 0x7E.
+        const std::string evidence = content.kind == InitContent::Kind::Utf16
+                                         ? firstNonTextByte(head.head())
+                                         : content.evidence;
+        why = "by its content: " + evidence;
         if (!named)
-            note = source + ": read as " + initFormatName(format) + ", as " + content.evidence
+            note = source + ": read as " + initFormatName(format) + ", as " + evidence
                    + " (" + unnamed + ")";
         else if (!hintHolds(hint, format, extension))
             doubt = source + ": the content is " + initFormatName(format) + " ("
-                    + content.evidence + "), not " + initFormatName(hint) + " as " + dotted
+                    + evidence + "), not " + initFormatName(hint) + " as " + dotted
                     + " says: read as " + initFormatName(format);
     }
     MiContent out = readInitFile(format, head, source, port);

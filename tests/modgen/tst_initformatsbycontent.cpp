@@ -191,6 +191,15 @@ void TestInitFormatsByContent::formatByContent_data()
     row(".memb", "rom.memb", "10 11\n", memb, "0=2 1=3");
     row(".bin of binary words", "rom.bin", "10 11\n", memb, "0=2 1=3");
     row(".bin of bytes", "rom.bin", QByteArray("\x00\x01\x02", 3), raw, "1=1 2=2");
+    // 16-bit words of values 0x20..0x7E, least significant byte first, have
+    // a zero beside every text byte, as UTF-16 text has: named .bin, they are
+    // an image.
+    QTest::newRow(".bin of 16-bit words that look like UTF-16")
+        << "rom.bin" << QByteArray("A\0B\0C\0D\0", 8) << 16LL << 16LL << 0LL << raw
+        << "0=41 1=42 2=43 3=44" << "" << "" << "";
+    QTest::newRow(".bin of big-endian 16-bit words that look like UTF-16")
+        << "rom.bin" << QByteArray("\0A\0B\0C\0D", 8) << 16LL << 16LL << 0LL << raw
+        << "0=4100 1=4200 2=4300 3=4400" << "" << "" << "";
     row(".hex of records", "rom.hex", ihexText, ihex, "0=1 1=2");
     row(".hex of words", "rom.hex", "10 11\n", memh, "0=10 1=11");
     row(".ihx", "rom.ihx", ihexText, ihex, "0=1 1=2");
@@ -339,6 +348,19 @@ void TestInitFormatsByContent::messages_data()
         "rom.mi: the file is UTF-16 text (every other byte is 0, as in UTF-16 text)");
     row("big-endian UTF-16", "rom.mi", QByteArray("\0" "1\0" "0\0\n\0" "1\0\n", 10), "",
         "rom.mi: the file is UTF-16 text (every other byte is 0");
+    // srec_cat writes Motorola S-records unless told another format, and
+    // objcopy -O srec writes them too: named .hex, .srec or .mem.
+    row("S-records as srec_cat writes them by default, named .hex", "rom.hex",
+        "S00600004844521B\nS107000000010203F2\nS5030001FB\n", "",
+        "rom.hex: the file is Motorola S-records (its first record starts with \"S0\"), which "
+        "the generator does not read: convert it to Intel HEX, for instance with "
+        "srec_cat rom.hex -o rom.ihx -Intel");
+    row("S-records of objcopy -O srec, named .srec", "fw.srec",
+        "S00A000073342E7372656373\nS107000000010203F2\nS9030000FC\n", "",
+        "fw.srec: the file is Motorola S-records (its first record starts with \"S0\")");
+    row("S-records after a comment, named .mem", "rom.mem",
+        "// image\n\nS107000000010203F2\nS9030000FC\n", "",
+        "rom.mem: the file is Motorola S-records (its first record starts with \"S1\")");
     row(".bin of text that is not binary digits", "fw.bin", "HELLO\n",
         "a Verilog memory file of binary words",
         "fw.bin:1: bad word \"HELLO\": 'H' is not a binary digit");
