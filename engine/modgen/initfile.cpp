@@ -100,24 +100,38 @@ std::string initFileExtension(std::string_view path)
     return extension;
 }
 
+namespace {
+// Every extension that names a format, in the order the file chooser lists them.
+struct NamedExtension {
+    const char* extension;
+    InitFormat format;
+};
+const NamedExtension kNamedExtensions[] = {
+    {"mi", InitFormat::Mi},          {"mem", InitFormat::MemHex},
+    {"memh", InitFormat::MemHex},    {"vmem", InitFormat::MemHex},
+    {"memb", InitFormat::MemBinary}, {"bin", InitFormat::MemBinary},
+    {"hex", InitFormat::Hex},        {"ihx", InitFormat::IntelHex},
+    {"ihex", InitFormat::IntelHex},  {"mif", InitFormat::Mif},
+    {"coe", InitFormat::Coe},        {"raw", InitFormat::RawImage},
+    {"img", InitFormat::RawImage},
+};
+} // namespace
+
 InitFormat initFormatForPath(std::string_view path)
 {
     const std::string extension = initFileExtension(path);
-    if (extension == "mem" || extension == "memh" || extension == "vmem")
-        return InitFormat::MemHex;
-    if (extension == "memb" || extension == "bin")
-        return InitFormat::MemBinary;
-    if (extension == "hex")
-        return InitFormat::Hex;
-    if (extension == "ihx" || extension == "ihex")
-        return InitFormat::IntelHex;
-    if (extension == "mif")
-        return InitFormat::Mif;
-    if (extension == "coe")
-        return InitFormat::Coe;
-    if (extension == "raw" || extension == "img")
-        return InitFormat::RawImage;
+    for (const NamedExtension& named : kNamedExtensions)
+        if (extension == named.extension)
+            return named.format;
     return InitFormat::Mi;
+}
+
+std::vector<std::string> initFileExtensions()
+{
+    std::vector<std::string> extensions;
+    for (const NamedExtension& named : kNamedExtensions)
+        extensions.emplace_back(named.extension);
+    return extensions;
 }
 
 bool extensionNamesFormat(std::string_view path)

@@ -649,6 +649,10 @@ void tst_MainWindow::failedOkChangesNothing()
         return box.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::NoButton;
     });
     bool stillOpen = false;
+    bool retried = false;
+    bool retryAsked = false;
+    int failedBoxes = 0;
+    QStringList leftBehind;
     DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
         dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxDepthA"))->setValue(2048);
         dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidthA"))->setValue(4);
@@ -657,6 +661,20 @@ void tst_MainWindow::failedOkChangesNothing()
         dialog->findChild<QLineEdit*>(QStringLiteral("editMemoryFile"))->setText(mi);
         static_cast<QPushButton*>(dialogWidget(dialog, QStringLiteral("ok")))->click();
         stillOpen = dialog->isVisible();
+        if (create && stillOpen) {
+            // Corrected and pressed again: a new instance's retry finds no
+            // files of the failed attempt to ask about.
+            failedBoxes = catcher.boxes().size();
+            leftBehind = filesIn(dir.path()).keys();
+            dialog->findChild<QLineEdit*>(QStringLiteral("editMemoryFile"))->clear();
+            static_cast<QPushButton*>(dialogWidget(dialog, QStringLiteral("ok")))->click();
+            retried = !dialog->isVisible();
+            const QList<Host::CaughtBox> later = catcher.boxes().mid(failedBoxes);
+            retryAsked = !later.isEmpty();
+            if (!retried)
+                dialog->reject();
+            return;
+        }
         dialog->reject();
     });
     if (create)
@@ -664,12 +682,21 @@ void tst_MainWindow::failedOkChangesNothing()
     else
         QVERIFY(m_window->openInstanceFile(ipc));
     QVERIFY(stillOpen);
-    const QList<Host::CaughtBox> boxes = catcher.boxes();
+    if (create) {
+        QCOMPARE(leftBehind, QStringList{"bad.mi"}); // the failed OK left nothing
+        QVERIFY(retried);
+        QVERIFY(!retryAsked);
+        QVERIFY(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("rsdp_ram.v"))));
+    }
+    const QList<Host::CaughtBox> boxes = create ? catcher.boxes().mid(0, failedBoxes)
+                                                : catcher.boxes();
     QVERIFY(!boxes.isEmpty());
     QCOMPARE(boxes.last().title, QStringLiteral("Warning"));
     QVERIFY2(boxes.last().text.contains(mi + QStringLiteral(":2:")), qPrintable(boxes.last().text));
     QVERIFY2(boxes.last().text.contains(QStringLiteral("Nothing was changed")),
              qPrintable(boxes.last().text));
+    if (create)
+        return; // the retry wrote the instance; the failed OK's files were checked by then
     const QMap<QString, QByteArray> after = filesIn(dir.path());
     QCOMPARE(after.keys(), before.keys());
     for (auto it = before.begin(); it != before.end(); ++it)
@@ -734,7 +761,7 @@ void tst_MainWindow::memoryFileChooser()
     QCOMPARE(Utils::FileUtils::startDirectory(m_window.get(), QString()), QString());
 
     const QString filter = Core::IdeCore::mimeDatabase()->findByType("text/mi").filterString();
-    for (const char* ext : {"*.mi", "*.mem", "*.memh", "*.memb", "*.bin", "*.hex", "*.mif", "*.coe"})
+    for (const char* ext : {"*.mi", "*.mem", "*.memh", "*.vmem", "*.memb", "*.bin", "*.hex", "*.ihx", "*.ihex", "*.mif", "*.coe", "*.raw", "*.img"})
         QVERIFY2(filter.contains(QLatin1String(ext)), ext);
     QCOMPARE(Utils::FileUtils::shownFilter(filter + ";; All File (*.*)"),
              filter + ";; All File (*)");
