@@ -21,9 +21,9 @@
 //
 // Then the synthesis front end of both languages' modules at the same sizes:
 // Yosys `read_verilog -DSYNTHESIS; proc; memory -nomap; stat` on the Verilog
-// module, against `ghdl --synth --std=08 --out=verilog` and the same Yosys
-// script on its output for the VHDL module (time summed, peak memory the
-// larger); at 2^17 words the VHDL module's must stay within 2 of the
+// module, against `ghdl --synth --std=08 --out=verilog`, module.md's awk
+// script ghdl-readmem.awk and the same Yosys script on its output for the
+// VHDL module (time summed, peak memory the largest); at 2^17 words the VHDL module's must stay within 2 of the
 // Verilog module's. Each synthesis step stops at kSynthesisLimit seconds,
 // which counts as beyond.
 
@@ -361,7 +361,8 @@ Design reference(const QString& root, const Memory& m, bool verilog)
 
 // The synthesis front end of one module: for Verilog, Yosys reads the
 // module; for VHDL, GHDL's synthesis (--std=08 --out=verilog) writes it as
-// Verilog and Yosys reads that. Each step stops at kSynthesisLimit seconds.
+// Verilog, module.md's awk script moves its power-up block into a data file
+// and Yosys reads the result. Each step stops at kSynthesisLimit seconds.
 constexpr int kSynthesisLimit = 120;
 
 Usage synthesise(const Design& d, bool verilog)
@@ -382,6 +383,24 @@ Usage synthesise(const Design& d, bool verilog)
                         log, toFile);
         if (!total.finished)
             return total;
+        // GHDL writes the power-up content as one statement per word, which
+        // Yosys reads in quadratic time; module.md's awk script moves it
+        // into a $readmemb file first, as users are told to.
+        const QString moved = d.top + QStringLiteral("_readmem.v");
+        HdlBench::RunOptions toMoved = bounded;
+        toMoved.stdoutFile = moved;
+        const Usage a = runTool(d.dir,
+                                {QStringLiteral(AWK_EXE), QStringLiteral("-v"),
+                                 QStringLiteral("data=%1.memb").arg(d.top), QStringLiteral("-f"),
+                                 QStringLiteral(READMEM_SCRIPT), netlist},
+                                log, toMoved);
+        total.seconds += a.seconds;
+        total.megabytes = std::max(total.megabytes, a.megabytes);
+        if (!a.finished) {
+            total.finished = false;
+            return total;
+        }
+        netlist = moved;
     }
     const Usage y = runTool(
         d.dir,
@@ -412,12 +431,17 @@ QString dataOf(const QString& dout, bool verilog)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    for (const char* tool : {YOSYS_EXE, IVERILOG_EXE, VVP_EXE, GHDL_EXE, VERILATOR_EXE}) {
+    for (const char* tool : {YOSYS_EXE, IVERILOG_EXE, VVP_EXE, GHDL_EXE, VERILATOR_EXE, AWK_EXE}) {
         if (QString::fromLatin1(tool).isEmpty()) {
             std::printf("6. Large memories in the HDL tools: skipped, a tool is not installed\n");
             return 0;
         }
     }
+    // The VHDL synthesis runs the awk script that module.md gives users.
+    QFile script(QStringLiteral(READMEM_SCRIPT)), help(QStringLiteral(MODULE_HELP));
+    if (!script.open(QIODevice::ReadOnly) || !help.open(QIODevice::ReadOnly)
+        || !help.readAll().contains(script.readAll()))
+        fail(QStringLiteral("%1 does not hold %2 as it is").arg(help.fileName(), script.fileName()));
     QTemporaryDir root;
     if (!root.isValid())
         fail(QStringLiteral("no temporary directory"));
@@ -495,6 +519,10 @@ int main(int argc, char** argv)
     if (!beyond.isEmpty()) {
         std::printf("6. at 2^%d words, beyond %.0fx the reference: %s\n", kRatioSizeBits, kLimit,
                     qPrintable(beyond.join(QLatin1String(", "))));
+        if (beyond.contains(QStringLiteral("VHDL synthesis with .mi (against the Verilog module's)")))
+            std::printf("   known limit (module.md, Synthesis): GHDL 2.0's synthesis elaborates "
+                        "the power-up content in time and memory several times the Verilog "
+                        "module's whole synthesis\n");
         return 1;
     }
     std::printf("6. at 2^%d words every step stays within %.0fx the reference\n", kRatioSizeBits,

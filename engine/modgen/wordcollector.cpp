@@ -280,6 +280,14 @@ void WordCollector::compact()
     m_sorted = m_words.size();
 }
 
+// Whether words all of two hex digits, as a file of bytes writes them, are
+// the words of a port wider than a byte.
+bool WordCollector::bytesForWidePort(int radix, std::size_t fewest, std::size_t most,
+                                     std::int64_t width)
+{
+    return radix == 16 && fewest == 2 && most == 2 && width > 8;
+}
+
 // The digits of each of the plain lines `lines` in `radix`; then whether
 // the digits of the words so far rule the warning of checkDigits() out for
 // any words to come.
@@ -309,7 +317,10 @@ void WordCollector::countLineDigits(std::string_view lines, int radix)
     const bool otherPorts = other > 0 && other < m_port.width && m_fewestDigits == m_mostDigits
                             && m_mostDigits <= digitsFor(other)
                             && m_mostDigits < digitsFor(m_port.width);
-    m_digitsSettled = m_digitRadix != radix || (!tooMany && !otherPorts);
+    m_digitsSettled = m_digitRadix != radix
+                      || (!tooMany && !otherPorts
+                          && !bytesForWidePort(radix, m_fewestDigits, m_mostDigits,
+                                               m_port.width));
 }
 
 // Words with more digits than the port's width takes, rounded up to whole
@@ -336,8 +347,18 @@ void WordCollector::checkDigits()
     }
     const std::int64_t other = m_port.otherWidth;
     if (other > 0 && other < m_port.width && m_words.size() > 1 && m_fewestDigits == m_mostDigits
-        && m_mostDigits <= digitsFor(other) && m_mostDigits < digitsFor(m_port.width))
+        && m_mostDigits <= digitsFor(other) && m_mostDigits < digitsFor(m_port.width)) {
         warn(0, words(m_mostDigits, ""));
+        return;
+    }
+    if (bytesForWidePort(m_digitRadix, m_fewestDigits, m_mostDigits, m_port.width)
+        && m_words.size() > 1) {
+        const std::string bytes = std::to_string((m_port.width + 7) / 8);
+        warn(0, "the words have 2 hex digits, a byte each, but " + m_port.name + " is "
+                    + std::to_string(m_port.width) + " bits wide: each is read as a whole word. "
+                    "A file of bytes, as objcopy -O verilog writes one, needs words of "
+                    + bytes + " bytes: objcopy -O verilog --verilog-data-width " + bytes);
+    }
 }
 
 MiContent WordCollector::finish(const TextInput& input)

@@ -114,8 +114,11 @@ private:
         m_digitRadix = m_digitRadix == 0 || m_digitRadix == radix ? radix : -1;
     }
     void countLineDigits(std::string_view lines, int radix);
-    // The warning that the words' digits suit the other port's width.
+    // The warning that the words' digits suit the other port's width, or
+    // bytes rather than words.
     void checkDigits();
+    static bool bytesForWidePort(int radix, std::size_t fewest, std::size_t most,
+                                 std::int64_t width);
 
     const std::string& m_source;
     const MiPort& m_port;

@@ -424,6 +424,18 @@ void TestInitFormatsByContent::digitWarnings_data()
     row("words of the port's width", "rom.mem", "a5\n5a\n", 8, 32, memh, "0=a5 1=5a", "");
     row("words of various lengths for the wide port", "rom.mem", "a5\n5\n", 32, 8, memh,
         "0=a5 1=5", "");
+    // objcopy -O verilog writes bytes unless given --verilog-data-width.
+    row("bytes for a 32-bit port", "rom.vmem", "@00000000\n00 01 02 03 04 05 06 07\n", 32, 32,
+        memh, "1=1 2=2 3=3 4=4 5=5 6=6 7=7",
+        "rom.vmem: the words have 2 hex digits, a byte each, but port A is 32 bits wide: each "
+        "is read as a whole word. A file of bytes, as objcopy -O verilog writes one, needs "
+        "words of 4 bytes: objcopy -O verilog --verilog-data-width 4");
+    row("bytes for a 12-bit port", "rom.mem", "0f 10\n", 12, 12, memh, "0=f 1=10",
+        "rom.mem: the words have 2 hex digits, a byte each, but port A is 12 bits wide");
+    row("one word of a byte", "rom.mem", "a5\n", 32, 32, memh, "0=a5", "");
+    row("words of one digit for a 32-bit port", "rom.mem", "1\n2\n", 32, 32, memh, "0=1 1=2",
+        "");
+    row("bytes for an 8-bit port", "rom.mem", "00 01\n", 8, 8, memh, "1=1", "");
 }
 
 void TestInitFormatsByContent::digitWarnings()
@@ -448,6 +460,14 @@ void TestInitFormatsByContent::digitWarningsOverRuns()
                                                  + "000000a5\n",
                                    1024, 8, 32);
     QVERIFY2(fitting.errors.isEmpty() && fitting.warnings.isEmpty(), qPrintable(all(fitting)));
+    // Bytes for a wide port, in every batch; not when a later batch has a
+    // word of the port's width.
+    const QByteArray bytes = QByteArray("a5\n").repeated(600);
+    QVERIFY(readAs("rom.mi", "#format=hex\n" + bytes, 1024, 32, 32)
+                .warnings.value(0)
+                .startsWith("rom.mi: the words have 2 hex digits, a byte each"));
+    QVERIFY(readAs("rom.mi", "#format=hex\n" + bytes + "000000a5\n", 1024, 32, 32)
+                .warnings.isEmpty());
     // Words of the narrow port's digits for the wide port, in every batch.
     const Reading narrow =
         readAs("rom.mi", "#format=hex\n" + QByteArray("a5\n").repeated(600), 1024, 32, 8);

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -47,6 +48,36 @@ QList<IpgenRun> runAll(const QList<QStringList>& commands, const QString& workDi
     for (auto& p : processes)
         runs << finishWhenDone(*p);
     return runs;
+}
+
+// The processes whose parent is `parent` that have not ended (zombies left out).
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...: comm may hold spaces, so from its ")".
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(0) != "Z" && fields.at(1).toLongLong() == parent)
+            children << pid;
+    }
+    return children;
+}
+
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
 }
 
 bool writeText(const QString& path, const QByteArray& text)
@@ -162,6 +193,9 @@ private slots:
     void lockNotFreedNamesHolder();
     void createMakesDirectory();
     void jobProjectsMergedOnce();
+    void listedModuleNeedsNoLock();
+    void lockOfReusedPidTakenOver();
+    void stoppedRunLeavesNoProcess();
 };
 
 void tst_Parallel::concurrentCreates()
@@ -390,6 +424,111 @@ void tst_Parallel::jobProjectsMergedOnce()
     QCOMPARE(missing.exitCode, 1);
     QVERIFY2(missing.err.contains("none.ipproj: cannot open the project"), describe(missing));
     QCOMPARE(readText(dir.filePath("design.ipproj")), before);
+}
+
+// Regenerating an instance whose module the project lists already changes
+// nothing in the project, so it does not wait for the project's lock (nor
+// need a project directory it may write to).
+void tst_Parallel::listedModuleNeedsNoLock()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": [\"a.v\"]}\n"));
+    QVERIFY(Core::ProjectManager::openProject(project));
+    LockHolder holder(project);
+    QVERIFY(holder.holding());
+    const int before = Core::ProjectManager::lockTimeout();
+    Core::ProjectManager::setLockTimeout(200);
+    MessageLog log;
+    const bool added = Core::ProjectManager::currentProject()->addFiles({dir.filePath("a.v")});
+    Core::ProjectManager::setLockTimeout(before);
+    QVERIFY2(added, qPrintable(log.joined()));
+    QCOMPARE(readText(project), QByteArray("{\"files\": [\"a.v\"]}\n"));
+    QVERIFY(holder.release());
+}
+
+// A killed holder's process id, got by a later run of the same program: the
+// lock names a live process, which started after the lock was written, so
+// the lock cannot be its.
+void tst_Parallel::lockOfReusedPidTakenOver()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    {
+        LockHolder killed(project);
+        QVERIFY(killed.holding());
+        killed.kill();
+    }
+    const QString lockFile = project + ".lock";
+    LockHolder later(dir.filePath("other.ipproj"));
+    QVERIFY(later.holding());
+    QList<QByteArray> lines = readText(lockFile).split('\n');
+    QVERIFY(lines.size() > 2);
+    lines[0] = QByteArray::number(later.pid());
+    QVERIFY(writeText(lockFile, lines.join('\n')));
+    QFile lock(lockFile);
+    QVERIFY(lock.open(QIODevice::ReadWrite));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                             QFileDevice::FileModificationTime));
+    lock.close();
+
+    QVERIFY(Core::ProjectManager::openProject(project));
+    const int before = Core::ProjectManager::lockTimeout();
+    Core::ProjectManager::setLockTimeout(200);
+    MessageLog log;
+    const bool added = Core::ProjectManager::currentProject()->addFiles({dir.filePath("a.v")});
+    Core::ProjectManager::setLockTimeout(before);
+    QVERIFY2(added, qPrintable(log.joined()));
+    QString problem;
+    QCOMPARE(projectEntries(project, &problem), QStringList{"a.v"});
+    QVERIFY(!QFileInfo::exists(lockFile));
+    QVERIFY(later.release());
+}
+
+// SIGTERM to a regenerate of several instances (a CI job's timeout, say)
+// stops its running instances too and starts no more: nothing is left
+// running on its own to change the project later, the run names what was
+// not regenerated and ends by the signal.
+void tst_Parallel::stoppedRunLeavesNoProcess()
+{
+    QTemporaryDir dir;
+    QList<QStringList> creates;
+    for (int i = 0; i < 4; ++i)
+        creates << createArgs(i, false);
+    for (const IpgenRun& run : runAll(creates, dir.path()))
+        QVERIFY2(run.exitCode == 0, describe(run));
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    // Each instance's run waits for the lock to add its module.
+    LockHolder holder(project);
+    QVERIFY(holder.holding());
+    QProcess several;
+    startIpgen(several, {"regenerate", "d0/r0.ipc", "d1/r1.ipc", "d2/r2.ipc", "d3/r3.ipc",
+                         "--force", "--project", "p.ipproj", "--jobs", "2"},
+               dir.path());
+    QVERIFY(several.waitForStarted(-1));
+    QList<qint64> children;
+    QTRY_VERIFY_WITH_TIMEOUT((children = childrenOf(several.processId())).size() == 2
+                                 || several.state() == QProcess::NotRunning,
+                             120000);
+    QCOMPARE(several.state(), QProcess::Running);
+    ::kill(pid_t(several.processId()), SIGTERM);
+    const IpgenRun run = finishWhenDone(several);
+    QList<qint64> left;
+    for (qint64 pid : children)
+        if (alive(pid)) {
+            left << pid;
+            ::kill(pid_t(pid), SIGKILL);
+        }
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("still running: %1; %2")
+                                            .arg(left.size())
+                                            .arg(QString::fromLocal8Bit(describe(run)))));
+    QVERIFY2(run.crashed && several.exitCode() == SIGTERM, describe(run));
+    QVERIFY2(run.err.contains("stopped by SIGTERM") && run.err.contains("d3/r3.ipc"),
+             describe(run));
+    QVERIFY(holder.release());
+    QCOMPARE(readText(project), QByteArray("{\"files\": []}\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_Parallel)

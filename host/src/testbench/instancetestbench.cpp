@@ -89,8 +89,6 @@ bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 s
                                  ipcInitFile));
             return false;
         }
-    }
-    if (model.hasInit) {
         // As the generator reads it; a relative name is relative to the
         // instance's directory, into which the module was generated.
         const QString initFile = QString::fromStdString(mod.initFile);
@@ -101,7 +99,7 @@ bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 s
             return false;
         model.initWords = std::move(content.words);
         const QString problem = staleInitFileProblem(
-            modulePath, initFilePath(initFile, dir.path()),
+            modulePath, fromMod,
             QStringLiteral("ipgen regenerate %1 --force").arg(shown));
         if (!problem.isEmpty()) {
             Host::error(problem);
