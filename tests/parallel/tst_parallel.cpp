@@ -196,6 +196,7 @@ private slots:
     void listedModuleNeedsNoLock();
     void lockOfReusedPidTakenOver();
     void stoppedRunLeavesNoProcess();
+    void lostInstanceFileNamed();
 };
 
 void tst_Parallel::concurrentCreates()
@@ -529,6 +530,26 @@ void tst_Parallel::stoppedRunLeavesNoProcess()
              describe(run));
     QVERIFY(holder.release());
     QCOMPARE(readText(project), QByteArray("{\"files\": []}\n"));
+}
+
+// A listed module whose instance file has gone (its mod file tells that an
+// instance made it) fails the run of the project, named, while a listed file
+// of the designer's own is no instance at all.
+void tst_Parallel::lostInstanceFileNamed()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": [\"top.v\"]}\n"));
+    QVERIFY(writeText(dir.filePath("top.v"), "module top; endmodule\n"));
+    for (const IpgenRun& run : runAll({createArgs(0, true), createArgs(1, true)}, dir.path()))
+        QVERIFY2(run.exitCode == 0, describe(run));
+    QVERIFY(QFile::remove(dir.filePath("d1/r1.ipc")));
+    const IpgenRun run = runIpgen({"regenerate", "--project", "p.ipproj", "--all", "--force"},
+                                  dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("error: 1 of 2 instances not regenerated: d1/r1.ipc"),
+             describe(run));
+    QVERIFY2(run.out.contains("d0/r0.ipc: wrote: "), describe(run));
 }
 
 QTEST_GUILESS_MAIN(tst_Parallel)
