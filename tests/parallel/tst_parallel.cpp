@@ -197,6 +197,7 @@ private slots:
     void lockOfReusedPidTakenOver();
     void stoppedRunLeavesNoProcess();
     void lostInstanceFileNamed();
+    void concurrentCreatesMakeOneFolder();
 };
 
 void tst_Parallel::concurrentCreates()
@@ -550,6 +551,24 @@ void tst_Parallel::lostInstanceFileNamed()
     QVERIFY2(run.err.contains("error: 1 of 2 instances not regenerated: d1/r1.ipc"),
              describe(run));
     QVERIFY2(run.out.contains("d0/r0.ipc: wrote: "), describe(run));
+}
+
+// Creates at the same time into folders below one that does not exist yet:
+// each makes what is missing, and one finding a folder another has just
+// made goes on.
+void tst_Parallel::concurrentCreatesMakeOneFolder()
+{
+    QTemporaryDir dir;
+    QList<QStringList> commands;
+    for (int i = 0; i < kProcesses; ++i) {
+        QStringList args = createArgs(i, false);
+        args[2] = QStringLiteral("ip/a/b/d%1").arg(i);
+        commands << args;
+    }
+    for (const IpgenRun& run : runAll(commands, dir.path()))
+        QVERIFY2(!run.crashed && run.exitCode == 0, describe(run));
+    for (int i = 0; i < kProcesses; ++i)
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("ip/a/b/d%1/r%1.v").arg(i))));
 }
 
 QTEST_GUILESS_MAIN(tst_Parallel)
