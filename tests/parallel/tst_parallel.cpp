@@ -198,6 +198,7 @@ private slots:
     void stoppedRunLeavesNoProcess();
     void lostInstanceFileNamed();
     void concurrentCreatesMakeOneFolder();
+    void emptyOldLockTakenOver();
 };
 
 void tst_Parallel::concurrentCreates()
@@ -569,6 +570,29 @@ void tst_Parallel::concurrentCreatesMakeOneFolder()
         QVERIFY2(!run.crashed && run.exitCode == 0, describe(run));
     for (int i = 0; i < kProcesses; ++i)
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("ip/a/b/d%1/r%1.v").arg(i))));
+}
+
+// A lock file that names no process: its holder was killed after making it,
+// before writing it. An hour later it is no one's.
+void tst_Parallel::emptyOldLockTakenOver()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    QFile lock(project + ".lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                             QFileDevice::FileModificationTime));
+    lock.close();
+    QVERIFY(Core::ProjectManager::openProject(project));
+    const int before = Core::ProjectManager::lockTimeout();
+    Core::ProjectManager::setLockTimeout(200);
+    MessageLog log;
+    const bool added = Core::ProjectManager::currentProject()->addFiles({dir.filePath("a.v")});
+    Core::ProjectManager::setLockTimeout(before);
+    QVERIFY2(added, qPrintable(log.joined()));
+    QString problem;
+    QCOMPARE(projectEntries(project, &problem), QStringList{"a.v"});
 }
 
 QTEST_GUILESS_MAIN(tst_Parallel)
