@@ -194,6 +194,7 @@ private slots:
     void createMakesDirectory();
     void jobProjectsMergedOnce();
     void listedModuleNeedsNoLock();
+    void lockOfReusedPidTakenOver();
     void stoppedRunLeavesNoProcess();
 };
 
@@ -444,6 +445,45 @@ void tst_Parallel::listedModuleNeedsNoLock()
     QVERIFY2(added, qPrintable(log.joined()));
     QCOMPARE(readText(project), QByteArray("{\"files\": [\"a.v\"]}\n"));
     QVERIFY(holder.release());
+}
+
+// A killed holder's process id, got by a later run of the same program: the
+// lock names a live process, which started after the lock was written, so
+// the lock cannot be its.
+void tst_Parallel::lockOfReusedPidTakenOver()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    {
+        LockHolder killed(project);
+        QVERIFY(killed.holding());
+        killed.kill();
+    }
+    const QString lockFile = project + ".lock";
+    LockHolder later(dir.filePath("other.ipproj"));
+    QVERIFY(later.holding());
+    QList<QByteArray> lines = readText(lockFile).split('\n');
+    QVERIFY(lines.size() > 2);
+    lines[0] = QByteArray::number(later.pid());
+    QVERIFY(writeText(lockFile, lines.join('\n')));
+    QFile lock(lockFile);
+    QVERIFY(lock.open(QIODevice::ReadWrite));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                             QFileDevice::FileModificationTime));
+    lock.close();
+
+    QVERIFY(Core::ProjectManager::openProject(project));
+    const int before = Core::ProjectManager::lockTimeout();
+    Core::ProjectManager::setLockTimeout(200);
+    MessageLog log;
+    const bool added = Core::ProjectManager::currentProject()->addFiles({dir.filePath("a.v")});
+    Core::ProjectManager::setLockTimeout(before);
+    QVERIFY2(added, qPrintable(log.joined()));
+    QString problem;
+    QCOMPARE(projectEntries(project, &problem), QStringList{"a.v"});
+    QVERIFY(!QFileInfo::exists(lockFile));
+    QVERIFY(later.release());
 }
 
 // SIGTERM to a regenerate of several instances (a CI job's timeout, say)
