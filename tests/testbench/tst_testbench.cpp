@@ -198,6 +198,8 @@ private slots:
     void keptWithoutForce();
     void coverageShortfall();
     void staleInitFile();
+    void modFileLineEnds();
+    void secondCore();
 
 private:
     // A fresh directory with the instance generated for config; empty on failure
@@ -699,6 +701,65 @@ void tst_Testbench::staleInitFile()
         const IpgenRun again = runIpgen({"testbench", ipc, "--force"});
         QVERIFY2(again.exitCode == 0, describe(again));
     }
+}
+
+void tst_Testbench::modFileLineEnds()
+{
+    // A mod file that an editor saved with "\r\n" line ends still agrees with
+    // the instance: the bench is written, the same as before.
+    const SimConfig config{"tb_crlf", 16, 8, 16, 8, true, false};
+    const QString dir = generated(config, true);
+    QVERIFY(!dir.isEmpty());
+    const QString ipc = QDir(dir).filePath(QStringLiteral("tb_crlf.ipc"));
+    const QString mod = QDir(dir).filePath(QStringLiteral("tb_crlf.mod"));
+    const QString bench = QDir(dir).filePath(QStringLiteral("tb_crlf_tb.v"));
+    const QByteArray before = readFile(bench);
+    QVERIFY(QFile::remove(bench));
+    QByteArray text = readFile(mod);
+    QVERIFY(text.endsWith('\n') && !text.contains('\r'));
+    QVERIFY(writeFile(mod, text.replace("\n", "\r\n")));
+    const IpgenRun run = runIpgen({"testbench", ipc});
+    QVERIFY2(run.exitCode == 0 && run.err.isEmpty(), describe(run));
+    QCOMPARE(readFile(bench), before);
+}
+
+void tst_Testbench::secondCore()
+{
+    // Another core's instance: its own dialog decides what its mod file must
+    // be. This core's module comes from the same generator, so a current mod
+    // file gives a bench that passes against it; one of another configuration
+    // is refused, naming the line.
+    const QString plugins = QStringLiteral(REGFILE_PLUGIN_DIR);
+    QVERIFY2(QFileInfo(plugins).isDir(), qPrintable(plugins));
+    const QString dir = QDir(m_tmp.path()).filePath(QStringLiteral("second"));
+    QVERIFY(QDir().mkpath(dir));
+    const IpgenRun created = runIpgen({"create", "--dir", dir, "--device", "MX40-CS256-C6",
+                                       "--name", "r", "--set", "WORDS=32", "--set", "BITS=16",
+                                       "--set", "OUTPUT=1", "--plugins", plugins});
+    QVERIFY2(created.exitCode == 0, describe(created));
+    const QString ipc = QDir(dir).filePath(QStringLiteral("r.ipc"));
+    const QString bench = QDir(dir).filePath(QStringLiteral("r_tb.v"));
+    const IpgenRun run = runIpgen({"testbench", ipc, "--plugins", plugins});
+    QVERIFY2(!run.crashed && run.exitCode == 0, describe(run));
+    QCOMPARE(run.outLines(), QStringList{QStringLiteral("wrote: ") + bench});
+    if (haveSimulator(true)) {
+        const ToolRun sim = simulate(Sim::Icarus, QStringLiteral("r"), dir);
+        QVERIFY2(sim.exitCode == 0 && passed(sim), describeRun(sim));
+    }
+
+    QSettings settings(ipc, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Config/BITS"), QStringLiteral("8"));
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::NoError);
+    const QByteArray before = readFile(bench);
+    const IpgenRun stale = runIpgen({"testbench", ipc, "--force", "--plugins", plugins});
+    QVERIFY2(!stale.crashed && stale.exitCode == 1, describe(stale));
+    const QString mod = QDir(dir).filePath(QStringLiteral("r.mod"));
+    QVERIFY2(stale.err.contains(mod + ":9: the module was generated with -width_0 16, but "
+                                + ipc + " asks for 8; generate it again (ipgen regenerate "
+                                + ipc + " --force)"),
+             describe(stale));
+    QCOMPARE(readFile(bench), before);
 }
 
 QTEST_GUILESS_MAIN(tst_Testbench)
