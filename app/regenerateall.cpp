@@ -111,9 +111,15 @@ QStringList projectInstances(const QStringList& projectFiles)
     QStringList instances;
     for (const QString& file : projectFiles) {
         const QFileInfo info(file);
-        const QString ipc = info.absoluteDir().filePath(info.completeBaseName()
-                                                        + QStringLiteral(".ipc"));
-        if (ipc != file && QFileInfo(ipc).isFile() && !instances.contains(ipc))
+        const QDir dir = info.absoluteDir();
+        const QString ipc = dir.filePath(info.completeBaseName() + QStringLiteral(".ipc"));
+        // A module with its mod file but no instance file beside it was made
+        // by an instance whose file has gone: it counts, and its run fails
+        // saying so, rather than leaving the module silently as it was.
+        const bool made = QFileInfo(ipc).isFile()
+                          || QFileInfo(dir.filePath(info.completeBaseName()
+                                                    + QStringLiteral(".mod"))).isFile();
+        if (ipc != file && made && !instances.contains(ipc))
             instances << ipc;
     }
     return instances;

@@ -78,21 +78,26 @@ ProjectLock::ProjectLock(const QString& projectFile)
     m_lock.setStaleLockTime(0);
 }
 
-bool ProjectLock::heldByLaterProcess() const
+bool ProjectLock::staleToo() const
 {
     // QLockFile takes a lock whose process is gone, or whose process id now
     // belongs to another program. One whose process id a later run of the
     // same program got (many runs on a busy machine, a container restarted)
     // looks live to it; but a holder writes its lock after it has started.
+    // Nor does it take one that names no process (its holder was killed
+    // between making the file and writing it); a holder writes it at once.
+    const QDateTime written = QFileInfo(lockFileOf(m_project)).lastModified();
+    if (!written.isValid())
+        return false;
     qint64 pid = 0;
     QString host;
     QString app;
-    if (!m_lock.getLockInfo(&pid, &host, &app) || host != QSysInfo::machineHostName())
+    if (!m_lock.getLockInfo(&pid, &host, &app))
+        return written.msecsTo(QDateTime::currentDateTime()) > kClockSlackMs;
+    if (host != QSysInfo::machineHostName())
         return false;
     const QDateTime started = processStart(pid);
-    const QDateTime written = QFileInfo(lockFileOf(m_project)).lastModified();
-    return started.isValid() && written.isValid()
-           && written.msecsTo(started) > kClockSlackMs;
+    return started.isValid() && written.msecsTo(started) > kClockSlackMs;
 }
 
 QString ProjectLock::holderText() const
@@ -129,7 +134,7 @@ QString ProjectLock::take(int timeoutMs)
         switch (m_lock.error()) {
         case QLockFile::NoError:
         case QLockFile::LockFailedError:
-            if (heldByLaterProcess() && m_lock.removeStaleLockFile())
+            if (staleToo() && m_lock.removeStaleLockFile())
                 continue;
             break;
         case QLockFile::PermissionError:

@@ -11,7 +11,8 @@ namespace Host {
 //
 // A lock file whose process is gone (killed, crashed) is stale and is taken
 // over, as is one whose process id a process started after the lock was
-// written has got; a live holder is waited for. Age alone never makes a lock stale, so a
+// written has got, and one left empty for more than a minute; a live holder
+// is waited for. Age alone never makes a lock stale, so a
 // slow holder on a busy machine keeps its lock. The lock file lives on the
 // project's file system and is seen by the processes of one machine: the pid
 // it names means nothing on another host.
@@ -29,7 +30,7 @@ public:
     static QString lockFileOf(const QString& projectFile);
 
 private:
-    bool heldByLaterProcess() const;
+    bool staleToo() const;
     QString holderText() const;
 
     QString m_project;

@@ -196,6 +196,9 @@ private slots:
     void listedModuleNeedsNoLock();
     void lockOfReusedPidTakenOver();
     void stoppedRunLeavesNoProcess();
+    void lostInstanceFileNamed();
+    void concurrentCreatesMakeOneFolder();
+    void emptyOldLockTakenOver();
 };
 
 void tst_Parallel::concurrentCreates()
@@ -529,6 +532,67 @@ void tst_Parallel::stoppedRunLeavesNoProcess()
              describe(run));
     QVERIFY(holder.release());
     QCOMPARE(readText(project), QByteArray("{\"files\": []}\n"));
+}
+
+// A listed module whose instance file has gone (its mod file tells that an
+// instance made it) fails the run of the project, named, while a listed file
+// of the designer's own is no instance at all.
+void tst_Parallel::lostInstanceFileNamed()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": [\"top.v\"]}\n"));
+    QVERIFY(writeText(dir.filePath("top.v"), "module top; endmodule\n"));
+    for (const IpgenRun& run : runAll({createArgs(0, true), createArgs(1, true)}, dir.path()))
+        QVERIFY2(run.exitCode == 0, describe(run));
+    QVERIFY(QFile::remove(dir.filePath("d1/r1.ipc")));
+    const IpgenRun run = runIpgen({"regenerate", "--project", "p.ipproj", "--all", "--force"},
+                                  dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("error: 1 of 2 instances not regenerated: d1/r1.ipc"),
+             describe(run));
+    QVERIFY2(run.out.contains("d0/r0.ipc: wrote: "), describe(run));
+}
+
+// Creates at the same time into folders below one that does not exist yet:
+// each makes what is missing, and one finding a folder another has just
+// made goes on.
+void tst_Parallel::concurrentCreatesMakeOneFolder()
+{
+    QTemporaryDir dir;
+    QList<QStringList> commands;
+    for (int i = 0; i < kProcesses; ++i) {
+        QStringList args = createArgs(i, false);
+        args[2] = QStringLiteral("ip/a/b/d%1").arg(i);
+        commands << args;
+    }
+    for (const IpgenRun& run : runAll(commands, dir.path()))
+        QVERIFY2(!run.crashed && run.exitCode == 0, describe(run));
+    for (int i = 0; i < kProcesses; ++i)
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("ip/a/b/d%1/r%1.v").arg(i))));
+}
+
+// A lock file that names no process: its holder was killed after making it,
+// before writing it. An hour later it is no one's.
+void tst_Parallel::emptyOldLockTakenOver()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    QFile lock(project + ".lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                             QFileDevice::FileModificationTime));
+    lock.close();
+    QVERIFY(Core::ProjectManager::openProject(project));
+    const int before = Core::ProjectManager::lockTimeout();
+    Core::ProjectManager::setLockTimeout(200);
+    MessageLog log;
+    const bool added = Core::ProjectManager::currentProject()->addFiles({dir.filePath("a.v")});
+    Core::ProjectManager::setLockTimeout(before);
+    QVERIFY2(added, qPrintable(log.joined()));
+    QString problem;
+    QCOMPARE(projectEntries(project, &problem), QStringList{"a.v"});
 }
 
 QTEST_GUILESS_MAIN(tst_Parallel)
