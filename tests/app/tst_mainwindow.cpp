@@ -977,6 +977,20 @@ void tst_MainWindow::instanceActions()
     trigger("Write &Test Bench");
     QVERIFY(QFileInfo::exists(d + "/rsdp_ram_tb.v"));
     QVERIFY(m_window->editors()->openFiles().contains(d + "/rsdp_ram_tb.v"));
+    // An instance file edited since the module was generated: refused, the
+    // bench kept, the first line of the mod file that differs in the log.
+    {
+        QSettings edited(ipc, QSettings::IniFormat);
+        edited.setValue("Config/RESET_MODE", "false");
+    }
+    QFile bench(d + "/rsdp_ram_tb.v");
+    QVERIFY(bench.remove());
+    trigger("Write &Test Bench");
+    QVERIFY(!bench.exists());
+    QVERIFY2(m_window->log()->messages().filter(
+                 d + "/rsdp_ram.mod:12: the module was generated with -reset_mode sync, but "
+                 + ipc + " asks for async").size() == 1,
+             qPrintable(m_window->log()->messages().join('\n')));
 
     // Show in Folder: the instance's directory.
     UrlCatcher urls;
