@@ -86,8 +86,9 @@ bool Ram_Rsdp_Dialog::generate()
             QDir::cleanPath(base + (verilog ? QLatin1String(".vhd") : QLatin1String(".v")));
         Core::IProject* project = Core::ProjectManager::currentProject();
         if (project && project->files().contains(otherModule))
-            project->removeFiles(QStringList() << otherModule);
-        IPCore::addFilesToProject(QStringList() << modulePath);
+            project->update(QStringList() << modulePath, QStringList() << otherModule);
+        else
+            IPCore::addFilesToProject(QStringList() << modulePath);
         if (!recorder.errors().isEmpty())
             return false;
     }

@@ -261,7 +261,12 @@ MiContent readInitFileByContent(std::string_view path, ByteSource& input,
                                          ? firstNonTextByte(head.head())
                                          : content.evidence;
         why = "by its content: " + evidence;
-        if (!named)
+        if (content.kind == InitContent::Kind::Utf16) {
+            if (hint != InitFormat::RawImage)
+                doubt = source + ": the bytes look like UTF-16 text (" + content.evidence
+                        + "), but " + dotted + " names an image: read as a raw binary image; "
+                          "if the file is text, save it as UTF-8 or ASCII";
+        } else if (!named)
             note = source + ": read as " + initFormatName(format) + ", as " + evidence
                    + " (" + unnamed + ")";
         else if (!hintHolds(hint, format, extension))

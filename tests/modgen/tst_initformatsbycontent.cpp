@@ -193,13 +193,19 @@ void TestInitFormatsByContent::formatByContent_data()
     row(".bin of bytes", "rom.bin", QByteArray("\x00\x01\x02", 3), raw, "1=1 2=2");
     // 16-bit words of values 0x20..0x7E, least significant byte first, have
     // a zero beside every text byte, as UTF-16 text has: named .bin, they are
-    // an image.
+    // an image, with a word of doubt.
+    const char* utf16Doubt = "rom.bin: the bytes look like UTF-16 text (every other byte is 0, "
+                             "as in UTF-16 text), but the extension .bin names an image: read as "
+                             "a raw binary image; if the file is text, save it as UTF-8 or ASCII";
     QTest::newRow(".bin of 16-bit words that look like UTF-16")
         << "rom.bin" << QByteArray("A\0B\0C\0D\0", 8) << 16LL << 16LL << 0LL << raw
-        << "0=41 1=42 2=43 3=44" << "" << "" << "";
+        << "0=41 1=42 2=43 3=44" << "" << utf16Doubt << "";
     QTest::newRow(".bin of big-endian 16-bit words that look like UTF-16")
         << "rom.bin" << QByteArray("\0A\0B\0C\0D", 8) << 16LL << 16LL << 0LL << raw
-        << "0=4100 1=4200 2=4300 3=4400" << "" << "" << "";
+        << "0=4100 1=4200 2=4300 3=4400" << "" << utf16Doubt << "";
+    QTest::newRow(".raw of 16-bit words that look like UTF-16")
+        << "rom.raw" << QByteArray("A\0B\0", 4) << 16LL << 16LL << 0LL << raw << "0=41 1=42"
+        << "" << "" << "";
     row(".hex of records", "rom.hex", ihexText, ihex, "0=1 1=2");
     row(".hex of words", "rom.hex", "10 11\n", memh, "0=10 1=11");
     row(".ihx", "rom.ihx", ihexText, ihex, "0=1 1=2");
