@@ -48,8 +48,13 @@ public:
         action.sa_handler = onStopSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (int i = 0; i < int(std::size(kStopSignals)); ++i)
-            ::sigaction(kStopSignals[i], &action, &m_before[i]);
+        for (int i = 0; i < int(std::size(kStopSignals)); ++i) {
+            ::sigaction(kStopSignals[i], nullptr, &m_before[i]);
+            // One that this process was started ignoring (nohup, a
+            // background job of a script) stays ignored, for its jobs too.
+            if (m_before[i].sa_handler != SIG_IGN)
+                ::sigaction(kStopSignals[i], &action, nullptr);
+        }
     }
     ~StopSignals()
     {

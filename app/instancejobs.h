@@ -28,7 +28,8 @@ struct JobResult {
 // the run: no further job starts, each running process gets the same signal
 // and is waited for (its end reported to `done` as usual), so that none is
 // left running on its own. Returns that signal then, else 0; the jobs never
-// started have no result.
+// started have no result. A signal this process was started ignoring (as
+// nohup starts it) stays ignored.
 int runJobs(const QString& program, const QList<QStringList>& argumentLists, int parallel,
              const std::function<void(const JobResult&)>& done);
 

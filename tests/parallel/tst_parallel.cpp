@@ -199,6 +199,7 @@ private slots:
     void lostInstanceFileNamed();
     void concurrentCreatesMakeOneFolder();
     void emptyOldLockTakenOver();
+    void ignoredHangUpKeepsRunning();
 };
 
 void tst_Parallel::concurrentCreates()
@@ -593,6 +594,39 @@ void tst_Parallel::emptyOldLockTakenOver()
     QVERIFY2(added, qPrintable(log.joined()));
     QString problem;
     QCOMPARE(projectEntries(project, &problem), QStringList{"a.v"});
+}
+
+// Started ignoring SIGHUP (nohup), a regenerate of several instances goes
+// on when the terminal hangs up.
+void tst_Parallel::ignoredHangUpKeepsRunning()
+{
+    QTemporaryDir dir;
+    for (const IpgenRun& run : runAll({createArgs(0, false), createArgs(1, false)}, dir.path()))
+        QVERIFY2(run.exitCode == 0, describe(run));
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    LockHolder holder(project);
+    QVERIFY(holder.holding());
+    QProcess several;
+    // A started program inherits the signals ignored by the one that starts it.
+    const auto before = std::signal(SIGHUP, SIG_IGN);
+    startIpgen(several, {"regenerate", "d0/r0.ipc", "d1/r1.ipc", "--force", "--project",
+                         "p.ipproj", "--jobs", "2"},
+               dir.path());
+    const bool started = several.waitForStarted(-1);
+    std::signal(SIGHUP, before);
+    QVERIFY(started);
+    QTRY_VERIFY_WITH_TIMEOUT(childrenOf(several.processId()).size() == 2
+                                 || several.state() == QProcess::NotRunning,
+                             120000);
+    ::kill(pid_t(several.processId()), SIGHUP);
+    QVERIFY(holder.release());
+    const IpgenRun run = finishWhenDone(several);
+    QVERIFY2(!run.crashed && run.exitCode == 0, describe(run));
+    QString problem;
+    QStringList entries = projectEntries(project, &problem);
+    entries.sort();
+    QCOMPARE(entries, QStringList({"d0/r0.v", "d1/r1.v"}));
 }
 
 QTEST_GUILESS_MAIN(tst_Parallel)
