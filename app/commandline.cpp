@@ -315,8 +315,7 @@ bool needsWidgets(const Invocation& invocation)
     if (invocation.showVersion)
         return false;
     return invocation.command != Command::List && invocation.command != Command::Devices
-           && invocation.command != Command::Testbench && invocation.command != Command::Project
-           && invocation.command != Command::Verify;
+           && invocation.command != Command::Project && invocation.command != Command::Verify;
 }
 
 bool runsScripted(const Invocation& invocation, bool haveDisplay)
@@ -326,6 +325,7 @@ bool runsScripted(const Invocation& invocation, bool haveDisplay)
     switch (invocation.command) {
     case Command::Regenerate:
     case Command::Estimate:
+    case Command::Testbench:  // the instance's core checks it in its dialog
         return true;
     case Command::Create:
         return invocation.screenshot.isEmpty()

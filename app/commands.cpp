@@ -238,7 +238,7 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
     case Command::Project:
         return runProject(options, inv.add, inv.remove, inv.merge, inv.json);
     case Command::Testbench:
-        return runTestbench(inv.file, inv.testbench, inv.force, inv.json);
+        return runTestbench(options, inv.file, inv.testbench, inv.force, inv.json);
     case Command::Verify:
         return runVerify(inv.file, inv.verify, inv.json);
     }

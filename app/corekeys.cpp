@@ -62,12 +62,14 @@ QStringList coreOptionKeys(const Invocation& inv, QString* coreId, QString* why,
     return keys;
 }
 
-QString setKeysText(const Invocation& invocation)
+QString setKeysText(const Invocation& invocation, bool* coreMissing)
 {
     QString id;
     QString why;
     QMap<QString, QString> defaults;
     const QStringList keys = coreOptionKeys(invocation, &id, &why, &defaults);
+    if (coreMissing)
+        *coreMissing = id.isEmpty() && !invocation.coreId.isEmpty();
     if (keys.isEmpty())
         return QStringLiteral("Keys of --set: those of the core's dialog (%1).").arg(why);
     QStringList values;

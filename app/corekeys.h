@@ -17,6 +17,8 @@ QStringList coreOptionKeys(const Invocation& invocation, QString* coreId, QStrin
                            QMap<QString, QString>* defaults = nullptr);
 
 // The help's sentence on the keys of --set, from coreOptionKeys().
-QString setKeysText(const Invocation& invocation);
+// `coreMissing`, when given, is set when --core names a core that could not
+// be loaded: the help then ends in a usage error.
+QString setKeysText(const Invocation& invocation, bool* coreMissing = nullptr);
 
 } // namespace IPGen

@@ -11,7 +11,12 @@
 #include "ipcore/baseipcore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace IPGen {
 
@@ -26,9 +31,15 @@ bool OutputDirectory::make(const QString& path)
         d = parent;
     }
     for (const QString& d : missing) {
-        if (!QDir().mkdir(d)) {
-            Host::error(QStringLiteral("--dir %1: cannot make the directory %2")
-                            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(d)));
+        if (::mkdir(QFile::encodeName(d).constData(), 0777) != 0) {
+            const int cause = errno;
+            // Made by another run at the same time (creates into one new
+            // folder, in parallel): there it is, and it is not this run's.
+            if (cause == EEXIST && QFileInfo(d).isDir())
+                continue;
+            Host::error(QStringLiteral("--dir %1: cannot make the directory %2: %3")
+                            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(d),
+                                 QString::fromLocal8Bit(std::strerror(cause))));
             keepIf(ExitFailure);
             return false;
         }

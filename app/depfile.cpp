@@ -27,8 +27,14 @@ QString makeEscaped(const QString& path)
 {
     QString text;
     int backslashes = 0;
-    for (const QChar c : path) {
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+    for (int i = 0; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        // A bare colon would end make's list of targets (make stops at the
+        // file: "multiple target patterns"); a drive letter's stays as it is.
+        const bool driveLetter = i == 1 && path.at(0).isLetter();
+        if (c == QLatin1Char(':') && !driveLetter) {
+            text += QLatin1Char('\\');
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
             text += QString(backslashes, QLatin1Char('\\'));
             text += QLatin1Char('\\');
         } else if (c == QLatin1Char('#')) {

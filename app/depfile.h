@@ -23,7 +23,8 @@ namespace IPGen {
 // that make goes on when an input is removed. Paths below the current
 // directory are written relative to it, as the build system named them,
 // others absolute. A space or tab is written "\ " (backslashes before it
-// doubled), "#" as "\#", "$" as "$$".
+// doubled), "#" as "\#", "$" as "$$", ":" as "\:" (but a drive letter's), as
+// both GNU make and Ninja read them.
 
 // The text of a dependency file, or empty with `problem` set when a path
 // cannot be written in make's syntax (a line break in it).

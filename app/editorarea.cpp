@@ -23,7 +23,6 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextStream>
-#include <QToolButton>
 
 namespace IPGen {
 
@@ -103,7 +102,10 @@ FileEditor::FileEditor(const QString& filePath, QWidget* parent)
     m_highlighter->setTheme(repository().defaultTheme(
         dark ? KSyntaxHighlighting::Repository::DarkTheme
              : KSyntaxHighlighting::Repository::LightTheme));
-    m_highlighter->setDefinition(repository().definitionForFileName(this->filePath()));
+    // A mod file is the generator's own format, not the Modula-2 that its
+    // ending would suggest.
+    if (!this->filePath().endsWith(QLatin1String(".mod")))
+        m_highlighter->setDefinition(repository().definitionForFileName(this->filePath()));
     connect(this, &QPlainTextEdit::blockCountChanged, this,
             [this] { setViewportMargins(lineNumberWidth(), 0, 0, 0); });
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
@@ -190,25 +192,29 @@ EditorArea::EditorArea(QWidget* parent)
     auto* corner = new QWidget;
     auto* row = new QHBoxLayout(corner);
     row->setContentsMargins(2, 2, 2, 2);
-    m_copyInstantiation = new QToolButton;
-    m_copyInstantiation->setObjectName(QStringLiteral("btnCopyInstantiation"));
-    m_copyInstantiation->setText(tr("Copy Instantiation"));
-    m_copyInstantiation->setToolTip(
+    m_copyInstantiation = new QAction(tr("Copy &Instantiation"), this);
+    m_copyInstantiation->setObjectName(QStringLiteral("actionCopyInstantiation"));
+    m_copyInstantiation->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    m_copyInstantiation->setShortcutContext(Qt::WindowShortcut);
+    m_copyInstantiation->setStatusTip(
         tr("Copy the instantiation template of this instance to the clipboard"));
-    m_copyInstantiation->setFocusPolicy(Qt::StrongFocus);
+    addAction(m_copyInstantiation);
+    m_findAction = new QAction(tr("&Find..."), this);
+    m_findAction->setObjectName(QStringLiteral("actionFind"));
+    m_findAction->setShortcut(QKeySequence::Find);
+    m_findAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_findAction);
     m_findField = new QLineEdit;
     m_findField->setObjectName(QStringLiteral("editorFindField"));
     m_findField->setPlaceholderText(tr("Find (Ctrl+F)"));
     m_findField->setToolTip(tr("Enter or F3: next match; Shift+F3: previous match"));
-    m_findField->setClearButtonEnabled(true);
     m_findField->setMinimumWidth(110);
-    row->addWidget(m_copyInstantiation);
     row->addWidget(m_findField);
     // Out of the way until Ctrl+F: a narrow window keeps room for the tabs.
     m_findField->hide();
     setCornerWidget(corner, Qt::TopRightCorner);
 
-    connect(m_copyInstantiation, &QToolButton::clicked, this, &EditorArea::copyInstantiation);
+    connect(m_copyInstantiation, &QAction::triggered, this, &EditorArea::copyInstantiation);
     connect(m_findField, &QLineEdit::returnPressed, this, [this] { findNext(); });
     connect(m_findField, &QLineEdit::textEdited, this, [this] {
         if (FileEditor* editor = currentEditor()) {
@@ -218,9 +224,7 @@ EditorArea::EditorArea(QWidget* parent)
             findNext();
         }
     });
-    auto* find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WindowShortcut);
-    connect(find, &QShortcut::activated, this, [this] {
+    connect(m_findAction, &QAction::triggered, this, [this] {
         m_findField->show();
         m_findField->setFocus(Qt::ShortcutFocusReason);
         m_findField->selectAll();
@@ -375,6 +379,7 @@ void EditorArea::updateActions()
 {
     m_copyInstantiation->setEnabled(!instantiationTemplate().isEmpty());
     m_findField->setEnabled(count() > 0);
+    m_findAction->setEnabled(count() > 0);
 }
 
 } // namespace IPGen

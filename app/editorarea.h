@@ -5,8 +5,8 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+class QAction;
 class QLineEdit;
-class QToolButton;
 
 namespace KSyntaxHighlighting { class SyntaxHighlighter; }
 
@@ -46,9 +46,10 @@ private:
     KSyntaxHighlighting::SyntaxHighlighter* m_highlighter;
 };
 
-// The editor tabs of the main window, with a find field (Ctrl+F shows it,
-// Escape puts it away; Enter or F3 the next match, Shift+F3 the previous
-// one) and "Copy Instantiation" in the corner of the tab bar. Tabs of files with the same name show as much of
+// The editor tabs of the main window, with a find field in the corner of the
+// tab bar (Ctrl+F shows it, Escape puts it away; Enter or F3 the next match,
+// Shift+F3 the previous one) and "Copy Instantiation" (Ctrl+Shift+C, also in
+// each editor's context menu). Tabs of files with the same name show as much of
 // their paths as tells them apart.
 class EditorArea : public QTabWidget
 {
@@ -64,6 +65,9 @@ public:
     FileEditor* currentEditor() const;
     QStringList openFiles() const;
     QLineEdit* findField() const { return m_findField; }
+    // Copy Instantiation and Find, for the window's menus.
+    QAction* copyInstantiationAction() const { return m_copyInstantiation; }
+    QAction* findAction() const { return m_findAction; }
 
     // Selects the next (or previous) match of the find field's text in the
     // current editor, round the end; false when there is none.
@@ -81,7 +85,8 @@ private:
     void updateActions();
 
     QLineEdit* m_findField = nullptr;
-    QToolButton* m_copyInstantiation = nullptr;
+    QAction* m_copyInstantiation = nullptr;
+    QAction* m_findAction = nullptr;
 };
 
 } // namespace IPGen

@@ -98,8 +98,9 @@ int main(int argc, char** argv)
         return usageError(inv);
     if (inv.showHelp) {
         const bool sets = needsWidgets(inv);
-        printText(stdout, helpText(inv.command, sets ? setKeysText(inv) : QString()));
-        return ExitOk;
+        bool coreMissing = false;
+        printText(stdout, helpText(inv.command, sets ? setKeysText(inv, &coreMissing) : QString()));
+        return coreMissing ? ExitUsage : ExitOk;
     }
     if (inv.showVersion) {
         printText(stdout, QStringLiteral("ipgen %1\n").arg(QCoreApplication::applicationVersion()));

@@ -258,6 +258,11 @@ void MainWindow::buildMenus()
     file->addSeparator();
     file->addAction(m_quit);
 
+    QMenu* editMenu = menuBar()->addMenu(tr("&Edit"));
+    editMenu->setObjectName(QStringLiteral("menuEdit"));
+    editMenu->addAction(m_editors->copyInstantiationAction());
+    editMenu->addAction(m_editors->findAction());
+
     buildViewMenu();
     buildHelpMenu();
 }

@@ -4,6 +4,7 @@
 #include "corechoice.h"
 #include "devicechooser.h"
 #include "instancecheck.h"
+#include "instanceagreement.h"
 #include "instancefile.h"
 #include "dialogdriver.h"
 #include "editorarea.h"
@@ -294,9 +295,31 @@ bool MainWindow::regenerateInstance(const QString& file)
 
 bool MainWindow::writeTestBench(const QString& file)
 {
+    // The instance's core opens it out of sight and decides whether the
+    // module's mod file is the one it would write now.
+    const InstanceFile text = InstanceFile::read(file);
+    InstanceAgreement agreement;
+    bool shown = false;
+    {
+        Host::MessageBoxCatcher catcher;
+        DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+            shown = true;
+            agreement = checkInstanceAgreement(dialog, text, catcher);
+            dialog->reject();
+        });
+        openInstanceFile(file);
+        // A core that refused the file before showing its dialog said why.
+        if (!shown)
+            for (const Host::CaughtBox& box : catcher.boxes())
+                Host::error(QStringLiteral("%1: %2").arg(box.title, box.text));
+    }
+    if (shown && !agreement.agrees)
+        for (const QString& p : agreement.problems)
+            Host::error(p);
     Host::clearWrittenFiles();
-    if (!Host::writeInstanceTestbench(file, Host::kDefaultTestbenchCycles,
-                                      Host::kDefaultTestbenchSeed)) {
+    if (!agreement.agrees
+        || !Host::writeInstanceTestbench(file, agreement.fileName, Host::kDefaultTestbenchCycles,
+                                         Host::kDefaultTestbenchSeed)) {
         Host::error(tr("%1: no test bench was written").arg(QDir::toNativeSeparators(file)));
         return false;
     }

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -93,6 +94,16 @@ QJsonObject instanceDocument(const JobResult& result, const QString& instance)
     return entry;
 }
 
+QString signalName(int signal)
+{
+    switch (signal) {
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    default: return QStringLiteral("signal %1").arg(signal);
+    }
+}
+
 } // namespace
 
 QStringList projectInstances(const QStringList& projectFiles)
@@ -100,9 +111,15 @@ QStringList projectInstances(const QStringList& projectFiles)
     QStringList instances;
     for (const QString& file : projectFiles) {
         const QFileInfo info(file);
-        const QString ipc = info.absoluteDir().filePath(info.completeBaseName()
-                                                        + QStringLiteral(".ipc"));
-        if (ipc != file && QFileInfo(ipc).isFile() && !instances.contains(ipc))
+        const QDir dir = info.absoluteDir();
+        const QString ipc = dir.filePath(info.completeBaseName() + QStringLiteral(".ipc"));
+        // A module with its mod file but no instance file beside it was made
+        // by an instance whose file has gone: it counts, and its run fails
+        // saying so, rather than leaving the module silently as it was.
+        const bool made = QFileInfo(ipc).isFile()
+                          || QFileInfo(dir.filePath(info.completeBaseName()
+                                                    + QStringLiteral(".mod"))).isFile();
+        if (ipc != file && made && !instances.contains(ipc))
             instances << ipc;
     }
     return instances;
@@ -142,11 +159,15 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
 
     const int jobs = request.jobs > 0 ? request.jobs : std::max(1, QThread::idealThreadCount());
     Progress progress(instances.size());
+    progress.draw(0, 0);
     QVector<QJsonObject> documents(instances.size());
     QList<int> failedRuns;
     int finished = 0;
     int worst = ExitOk;
-    runJobs(QCoreApplication::applicationFilePath(), runs, jobs, [&](const JobResult& result) {
+    QVector<bool> ended(instances.size(), false);
+    const int stoppedBy = runJobs(QCoreApplication::applicationFilePath(), runs, jobs,
+                                  [&](const JobResult& result) {
+        ended[result.index] = true;
         const QString instance = QDir::toNativeSeparators(instances.at(result.index));
         const bool ok = !result.crashed && result.exitCode == ExitOk;
         progress.wipe();
@@ -167,6 +188,27 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
         progress.draw(finished, failedRuns.size());
     });
     progress.wipe();
+    int notStarted = 0;
+    if (stoppedBy != 0) {
+        for (int i = 0; i < instances.size(); ++i) {
+            if (ended.at(i))
+                continue;
+            ++notStarted;
+            failedRuns << i;
+            JobResult never;
+            never.index = i;
+            never.crashed = true;
+            never.failure = QStringLiteral("not started: the run was stopped by %1")
+                                .arg(signalName(stoppedBy));
+            documents[i] = instanceDocument(never, QDir::toNativeSeparators(instances.at(i)));
+        }
+        worst = ExitFailure;
+        Host::error(QStringLiteral("stopped by %1: the running instances were stopped too, "
+                                   "and %2 of %3 instances were not started")
+                        .arg(signalName(stoppedBy))
+                        .arg(notStarted)
+                        .arg(instances.size()));
+    }
     std::sort(failedRuns.begin(), failedRuns.end());
     QStringList failed;
     for (int i : failedRuns)
@@ -185,7 +227,15 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
                         .arg(failed.size())
                         .arg(instances.size())
                         .arg(failed.join(QStringLiteral(", "))));
-    return report.finish(worst);
+    const int code = report.finish(worst);
+    if (stoppedBy != 0) {
+        // Ended by the signal, as the caller (a shell, make) expects of a
+        // program it stopped: a script then stops too.
+        std::fflush(nullptr);
+        std::signal(stoppedBy, SIG_DFL);
+        std::raise(stoppedBy);
+    }
+    return code;
 }
 
 } // namespace IPGen

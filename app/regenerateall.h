@@ -23,7 +23,8 @@ struct SeveralInstances {
 int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& request);
 
 // The instances a project lists: each module file with an instance file
-// (.ipc) of its base name beside it, once, in the project's order.
+// (.ipc) of its base name beside it, or with the mod file (.mod) an instance
+// writes but no instance file any more, once, in the project's order.
 QStringList projectInstances(const QStringList& projectFiles);
 
 } // namespace IPGen

@@ -2,11 +2,20 @@
 
 #include "batchreport.h"
 #include "commands.h"
+#include "dialogdriver.h"
+#include "instanceagreement.h"
+#include "instancefile.h"
 
+#include "host/messageboxcatcher.h"
+#include "host/messages.h"
+#include "host/pluginloader.h"
 #include "host/writtenfiles.h"
+#include "ipcore/baseipcore.h"
+#include "ipcore/modulegendialog.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -50,13 +59,70 @@ QString readTestbenchOptions(const QCommandLineParser& parser, TestbenchOptions&
     return QString();
 }
 
-int runTestbench(const QString& file, const TestbenchOptions& options, bool force, bool json)
+int runTestbench(const CommonOptions& common, const QString& file,
+                 const TestbenchOptions& options, bool force, bool json)
 {
     BatchReport report(QStringLiteral("testbench"), json);
     report.setInstance(file);
     report.insert(QStringLiteral("cycles"), double(options.cycles));
     report.insert(QStringLiteral("seed"), double(options.seed));
-    const bool written = Host::writeInstanceTestbench(file, options.cycles, options.seed, force);
+    report.setWritten(QStringList());
+    const QFileInfo info(file);
+    const QString shown = QDir::toNativeSeparators(file);
+    if (!info.exists()) {
+        Host::error(QStringLiteral("%1: no such file").arg(shown));
+        return report.finish(ExitFailure);
+    }
+    if (!info.isFile() || !info.isReadable()) {
+        Host::error(QStringLiteral("%1: not a readable file").arg(shown));
+        return report.finish(ExitFailure);
+    }
+    const InstanceFile text = InstanceFile::read(file);
+    const QString mismatch = fileKeyMismatch(text);
+    if (!mismatch.isEmpty()) {
+        Host::error(mismatch);
+        return report.finish(ExitFailure);
+    }
+    if (!openProjectOption(common))
+        return report.finish(ExitFailure);
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    Host::PluginLoader loader;
+    IPCore::BaseIPCore* core = loadCore(loader, common, path);
+    if (!core)
+        return report.finish(ExitFailure);
+
+    // The instance's own core decides what its files must be.
+    InstanceAgreement agreement;
+    int shownDialogs = 0;
+    QStringList refusal;
+    {
+        Host::MessageBoxCatcher catcher;
+        DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+            agreement = checkInstanceAgreement(dialog, text, catcher);
+            dialog->reject();
+        });
+        core->open(info.absolutePath(), path);
+        shownDialogs = driver.dialogsShown();
+        if (shownDialogs == 0)
+            for (const Host::CaughtBox& box : catcher.boxes())
+                refusal << QStringLiteral("%1: %2").arg(box.title, box.text);
+    }
+    if (shownDialogs == 0) {
+        Host::error(QStringLiteral("%1: no test bench: the IP core %2 refused the instance "
+                                   "file%3")
+                        .arg(shown, core->id(),
+                             refusal.isEmpty() ? QString()
+                                               : QStringLiteral(": ") + refusal.join("; ")));
+        return report.finish(ExitFailure);
+    }
+    if (!agreement.agrees) {
+        for (const QString& p : agreement.problems)
+            Host::error(p);
+        return report.finish(ExitFailure);
+    }
+    Host::clearWrittenFiles();
+    const bool written = Host::writeInstanceTestbench(file, agreement.fileName, options.cycles,
+                                                      options.seed, force);
     report.setWritten(Host::writtenFiles());
     return report.finish(written ? ExitOk : ExitFailure);
 }

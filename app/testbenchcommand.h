@@ -7,6 +7,8 @@
 
 class QCommandLineParser;
 
+namespace IPGen { struct CommonOptions; }
+
 namespace IPGen {
 
 // ipgen testbench FILE.ipc [--cycles N] [--seed S] [--force] [--json]: writes the instance's
@@ -24,10 +26,14 @@ struct TestbenchOptions {
 // good, otherwise the reason, for a wrong command line.
 QString readTestbenchOptions(const QCommandLineParser& parser, TestbenchOptions& options);
 
-// Reads the instance file and its initialization file and writes the bench;
+// Loads the instance's core, which opens the instance file in its dialog:
+// the mod file beside it must be the one the dialog would write now
+// (checkInstanceAgreement()); then reads the mod file and the
+// initialization file and writes the bench;
 // an existing bench is replaced only with `force`. Prints "wrote: PATH", or
 // with `json` one document (BatchReport). Exit 0 when it was written, 1
 // (after an error naming the file) otherwise.
-int runTestbench(const QString& file, const TestbenchOptions& options, bool force, bool json);
+int runTestbench(const CommonOptions& common, const QString& file,
+                 const TestbenchOptions& options, bool force, bool json);
 
 } // namespace IPGen

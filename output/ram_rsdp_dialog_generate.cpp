@@ -5,10 +5,13 @@
 #include "ui_ram_rsdp_config.h"
 
 #include "core/editormanager.h"
+#include "core/projectmanager.h"
 #include "dev/devicearg.h"
+#include "host/messages.h"
 #include "ipcore/ipcorefunctions.h"
 #include "ipcore/kvmodgenproxy.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -72,9 +75,25 @@ bool Ram_Rsdp_Dialog::generate()
                              QMessageBox::Ok);
         return false;
     }
+    // The project is the last file the confirmation writes: when it cannot
+    // be updated, the confirmation fails and every file it wrote is put back,
+    // before an editor shows a module that would then be gone.
+    {
+        const Host::ErrorRecorder recorder;
+        // The same instance in the other language is this module no more:
+        // a project listing both would hold two modules of one name.
+        const QString otherModule =
+            QDir::cleanPath(base + (verilog ? QLatin1String(".vhd") : QLatin1String(".v")));
+        Core::IProject* project = Core::ProjectManager::currentProject();
+        if (project && project->files().contains(otherModule))
+            project->update(QStringList() << modulePath, QStringList() << otherModule);
+        else
+            IPCore::addFilesToProject(QStringList() << modulePath);
+        if (!recorder.errors().isEmpty())
+            return false;
+    }
     Core::EditorManager::openEditor(modulePath, false);
     Core::EditorManager::openEditor(templatePath, false);
-    IPCore::addFilesToProject(QStringList() << modulePath);
     return true;
 }
 

@@ -18,6 +18,16 @@
 // a 10-cycle run; GHDL analysis, elaboration and a 10-cycle run under
 // --std=93c and --std=08; Verilator --lint-only -Wall and a build with a
 // 10-cycle harness (sim_main.cpp).
+//
+// Then the synthesis front end of both languages' modules at the same sizes:
+// Yosys `read_verilog -DSYNTHESIS; proc; memory -nomap; stat` on the Verilog
+// module, against `ghdl --synth --std=08 --out=verilog`, module.md's awk
+// script ghdl-readmem.awk and the same Yosys script on its output for the
+// VHDL module (time summed, peak memory the largest); at 2^17 words the VHDL module's must stay within 2 of the
+// Verilog module's. Each synthesis step stops at kSynthesisLimit seconds,
+// which counts as beyond.
+
+#include "hdltools.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,12 +35,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -38,85 +42,17 @@
 
 namespace {
 
+using HdlBench::Usage;
+using HdlBench::doutOf;
+using HdlBench::fail;
+using HdlBench::readText;
+using HdlBench::runTool;
+using HdlBench::writeText;
+
 constexpr int kWidth = 16;
 const int kSizeBits[] = {12, 15, 17};
 constexpr int kRatioSizeBits = 17;
 constexpr double kLimit = 2.0;
-
-void fail(const QString& what)
-{
-    std::fprintf(stderr, "bench_hdlscale: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-void writeText(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-        fail(QStringLiteral("cannot write %1").arg(path));
-}
-
-QByteArray readText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-struct Usage {
-    double seconds = 0;
-    double megabytes = 0;
-};
-
-// Runs `args` in `dir` with its output in `log`; fails on a non-zero exit.
-Usage runTool(const QString& dir, const QStringList& args, const QString& log)
-{
-    std::vector<QByteArray> storage;
-    for (const QString& a : args)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const QByteArray where = QFile::encodeName(dir);
-    const QByteArray logName = QFile::encodeName(log);
-
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid < 0)
-        fail(QStringLiteral("fork failed"));
-    if (pid == 0) {
-        const int out = open(logName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || chdir(where.constData()) != 0)
-            _exit(127);
-        dup2(out, 1);
-        dup2(out, 2);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        fail(QStringLiteral("wait4 failed"));
-    Usage result;
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.megabytes = double(usage.ru_maxrss) / 1024.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(QStringLiteral("%1 failed in %2:\n%3")
-                 .arg(args.join(QLatin1Char(' ')), dir,
-                      QString::fromLocal8Bit(readText(log).right(3000))));
-    return result;
-}
-
-// The last "dout <hex or decimal>" that a simulation printed.
-QString doutOf(const QString& log)
-{
-    static const QRegularExpression pattern(QStringLiteral("dout (\\w+)"));
-    QString value;
-    for (auto it = pattern.globalMatch(QString::fromLocal8Bit(readText(log))); it.hasNext();)
-        value = it.next().captured(1);
-    return value;
-}
 
 struct Memory {
     int sizeBits = 0;
@@ -423,6 +359,66 @@ Design reference(const QString& root, const Memory& m, bool verilog)
     return {dir, name, name + (verilog ? QStringLiteral(".v") : QStringLiteral(".vhd"))};
 }
 
+// The synthesis front end of one module: for Verilog, Yosys reads the
+// module; for VHDL, GHDL's synthesis (--std=08 --out=verilog) writes it as
+// Verilog, module.md's awk script moves its power-up block into a data file
+// and Yosys reads the result. Each step stops at kSynthesisLimit seconds.
+constexpr int kSynthesisLimit = 120;
+
+Usage synthesise(const Design& d, bool verilog)
+{
+    const QString log = QDir(d.dir).filePath(QStringLiteral("synthesis.log"));
+    HdlBench::RunOptions bounded;
+    bounded.timeLimit = kSynthesisLimit;
+    QString netlist = d.file;
+    Usage total;
+    if (!verilog) {
+        netlist = d.top + QStringLiteral("_synth.v");
+        HdlBench::RunOptions toFile = bounded;
+        toFile.stdoutFile = netlist;
+        total = runTool(d.dir,
+                        {QStringLiteral(GHDL_EXE), QStringLiteral("--synth"),
+                         QStringLiteral("--std=08"), QStringLiteral("--out=verilog"), d.file,
+                         QStringLiteral("-e"), d.top},
+                        log, toFile);
+        if (!total.finished)
+            return total;
+        // GHDL writes the power-up content as one statement per word, which
+        // Yosys reads in quadratic time; module.md's awk script moves it
+        // into a $readmemb file first, as users are told to.
+        const QString moved = d.top + QStringLiteral("_readmem.v");
+        HdlBench::RunOptions toMoved = bounded;
+        toMoved.stdoutFile = moved;
+        const Usage a = runTool(d.dir,
+                                {QStringLiteral(AWK_EXE), QStringLiteral("-v"),
+                                 QStringLiteral("data=%1.memb").arg(d.top), QStringLiteral("-f"),
+                                 QStringLiteral(READMEM_SCRIPT), netlist},
+                                log, toMoved);
+        total.seconds += a.seconds;
+        total.megabytes = std::max(total.megabytes, a.megabytes);
+        if (!a.finished) {
+            total.finished = false;
+            return total;
+        }
+        netlist = moved;
+    }
+    const Usage y = runTool(
+        d.dir,
+        {QStringLiteral(YOSYS_EXE), QStringLiteral("-q"), QStringLiteral("-p"),
+         QStringLiteral("read_verilog -DSYNTHESIS %1; proc; memory -nomap; stat").arg(netlist)},
+        log, bounded);
+    total.seconds += y.seconds;
+    total.megabytes = std::max(total.megabytes, y.megabytes);
+    total.finished = y.finished;
+    return total;
+}
+
+QString usageText(const Usage& u)
+{
+    return u.finished ? QStringLiteral("%1 s %2 MB").arg(u.seconds, 7, 'f', 2).arg(u.megabytes, 5, 'f', 0)
+                      : QStringLiteral("stopped at %1 s").arg(kSynthesisLimit, 4);
+}
+
 QString dataOf(const QString& dout, bool verilog)
 {
     bool ok = false;
@@ -435,12 +431,17 @@ QString dataOf(const QString& dout, bool verilog)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    for (const char* tool : {YOSYS_EXE, IVERILOG_EXE, VVP_EXE, GHDL_EXE, VERILATOR_EXE}) {
+    for (const char* tool : {YOSYS_EXE, IVERILOG_EXE, VVP_EXE, GHDL_EXE, VERILATOR_EXE, AWK_EXE}) {
         if (QString::fromLatin1(tool).isEmpty()) {
             std::printf("6. Large memories in the HDL tools: skipped, a tool is not installed\n");
             return 0;
         }
     }
+    // The VHDL synthesis runs the awk script that module.md gives users.
+    QFile script(QStringLiteral(READMEM_SCRIPT)), help(QStringLiteral(MODULE_HELP));
+    if (!script.open(QIODevice::ReadOnly) || !help.open(QIODevice::ReadOnly)
+        || !help.readAll().contains(script.readAll()))
+        fail(QStringLiteral("%1 does not hold %2 as it is").arg(help.fileName(), script.fileName()));
     QTemporaryDir root;
     if (!root.isValid())
         fail(QStringLiteral("no temporary directory"));
@@ -492,9 +493,36 @@ int main(int argc, char** argv)
         }
     }
     std::printf("   (ratios: with .mi / without .mi, each against the reference)\n");
+
+    // The VHDL module's synthesis against the Verilog module's.
+    std::printf("\n   %-24s %6s %17s %17s %11s %11s\n", "synthesis front end", "words",
+                "Verilog (Yosys)", "VHDL (GHDL+Yosys)", "time ratio", "mem ratio");
+    for (bool init : {false, true}) {
+        for (int bits : kSizeBits) {
+            const Memory m = makeMemory(bits);
+            const Usage v = synthesise(generate(root.path(), m, true, init), true);
+            const Usage h = synthesise(generate(root.path(), m, false, init), false);
+            const QString step = init ? QStringLiteral("with .mi") : QStringLiteral("without .mi");
+            const double timeRatio = h.seconds / std::max(v.seconds, 1e-3);
+            const double memRatio = h.megabytes / std::max(v.megabytes, 1e-3);
+            std::printf("   %-24s %6d %17s %17s %11.1f %11.1f\n", qPrintable(step), 1 << bits,
+                        qPrintable(usageText(v)), qPrintable(usageText(h)),
+                        h.finished ? timeRatio : 0.0, h.finished ? memRatio : 0.0);
+            std::fflush(stdout);
+            if (bits == kRatioSizeBits
+                && (!v.finished || !h.finished
+                    || (std::max(v.seconds, h.seconds) > 0.2 && timeRatio > kLimit)
+                    || memRatio > kLimit))
+                beyond << QStringLiteral("VHDL synthesis %1 (against the Verilog module's)").arg(step);
+        }
+    }
     if (!beyond.isEmpty()) {
         std::printf("6. at 2^%d words, beyond %.0fx the reference: %s\n", kRatioSizeBits, kLimit,
                     qPrintable(beyond.join(QLatin1String(", "))));
+        if (beyond.contains(QStringLiteral("VHDL synthesis with .mi (against the Verilog module's)")))
+            std::printf("   known limit (module.md, Synthesis): GHDL 2.0's synthesis elaborates "
+                        "the power-up content in time and memory several times the Verilog "
+                        "module's whole synthesis\n");
         return 1;
     }
     std::printf("6. at 2^%d words every step stays within %.0fx the reference\n", kRatioSizeBits,

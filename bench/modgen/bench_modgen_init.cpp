@@ -64,7 +64,7 @@ struct Case {
 
 const Case kCases[] = {
     {"16384 x 32, KvModGenProxy", 16384, true, 31,
-     "f3eb7caaa5f859d45d9f6c7a8942447abacc5fd9feee0a6c6bc2a8c27d9f8cd6",
+     "316794f4a5939f99ae44695f08d813e018ec3c7d73f522fd77b194ee7a053190",
      "27b2e9937758441bc1133b1a4257b163694e1a4d13bc1179feb60398a245e82f",
      "9f11a98411bb9f6ee1dd962dc117425c98d8b0271ef6c49f394cd4e6a4d81d26"},
     {"2^20 x 32, generator steps", 1 << 20, false, 11,

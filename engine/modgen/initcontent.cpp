@@ -117,6 +117,16 @@ bool startsWithSetting(const std::string& line, const char* key)
     return i < line.size() && line[i] == '=';
 }
 
+// Whether `line` is a Motorola S-record: "S", the record type, then its
+// byte count, address and checksum in hexadecimal (10 digits at least).
+bool isSRecord(std::string_view line)
+{
+    if (line.size() < 10 || (line[0] != 'S' && line[0] != 's') || line[1] < '0' || line[1] > '9')
+        return false;
+    return std::all_of(line.begin() + 2, line.end(),
+                       [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
 // What the first line that is neither blank nor a comment shows.
 InitContent sniffText(std::string_view head)
 {
@@ -161,6 +171,9 @@ InitContent sniffText(std::string_view head)
         }
         if (text.front() == ':')
             return {InitContent::Kind::IntelHex, "its first record starts with \":\""};
+        if (isSRecord(line))
+            return {InitContent::Kind::SRecord,
+                    "its first record starts with " + quotedForMessage(line.substr(0, 2))};
         if (text.rfind("MEMORY_INITIALIZATION_", 0) == 0)
             return {InitContent::Kind::Coe, "it starts with memory_initialization_"};
         for (const char* key : {"WIDTH", "DEPTH", "ADDRESS_RADIX", "DATA_RADIX"}) {

@@ -17,6 +17,7 @@
 //                               a .mif file
 //   memory_initialization_ first a .coe file
 //   #format= #depth= #width=    .mi directives
+//   "S0".."S9" and hex digits   Motorola S-records, which no reader takes
 //
 // "First" is the first thing after blank lines and comment lines ("//",
 // "--", ";", "#" other than the directives, "/* */" and "% %" blocks).
@@ -33,7 +34,8 @@ struct InitContent {
         IntelHex,
         Mif,
         Coe,
-        Mi
+        Mi,
+        SRecord   // Motorola S-records: refused with what to convert them to
     };
     Kind kind = Kind::Words;
     // What shows the kind, for messages: "its first record starts with

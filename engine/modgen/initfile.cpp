@@ -68,9 +68,24 @@ InitFormat formatOf(InitContent::Kind kind)
         return InitFormat::Coe;
     case InitContent::Kind::Mi:
     case InitContent::Kind::Words:
+    case InitContent::Kind::SRecord:
         break;
     }
     return InitFormat::Mi;
+}
+
+// "its byte 0x00 at offset 1 is not text": the first byte of `head` that
+// is 0 or beyond ASCII, as UTF-16 text has one in its first two bytes.
+std::string firstNonTextByte(std::string_view head)
+{
+    static const char* const digits = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(head[i]);
+        if (c == 0 || c >= 0x80)
+            return std::string("its byte 0x") + digits[c >> 4] + digits[c & 15] + " at offset "
+                   + std::to_string(i) + " is not text";
+    }
+    return "its bytes are not text";
 }
 
 // Whether a file the extension names as `hint` may hold `content` without a
@@ -100,24 +115,38 @@ std::string initFileExtension(std::string_view path)
     return extension;
 }
 
+namespace {
+// Every extension that names a format, in the order the file chooser lists them.
+struct NamedExtension {
+    const char* extension;
+    InitFormat format;
+};
+const NamedExtension kNamedExtensions[] = {
+    {"mi", InitFormat::Mi},          {"mem", InitFormat::MemHex},
+    {"memh", InitFormat::MemHex},    {"vmem", InitFormat::MemHex},
+    {"memb", InitFormat::MemBinary}, {"bin", InitFormat::MemBinary},
+    {"hex", InitFormat::Hex},        {"ihx", InitFormat::IntelHex},
+    {"ihex", InitFormat::IntelHex},  {"mif", InitFormat::Mif},
+    {"coe", InitFormat::Coe},        {"raw", InitFormat::RawImage},
+    {"img", InitFormat::RawImage},
+};
+} // namespace
+
 InitFormat initFormatForPath(std::string_view path)
 {
     const std::string extension = initFileExtension(path);
-    if (extension == "mem" || extension == "memh" || extension == "vmem")
-        return InitFormat::MemHex;
-    if (extension == "memb" || extension == "bin")
-        return InitFormat::MemBinary;
-    if (extension == "hex")
-        return InitFormat::Hex;
-    if (extension == "ihx" || extension == "ihex")
-        return InitFormat::IntelHex;
-    if (extension == "mif")
-        return InitFormat::Mif;
-    if (extension == "coe")
-        return InitFormat::Coe;
-    if (extension == "raw" || extension == "img")
-        return InitFormat::RawImage;
+    for (const NamedExtension& named : kNamedExtensions)
+        if (extension == named.extension)
+            return named.format;
     return InitFormat::Mi;
+}
+
+std::vector<std::string> initFileExtensions()
+{
+    std::vector<std::string> extensions;
+    for (const NamedExtension& named : kNamedExtensions)
+        extensions.emplace_back(named.extension);
+    return extensions;
 }
 
 bool extensionNamesFormat(std::string_view path)
@@ -199,11 +228,19 @@ MiContent readInitFileByContent(std::string_view path, ByteSource& input,
                                "as UTF-8 or ASCII");
         return out;
     }
+    if (content.kind == InitContent::Kind::SRecord && hint != InitFormat::RawImage) {
+        MiContent out;
+        out.errors.push_back(source + ": the file is Motorola S-records (" + content.evidence
+                             + "), which the generator does not read: convert it to Intel HEX, "
+                               "for instance with srec_cat "
+                             + source + " -o rom.ihx -Intel");
+        return out;
+    }
     InitFormat format = hint;
     std::string why = "by " + dotted;
     std::string doubt; // a warning about the choice
     std::string note;
-    if (content.kind == InitContent::Kind::Words || content.kind == InitContent::Kind::Utf16) {
+    if (content.kind == InitContent::Kind::Words) {
         if (hint == InitFormat::Hex)
             format = InitFormat::MemHex;
         else if (!named) {
@@ -217,19 +254,34 @@ MiContent readInitFileByContent(std::string_view path, ByteSource& input,
         format = formatOf(content.kind);
         if (content.kind == InitContent::Kind::Mi)
             format = InitFormat::Mi;
-        why = "by its content: " + content.evidence;
-        if (!named)
-            note = source + ": read as " + initFormatName(format) + ", as " + content.evidence
+        // Text of UTF-16 look in a file named as an image: the words of an
+        // image whose bytes alternate between 0 and text, such as 16-bit
+        // values from 0x20 to 0x7E.
+        const std::string evidence = content.kind == InitContent::Kind::Utf16
+                                         ? firstNonTextByte(head.head())
+                                         : content.evidence;
+        why = "by its content: " + evidence;
+        if (content.kind == InitContent::Kind::Utf16) {
+            if (hint != InitFormat::RawImage)
+                doubt = source + ": the bytes look like UTF-16 text (" + content.evidence
+                        + "), but " + dotted + " names an image: read as a raw binary image; "
+                          "if the file is text, save it as UTF-8 or ASCII";
+        } else if (!named)
+            note = source + ": read as " + initFormatName(format) + ", as " + evidence
                    + " (" + unnamed + ")";
         else if (!hintHolds(hint, format, extension))
             doubt = source + ": the content is " + initFormatName(format) + " ("
-                    + content.evidence + "), not " + initFormatName(hint) + " as " + dotted
+                    + evidence + "), not " + initFormatName(hint) + " as " + dotted
                     + " says: read as " + initFormatName(format);
     }
     MiContent out = readInitFile(format, head, source, port);
     out.format = initFormatName(format);
     if (!out.errors.empty()) {
-        out.errors.push_back(source + ": read as " + out.format + " (" + why + ")");
+        std::string hint;
+        if (extension == "bin" && format == InitFormat::MemBinary)
+            hint = "; a raw binary image whose bytes are all text is read as one when named "
+                   ".raw or .img";
+        out.errors.push_back(source + ": read as " + out.format + " (" + why + ")" + hint);
         out.warnings.clear();
         out.notes.clear();
         return out;

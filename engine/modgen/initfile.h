@@ -3,6 +3,7 @@
 #include "modgen/mifile.h"
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 // The initialization file of a memory, in any of the formats the generator
@@ -46,6 +47,9 @@ InitFormat initFormatForPath(std::string_view path);
 // The extension of the file at `path`, in lower case and without its dot;
 // empty without one.
 std::string initFileExtension(std::string_view path);
+
+// Every extension listed above, without its dot, .mi first.
+std::vector<std::string> initFileExtensions();
 
 // Whether the extension of `path` is one of those listed above.
 bool extensionNamesFormat(std::string_view path);

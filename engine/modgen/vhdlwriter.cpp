@@ -188,6 +188,34 @@ std::string storageIndex(const std::string& address, bool wide)
                 : "to_integer(unsigned(" + address + "))";
 }
 
+// `text`, each line indented by `indent` blanks.
+std::string indented(const std::string& text, std::size_t indent)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        out += std::string(indent, ' ') + text.substr(start, end + 1 - start);
+        start = end + 1;
+    }
+    return out;
+}
+
+// `statements` under `condition` in simulation only. The condition keeps an
+// index within the storage's range, which a simulator checks; synthesis has
+// no such check, and an access beyond the storage reaches the block's words
+// that the storage leaves unused, so the test would only cost logic there:
+// a write beyond the depth still changes no word that a read within the
+// depth can see, and a read beyond the depth is undefined.
+std::string simulationGuard(const std::string& condition, const std::string& statements,
+                            std::size_t indent)
+{
+    const std::string pad(indent, ' ');
+    return pad + "-- pragma translate_off\n" + pad + "if " + condition + " then\n" + pad
+           + "-- pragma translate_on\n" + indented(statements, indent + 4) + pad
+           + "-- pragma translate_off\n" + pad + "end if;\n" + pad + "-- pragma translate_on\n";
+}
+
 // Appends the architecture to `out`.
 void appendArchitecture(std::string& out, const ModuleModel& model)
 {
@@ -262,33 +290,35 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
            "        attribute ram_style of mem : variable is \"block\";\n";
     out += "    begin\n"
            "        if rising_edge(clka) then\n";
-    out += "            if cea = '1'"
-           + std::string(guardWrite ? " and to_integer(unsigned(ada)) < DEPTH_A" : "")
-           + " then\n";
+    out += "            if cea = '1' then\n";
+    std::string write;
     if (wideWrite) {
-        out += "                for i in 0 to RATIO - 1 loop\n"
-               "                    mem(" + storageIndex("ada", true) + ") :=\n"
-               "                        din((i + 1) * WIDTH_B - 1 downto i * WIDTH_B);\n"
-               "                end loop;\n";
+        write = "for i in 0 to RATIO - 1 loop\n"
+                "    mem(" + storageIndex("ada", true) + ") :=\n"
+                "        din((i + 1) * WIDTH_B - 1 downto i * WIDTH_B);\n"
+                "end loop;\n";
     } else {
-        out += "                mem(" + storageIndex("ada", false) + ") := din;\n";
+        write = "mem(" + storageIndex("ada", false) + ") := din;\n";
     }
+    out += guardWrite ? simulationGuard("to_integer(unsigned(ada)) < DEPTH_A", write, 16)
+                      : indented(write, 16);
     out += "            end if;\n"
            "        end if;\n";
 
     const std::string indent(16, ' '); // inside the clock edge and the enable test
-    std::string readLoad;
+    std::string read;
     if (wideRead) {
-        readLoad = indent + "for i in 0 to RATIO - 1 loop\n"
-                   + indent + "    read_data((i + 1) * WIDTH_A - 1 downto i * WIDTH_A) <=\n"
-                   + indent + "        mem(" + storageIndex("adb", true) + ");\n"
-                   + indent + "end loop;\n";
+        read = "for i in 0 to RATIO - 1 loop\n"
+               "    read_data((i + 1) * WIDTH_A - 1 downto i * WIDTH_A) <=\n"
+               "        mem(" + storageIndex("adb", true) + ");\n"
+               "end loop;\n";
     } else {
-        readLoad = indent + "read_data <= mem(" + storageIndex("adb", false) + ");\n";
+        read = "read_data <= mem(" + storageIndex("adb", false) + ");\n";
     }
-    const std::string readEnable =
-        guardRead ? "ceb = '1' and to_integer(unsigned(adb)) < DEPTH_B" : "ceb = '1'";
-    out += clockedStatement(model, "read_data", readEnable, readLoad);
+    const std::string readLoad =
+        guardRead ? simulationGuard("to_integer(unsigned(adb)) < DEPTH_B", read, 16)
+                  : indented(read, 16);
+    out += clockedStatement(model, "read_data", "ceb = '1'", readLoad);
     out += "    end process ram;\n";
 
     if (model.pipeline) {

@@ -113,8 +113,12 @@ private:
         m_mostDigits = std::max(m_mostDigits, most);
         m_digitRadix = m_digitRadix == 0 || m_digitRadix == radix ? radix : -1;
     }
-    // The warning that the words' digits suit the other port's width.
+    void countLineDigits(std::string_view lines, int radix);
+    // The warning that the words' digits suit the other port's width, or
+    // bytes rather than words.
     void checkDigits();
+    static bool bytesForWidePort(int radix, std::size_t fewest, std::size_t most,
+                                 std::int64_t width);
 
     const std::string& m_source;
     const MiPort& m_port;
@@ -135,6 +139,7 @@ private:
     std::size_t m_fewestDigits = SIZE_MAX;
     std::size_t m_mostDigits = 0;
     int m_digitRadix = 0;
+    bool m_digitsSettled = false; // the digits can no longer give a warning
     std::size_t m_suppressed = 0;
     bool m_stopped = false;
 };

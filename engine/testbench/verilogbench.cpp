@@ -106,7 +106,9 @@ module @TOP@;
     reg stopping;                   // the clocks stop at their falling edge
     reg [8*40-1:0] clocks_text;
     reg [8*20-1:0] phase_text;
-    reg [8*32-1:0] point_text;     // where dout is compared
+    integer point;                  // where dout is compared: see check
+    reg past;                       // after the events of that point, not before
+    reg [8*32-1:0] point_text;
     reg [8*8-1:0] when_text;
 
     // The phase and its progress: each port works through the phase's steps,
@@ -377,8 +379,18 @@ module @TOP@;
     task check;
         begin
             expected = PIPELINE ? model_out : model_read;
-            tag = PIPELINE ? tag_out : tag_read;
             if (dout !== expected) begin
+                tag = PIPELINE ? tag_out : tag_read;
+                when_text = point == 6 ? "at" : past ? "after" : "before";
+                case (point)
+                0: point_text = "the rising edge of clkb";
+                1: point_text = "the falling edge of clkb";
+                2: point_text = "the rising edge of clka";
+                3: point_text = "the falling edge of clka";
+                4: point_text = "port B's input change";
+                5: point_text = "port A's input change";
+                default: point_text = "power-up";
+                endcase
                 if (tag < 0)
                     $display("FAIL: phase %0s (%0s), clka cycle %0d, clkb cycle %0d, %0s %0s, address -, expected %h, got %h; inputs din %h ada %0d cea %b reseta %b adb %0d ceb %b oce %b resetb %b",
                              phase_text, clocks_text, cycle_a, cycle_b, when_text, point_text,
@@ -434,8 +446,8 @@ module @TOP@;
         cycle_a = 0; cycle_b = 0;
         phase = P_POWER_UP;
         start_phase;
-        when_text = "at";
-        point_text = "power-up";
+        point = 6;
+        past = 1'b0;
         #1;  // the module's registers take their power-up values
         check;
         while (phase < P_END) begin
@@ -453,13 +465,9 @@ module @TOP@;
             end else begin
                 #(w);
                 advance(w);
-                when_text = "before";
-                point_text = rise_b == 0 ? "the rising edge of clkb"
-                           : fall_b == 0 ? "the falling edge of clkb"
-                           : rise_a == 0 ? "the rising edge of clka"
-                           : fall_a == 0 ? "the falling edge of clka"
-                           : change_b == 0 ? "port B's input change"
-                           : "port A's input change";
+                past = 1'b0;
+                point = rise_b == 0 ? 0 : fall_b == 0 ? 1 : rise_a == 0 ? 2 : fall_a == 0 ? 3
+                      : change_b == 0 ? 4 : 5;
                 check;
                 if (rise_b == 0) begin
                     // Reset, or the output register and then the read register load.
@@ -551,7 +559,7 @@ module @TOP@;
                 end
                 #1;
                 advance(1);
-                when_text = "after";
+                past = 1'b1;
                 check;
             end
         end
@@ -632,7 +640,10 @@ std::string writeVerilogTestbench(const TestbenchModel& model)
     const std::vector<std::string> run = {
         "iverilog -g2005 -s " + top + " -o " + top + ".vvp " + moduleFile + " " + benchFile,
         "vvp -n " + top + ".vvp",
-        "Other values: iverilog -P" + top + ".CYCLES=20000 -P" + top + ".SEED=7 ..."};
+        "Other values: iverilog -P" + top + ".CYCLES=20000 -P" + top + ".SEED=7 ...",
+        "In Verilator 5: verilator --binary --timing -o " + top + " " + moduleFile + " "
+            + benchFile,
+        "    ./obj_dir/" + top + "   (other values: -GCYCLES=20000 -GSEED=7)"};
 
     std::string initTask;
     std::string calls;

@@ -8,6 +8,7 @@
 #include "ipcore/modulegendialog.h"
 
 #include "host/messages.h"
+#include "modgen/initfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,15 @@
 namespace Core {
 
 namespace {
+// "*.mi *.mem ...": every extension the generator reads an initialization file by.
+QStringList initFilePatterns()
+{
+    QStringList patterns;
+    for (const std::string& extension : rsdp::initFileExtensions())
+        patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+    return patterns;
+}
+
 QPointer<QWidget>& dialogParentRef()
 {
     static QPointer<QWidget> parent;
@@ -71,11 +81,8 @@ QString MimeType::filterString() const
 MimeType MimeDatabase::findByType(const QString& type) const
 {
     static const MimeType known[] = {
-        // Every extension the generator reads an initialization file by.
         MimeType(QStringLiteral("text/mi"), QStringLiteral("Memory Initialization File"),
-                 {QStringLiteral("*.mi"), QStringLiteral("*.mem"), QStringLiteral("*.memh"),
-                  QStringLiteral("*.memb"), QStringLiteral("*.bin"), QStringLiteral("*.hex"),
-                  QStringLiteral("*.mif"), QStringLiteral("*.coe")}),
+                 initFilePatterns()),
         MimeType(QStringLiteral("text/x-verilog"), QStringLiteral("Verilog File"),
                  {QStringLiteral("*.v")}),
         MimeType(QStringLiteral("text/x-vhdl"), QStringLiteral("VHDL File"),

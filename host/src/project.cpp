@@ -132,8 +132,38 @@ bool IProject::removeFiles(const QStringList& files)
     return update(QStringList(), files);
 }
 
+namespace {
+
+// The project's list with the change made.
+QStringList changed(QStringList files, const QStringList& added, const QStringList& removed)
+{
+    for (const QString& f : removed)
+        files.removeAll(absoluteClean(f));
+    for (const QString& f : added) {
+        const QString abs = absoluteClean(f);
+        if (!files.contains(abs))
+            files.append(abs);
+    }
+    return files;
+}
+
+} // namespace
+
 bool IProject::update(const QStringList& added, const QStringList& removed)
 {
+    // A change the file holds already (a regenerated instance's module
+    // listed, say) writes nothing, so it needs no lock: the file is only
+    // ever replaced whole, and the change counts as made when it was read.
+    // So a project that cannot be written, or is locked for long, does not
+    // stop it.
+    {
+        ProjectText disk;
+        if (readProject(m_filePath, disk).isEmpty()
+            && changed(disk.files, added, removed) == disk.files) {
+            follow(disk.name, disk.files);
+            return true;
+        }
+    }
     Host::ProjectLock lock(m_filePath);
     const QString locked = lock.take(ProjectManager::lockTimeout());
     if (!locked.isEmpty()) {
@@ -148,14 +178,7 @@ bool IProject::update(const QStringList& added, const QStringList& removed)
         Host::error(QStringLiteral("%1; the project was not changed").arg(problem));
         return false;
     }
-    QStringList next = disk.files;
-    for (const QString& f : removed)
-        next.removeAll(absoluteClean(f));
-    for (const QString& f : added) {
-        const QString abs = absoluteClean(f);
-        if (!next.contains(abs))
-            next.append(abs);
-    }
+    const QStringList next = changed(disk.files, added, removed);
     m_name = disk.name;
     if (next != disk.files && !save(next)) {
         follow(disk.name, disk.files);

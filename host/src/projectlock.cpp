@@ -1,13 +1,18 @@
 #include "projectlock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace Host {
 
@@ -17,17 +22,82 @@ namespace {
 // file's read and write, so waiters look again soon.
 constexpr int kLongestPauseMs = 50;
 
+// How much later than its lock file's time a process must have started for
+// the lock not to be its: the boot time the system gives is in whole
+// seconds, and a file server's clock may be a little off this machine's. A
+// process id comes round again only after the system has used up the others,
+// so the lock of a killed holder is that old long before its id is reused.
+constexpr qint64 kClockSlackMs = 60 * 1000;
+
+// When the process `pid` of this machine started, or invalid when that
+// cannot be told.
+QDateTime processStart(qint64 pid)
+{
+#ifdef Q_OS_LINUX
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile system(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly))
+        return QDateTime();
+    // "pid (name) state ppid ...": the name may hold anything, so the fields
+    // are counted from its last ")"; the start, in clock ticks after boot,
+    // is the 22nd field, the 20th after the name.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    const qint64 ticks = fields.size() > 19 ? fields.at(19).toLongLong(&ok) : 0;
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ok || perSecond <= 0)
+        return QDateTime();
+    for (const QByteArray& line : system.readAll().split('\n'))
+        if (line.startsWith("btime ")) {
+            const qint64 boot = line.mid(6).trimmed().toLongLong(&ok);
+            if (!ok)
+                return QDateTime();
+            return QDateTime::fromMSecsSinceEpoch(boot * 1000 + ticks * 1000 / perSecond);
+        }
+#else
+    Q_UNUSED(pid);
+#endif
+    return QDateTime();
+}
+
 } // namespace
 
 QString ProjectLock::lockFileOf(const QString& projectFile)
 {
-    return projectFile + QStringLiteral(".lock");
+    // A project reached through a symbolic link is written through it (the
+    // file it points to is replaced): its lock is the one beside that file,
+    // whatever name a process knows the project by.
+    const QString target = QFileInfo(projectFile).canonicalFilePath();
+    return (target.isEmpty() ? projectFile : target) + QStringLiteral(".lock");
 }
 
 ProjectLock::ProjectLock(const QString& projectFile)
     : m_project(projectFile), m_lock(lockFileOf(projectFile))
 {
     m_lock.setStaleLockTime(0);
+}
+
+bool ProjectLock::staleToo() const
+{
+    // QLockFile takes a lock whose process is gone, or whose process id now
+    // belongs to another program. One whose process id a later run of the
+    // same program got (many runs on a busy machine, a container restarted)
+    // looks live to it; but a holder writes its lock after it has started.
+    // Nor does it take one that names no process (its holder was killed
+    // between making the file and writing it); a holder writes it at once.
+    const QDateTime written = QFileInfo(lockFileOf(m_project)).lastModified();
+    if (!written.isValid())
+        return false;
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (!m_lock.getLockInfo(&pid, &host, &app))
+        return written.msecsTo(QDateTime::currentDateTime()) > kClockSlackMs;
+    if (host != QSysInfo::machineHostName())
+        return false;
+    const QDateTime started = processStart(pid);
+    return started.isValid() && written.msecsTo(started) > kClockSlackMs;
 }
 
 QString ProjectLock::holderText() const
@@ -64,6 +134,8 @@ QString ProjectLock::take(int timeoutMs)
         switch (m_lock.error()) {
         case QLockFile::NoError:
         case QLockFile::LockFailedError:
+            if (staleToo() && m_lock.removeStaleLockFile())
+                continue;
             break;
         case QLockFile::PermissionError:
             return QStringLiteral("%1: cannot create the lock file %2: permission denied")

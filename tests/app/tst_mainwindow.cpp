@@ -649,6 +649,10 @@ void tst_MainWindow::failedOkChangesNothing()
         return box.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::NoButton;
     });
     bool stillOpen = false;
+    bool retried = false;
+    bool retryAsked = false;
+    int failedBoxes = 0;
+    QStringList leftBehind;
     DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
         dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxDepthA"))->setValue(2048);
         dialog->findChild<QSpinBox*>(QStringLiteral("spinBoxWidthA"))->setValue(4);
@@ -657,6 +661,20 @@ void tst_MainWindow::failedOkChangesNothing()
         dialog->findChild<QLineEdit*>(QStringLiteral("editMemoryFile"))->setText(mi);
         static_cast<QPushButton*>(dialogWidget(dialog, QStringLiteral("ok")))->click();
         stillOpen = dialog->isVisible();
+        if (create && stillOpen) {
+            // Corrected and pressed again: a new instance's retry finds no
+            // files of the failed attempt to ask about.
+            failedBoxes = catcher.boxes().size();
+            leftBehind = filesIn(dir.path()).keys();
+            dialog->findChild<QLineEdit*>(QStringLiteral("editMemoryFile"))->clear();
+            static_cast<QPushButton*>(dialogWidget(dialog, QStringLiteral("ok")))->click();
+            retried = !dialog->isVisible();
+            const QList<Host::CaughtBox> later = catcher.boxes().mid(failedBoxes);
+            retryAsked = !later.isEmpty();
+            if (!retried)
+                dialog->reject();
+            return;
+        }
         dialog->reject();
     });
     if (create)
@@ -664,12 +682,21 @@ void tst_MainWindow::failedOkChangesNothing()
     else
         QVERIFY(m_window->openInstanceFile(ipc));
     QVERIFY(stillOpen);
-    const QList<Host::CaughtBox> boxes = catcher.boxes();
+    if (create) {
+        QCOMPARE(leftBehind, QStringList{"bad.mi"}); // the failed OK left nothing
+        QVERIFY(retried);
+        QVERIFY(!retryAsked);
+        QVERIFY(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("rsdp_ram.v"))));
+    }
+    const QList<Host::CaughtBox> boxes = create ? catcher.boxes().mid(0, failedBoxes)
+                                                : catcher.boxes();
     QVERIFY(!boxes.isEmpty());
     QCOMPARE(boxes.last().title, QStringLiteral("Warning"));
     QVERIFY2(boxes.last().text.contains(mi + QStringLiteral(":2:")), qPrintable(boxes.last().text));
     QVERIFY2(boxes.last().text.contains(QStringLiteral("Nothing was changed")),
              qPrintable(boxes.last().text));
+    if (create)
+        return; // the retry wrote the instance; the failed OK's files were checked by then
     const QMap<QString, QByteArray> after = filesIn(dir.path());
     QCOMPARE(after.keys(), before.keys());
     for (auto it = before.begin(); it != before.end(); ++it)
@@ -734,7 +761,7 @@ void tst_MainWindow::memoryFileChooser()
     QCOMPARE(Utils::FileUtils::startDirectory(m_window.get(), QString()), QString());
 
     const QString filter = Core::IdeCore::mimeDatabase()->findByType("text/mi").filterString();
-    for (const char* ext : {"*.mi", "*.mem", "*.memh", "*.memb", "*.bin", "*.hex", "*.mif", "*.coe"})
+    for (const char* ext : {"*.mi", "*.mem", "*.memh", "*.vmem", "*.memb", "*.bin", "*.hex", "*.ihx", "*.ihex", "*.mif", "*.coe", "*.raw", "*.img"})
         QVERIFY2(filter.contains(QLatin1String(ext)), ext);
     QCOMPARE(Utils::FileUtils::shownFilter(filter + ";; All File (*.*)"),
              filter + ";; All File (*)");
@@ -950,6 +977,20 @@ void tst_MainWindow::instanceActions()
     trigger("Write &Test Bench");
     QVERIFY(QFileInfo::exists(d + "/rsdp_ram_tb.v"));
     QVERIFY(m_window->editors()->openFiles().contains(d + "/rsdp_ram_tb.v"));
+    // An instance file edited since the module was generated: refused, the
+    // bench kept, the first line of the mod file that differs in the log.
+    {
+        QSettings edited(ipc, QSettings::IniFormat);
+        edited.setValue("Config/RESET_MODE", "false");
+    }
+    QFile bench(d + "/rsdp_ram_tb.v");
+    QVERIFY(bench.remove());
+    trigger("Write &Test Bench");
+    QVERIFY(!bench.exists());
+    QVERIFY2(m_window->log()->messages().filter(
+                 d + "/rsdp_ram.mod:12: the module was generated with -reset_mode sync, but "
+                 + ipc + " asks for async").size() == 1,
+             qPrintable(m_window->log()->messages().join('\n')));
 
     // Show in Folder: the instance's directory.
     UrlCatcher urls;
@@ -1112,9 +1153,11 @@ void tst_MainWindow::copyInstantiation()
     QApplication::clipboard()->clear();
     m_window->editors()->openFile(module);
     QCOMPARE(m_window->editors()->instantiationTemplate(), templ);
-    auto* button = m_window->editors()->findChild<QToolButton*>("btnCopyInstantiation");
-    QVERIFY(button && button->isEnabled());
-    button->click();
+    QAction* copy = m_window->editors()->copyInstantiationAction();
+    QMenu* editMenu = m_window->findChild<QMenu*>(QStringLiteral("menuEdit"));
+    QVERIFY(editMenu && editMenu->actions().contains(copy));
+    QVERIFY(copy->isEnabled());
+    copy->trigger();
     QCOMPARE(QApplication::clipboard()->text(), text);
 
     // A file of no instance has none.
@@ -1125,7 +1168,7 @@ void tst_MainWindow::copyInstantiation()
         o.write("module other; endmodule\n");
     }
     m_window->editors()->openFile(other);
-    QVERIFY(!button->isEnabled());
+    QVERIFY(!copy->isEnabled());
     QVERIFY(!m_window->editors()->copyInstantiation());
 }
 

@@ -118,6 +118,7 @@ private slots:
     void examples_data();
     void examples();
     void addsToProject();
+    void languageSwitchInProject();
     void sideBySide();
     void writesDataFile();
     void failures_data();
@@ -227,6 +228,31 @@ void tst_Regenerate::addsToProject()
     const QJsonObject root = QJsonDocument::fromJson(readFile(project)).object();
     QCOMPARE(root.value(QStringLiteral("files")).toArray(),
              QJsonArray{QStringLiteral("rsdp_typical.v")});
+}
+
+// An instance regenerated in the other language: the project lists the new
+// module in place of the old one, which would define the same module again,
+// and keeps the files it lists besides.
+void tst_Regenerate::languageSwitchInProject()
+{
+    QTemporaryDir dir;
+    const QString ipc = copyExample(QStringLiteral("rsdp_typical"), dir.path());
+    const QString project = QDir(dir.path()).filePath(QStringLiteral("design.ipproj"));
+    QVERIFY(writeFile(project, "{\"name\": \"design\", \"files\": [\"top.v\"]}"));
+    const QStringList base = {QStringLiteral("regenerate"), ipc, QStringLiteral("--force"),
+                              QStringLiteral("--project"), project, QStringLiteral("--set")};
+    const struct {
+        const char* lang;
+        const char* module;
+    } steps[] = {{"LANG=0", "rsdp_typical.v"}, {"LANG=1", "rsdp_typical.vhd"},
+                 {"LANG=0", "rsdp_typical.v"}};
+    for (const auto& step : steps) {
+        const IpgenRun run = runIpgen(base + QStringList{QLatin1String(step.lang)});
+        QVERIFY2(run.exitCode == 0, describe(run));
+        const QJsonObject root = QJsonDocument::fromJson(readFile(project)).object();
+        QCOMPARE(root.value(QStringLiteral("files")).toArray(),
+                 (QJsonArray{QStringLiteral("top.v"), QLatin1String(step.module)}));
+    }
 }
 
 // Two instances regenerated at the same time in one directory: each run lists

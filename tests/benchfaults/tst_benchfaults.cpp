@@ -3,8 +3,8 @@
 // rSDP RAM passes; one fault at a time (a write or read on the wrong clock or
 // edge, a last word that cannot be written or reads 0, a lost initialization
 // word, port words in reversed order) fails with the phase named, in Icarus
-// Verilog, GHDL (VHDL-2008 and VHDL-93) and, for the clock and edge faults,
-// in Verilator (built as tst_benchfaults_verilator, labelled flows: mostly
+// Verilog, GHDL (VHDL-2008 and VHDL-93) and, for a fault of each class, in
+// Verilator (built as tst_benchfaults_verilator, labelled flows: mostly
 // Verilator's own compile).
 #include "ipgenprocess.h"
 #include "testfiles.h"
@@ -237,7 +237,9 @@ enum class Sim { Icarus, Ghdl08, Ghdl93, Verilator };
 
 bool available(Sim sim)
 {
-    const auto exe = [](const char* path) { return QFileInfo(QString::fromLocal8Bit(path)).isExecutable(); };
+    const auto exe = [](const char* path) {
+        return QFileInfo(QString::fromLocal8Bit(path)).isExecutable();
+    };
     switch (sim) {
     case Sim::Icarus: return exe(IVERILOG_EXE) && exe(VVP_EXE);
     case Sim::Verilator: return exe(VERILATOR_EXE);
@@ -368,18 +370,18 @@ void tst_BenchFaults::bench_data()
         {"correct, wide read", kWideRead, kCorrect, "", true},
         {"correct, odd depth", kOdd, kCorrect, "", false},
         {"correct, wide write", kWideWrite, kCorrect, "", false},
-        {"correct, deep with init", kDeep, kCorrect, "", false},
+        {"correct, deep with init", kDeep, kCorrect, "", true},
         {"write on the falling edge of clka", kWideRead, writeFalling, "*", true},
         {"write on clkb", kOdd, writeOnClkb, "*", true},
         {"read register on clka", kWideWrite, readOnClka, "*", true},
         {"read on the falling edge of clkb", kWideRead, readFalling, "*", true},
-        {"last word not writable, odd depth", kOdd, lastNotWritable, "write-all/read-all", false},
+        {"last word not writable, odd depth", kOdd, lastNotWritable, "write-all/read-all", true},
         {"last word not writable, wide write", kWideWrite, lastNotWritable, "write-all/read-all",
          false},
-        {"last word reads 0, wide read", kWideRead, lastReadsZero, "write-all/read-all", false},
+        {"last word reads 0, wide read", kWideRead, lastReadsZero, "write-all/read-all", true},
         {"last word reads 0, odd depth", kOdd, lastReadsZero, "write-all/read-all", false},
-        {"initialization word lost", kDeep, lostWord, "power-up", false},
-        {"port B words reversed", kWideRead, reversed, "write-all/read-all", false},
+        {"initialization word lost", kDeep, lostWord, "power-up", true},
+        {"port B words reversed", kWideRead, reversed, "write-all/read-all", true},
     };
     for (const auto& row : rows) {
         QTest::newRow(qPrintable(QStringLiteral("%1, Verilog").arg(row.name)))

@@ -270,7 +270,8 @@ void tst_Ram_Rsdp_Dialog::chooseMemoryFile()
     QCOMPARE(requests.size(), 2);
     for (const Request& r : requests) {
         QCOMPARE(r.caption, QStringLiteral("Select Memory File"));
-        QCOMPARE(r.filter, QStringLiteral("Memory Initialization File (*.mi *.mem *.memh *.memb *.bin *.hex *.mif *.coe);; All File (*.*)"));
+        QCOMPARE(r.filter, QStringLiteral("Memory Initialization File (*.mi *.mem *.memh *.vmem *.memb *.bin *.hex *.ihx *.ihex "
+                                          "*.mif *.coe *.raw *.img);; All File (*.*)"));
     }
     QCOMPARE(requests.at(0).dir, QString());
     QCOMPARE(requests.at(1).dir, QStringLiteral("D:/designs/mem files/init.mi"));

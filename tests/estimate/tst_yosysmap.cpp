@@ -9,6 +9,12 @@
 //    within the estimate: flip-flops within DFF; the logic other than 2-input
 //    multiplexer cells, mapped by `abc -lut 4`, within LUT; and multiplexer
 //    cells within MUX plus the LUTs that this leaves unused.
+// 3. The VHDL module of the same configuration, through GHDL's synthesis
+//    (ghdl --synth --out=verilog), must do the same. GHDL writes a memory's
+//    power-up content as one statement per word, which Yosys 0.23 reads in
+//    time that grows with the square of the depth (2^14 words: two minutes);
+//    the VHDL modules with an initialization file are checked up to
+//    kVhdlInitWords storage words, and are the Verilog-only cases beyond.
 //
 // One assumption: in pipeline mode on a family whose block has its own output
 // register, the estimate places the output register in the block. Yosys 0.23's
@@ -27,6 +33,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,6 +108,16 @@ constexpr int kCaseCount = int(sizeof(kCases) / sizeof(kCases[0]));
 
 QString moduleName(int index) { return QStringLiteral("sdp%1").arg(index); }
 QString generatedName(int index) { return QStringLiteral("gen%1").arg(index); }
+QString vhdlName(int index) { return QStringLiteral("genvhd%1").arg(index); }
+
+constexpr int kVhdlInitWords = 4096;
+
+// Whether the VHDL module of `c` is synthesised too (see 3. above).
+bool vhdlChecked(const MapCase& c)
+{
+    const std::int64_t storageWords = std::max(c.depthA, c.depthB);
+    return !c.init || storageWords <= kVhdlInitWords;
+}
 
 rsdp::SdpConfig configOf(const MapCase& c)
 {
@@ -123,13 +140,14 @@ struct GeneratedModule {
     std::string dataText;
 };
 
-GeneratedModule generatedModule(int index, const rsdp::DeviceFamily& family)
+GeneratedModule generatedModule(int index, const rsdp::DeviceFamily& family, bool vhdl = false)
 {
     const MapCase& c = kCases[index];
     rsdp::ModFile mod;
     mod.deviceId = mod.deviceName = c.device;
     mod.family = family.name;
-    mod.moduleName = mod.fileName = generatedName(index).toStdString();
+    mod.moduleName = mod.fileName = (vhdl ? vhdlName(index) : generatedName(index)).toStdString();
+    mod.language = vhdl ? rsdp::HdlLanguage::Vhdl : rsdp::HdlLanguage::Verilog;
     mod.path = "./";
     mod.memory = configOf(c);
     mod.resetMode = index % 2 == 1 ? rsdp::ResetMode::Async : rsdp::ResetMode::Sync;
@@ -147,7 +165,7 @@ GeneratedModule generatedModule(int index, const rsdp::DeviceFamily& family)
     }
     const rsdp::ModuleModel model =
         rsdp::buildModuleModel(mod, rsdp::Estimate(), std::move(words));
-    GeneratedModule out{rsdp::writeModuleFiles(model, rsdp::HdlLanguage::Verilog, mod.fileName),
+    GeneratedModule out{rsdp::writeModuleFiles(model, mod.language, mod.fileName),
                         {}};
     if (!out.files.dataFileName.empty())
         out.dataText = rsdp::writeVerilogInitData(model);
@@ -199,6 +217,8 @@ private slots:
     void mapsOntoEstimatedBlocks();
     void generatedModuleWithinEstimate_data();
     void generatedModuleWithinEstimate();
+    void generatedVhdlModuleWithinEstimate_data();
+    void generatedVhdlModuleWithinEstimate();
 
 private:
     const rsdp::DeviceFamily* familyOf(const char* device) const;
@@ -217,6 +237,9 @@ private:
     // Mapped block cells per case index; -1 when a memory stayed unmapped.
     QHash<int, int> m_mapped;
     QHash<int, Synthesis> m_generated;
+    QHash<int, Synthesis> m_generatedVhdl;
+    // Checks one module's synthesis against the estimate of case `index`.
+    void checkWithinEstimate(int index, const Synthesis& s);
 };
 
 const rsdp::DeviceFamily* tst_YosysMap::familyOf(const char* device) const
@@ -246,15 +269,17 @@ void tst_YosysMap::initTestCase()
     // One Yosys run per family, all its configurations as modules of one file.
     // Per family two Yosys runs, side by side: the behavioural models of all
     // its configurations as modules of one file, and the generated modules.
+    enum class Kind { Models, Verilog, Vhdl };
     struct Run {
         const rsdp::DeviceFamily* family;
         QString dir;
-        bool generated;
+        Kind kind;
         std::unique_ptr<QProcess> process;
     };
+    const QString ghdl = QStandardPaths::findExecutable(QStringLiteral("ghdl"));
     std::vector<Run> runs;
     for (const rsdp::DeviceFamily& f : cat.families) {
-        QString models, generated;
+        QString models, generated, generatedVhdl;
         const QString dir = m_dir.filePath(QString::fromStdString(f.name));
         QVERIFY(QDir().mkpath(dir));
         for (int i = 0; i < kCaseCount; ++i) {
@@ -268,6 +293,25 @@ void tst_YosysMap::initTestCase()
                     QVERIFY(writeFile(dir + '/' + QString::fromStdString(files.dataFileName),
                                       QString::fromStdString(module.dataText)));
                 }
+                if (ghdl.isEmpty() || !vhdlChecked(kCases[i]))
+                    continue;
+                // GHDL's synthesis of the VHDL module, bounded in memory and time.
+                const GeneratedModule vhdl = generatedModule(i, f, true);
+                const QString vhdlFile = QString::fromStdString(vhdl.files.moduleFileName);
+                QVERIFY(writeFile(dir + '/' + vhdlFile,
+                                  QString::fromStdString(vhdl.files.moduleText)));
+                QProcess p;
+                p.setWorkingDirectory(dir);
+                p.setStandardOutputFile(dir + '/' + vhdlName(i) + "_synth.v");
+                p.start(QStringLiteral("/bin/sh"),
+                        {"-c", "ulimit -v 4000000 && exec timeout 300 \"$@\"", "sh", ghdl,
+                         "--synth", "--std=08", "--out=verilog", vhdlFile, "-e", vhdlName(i)});
+                QVERIFY(p.waitForFinished(-1));
+                QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                         qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+                QFile netlist(dir + '/' + vhdlName(i) + "_synth.v");
+                QVERIFY(netlist.open(QIODevice::ReadOnly));
+                generatedVhdl += QString::fromUtf8(netlist.readAll());
             }
         }
         if (models.isEmpty())
@@ -277,23 +321,37 @@ void tst_YosysMap::initTestCase()
         QVERIFY2(!lib.isEmpty(), qPrintable(why));
         QVERIFY(writeFile(dir + "/models.v", models));
         QVERIFY(writeFile(dir + "/generated.v", generated));
+        QVERIFY(writeFile(dir + "/generated_vhdl.v", generatedVhdl));
         QVERIFY(writeFile(dir + "/rsdp_lib.txt", lib));
-        for (bool gen : {false, true}) {
+        for (Kind kind : {Kind::Models, Kind::Verilog, Kind::Vhdl}) {
+            if (kind == Kind::Vhdl && generatedVhdl.isEmpty())
+                continue;
+            const QString tag = kind == Kind::Vhdl ? QStringLiteral("_vhdl") : QString();
             auto p = std::make_unique<QProcess>();
             p->setWorkingDirectory(dir);
             p->setProcessChannelMode(QProcess::MergedChannels);
+            // The VHDL module's ram_style attribute does not survive GHDL's
+            // synthesis; it is given back to the memories, as the module's
+            // documentation says.
             const QString script =
-                gen ? QStringLiteral(
-                          "read_verilog generated.v; hierarchy; proc; opt; memory -nomap; "
+                kind != Kind::Models
+                    ? QStringLiteral(
+                          "read_verilog generated%1.v; %2hierarchy; proc; opt; memory -nomap; "
                           "memory_libmap -lib rsdp_lib.txt; opt; techmap; opt -full; "
-                          "tee -q -o fabric.txt stat; abc -lut 4 t:$_MUX_ %n; opt_clean; "
-                          "tee -q -o luts.txt stat")
+                          "tee -q -o fabric%1.txt stat; abc -lut 4 t:$_MUX_ %n; opt_clean; "
+                          "tee -q -o luts%1.txt stat")
+                          .arg(tag, kind == Kind::Vhdl
+                                        ? QStringLiteral("setattr -set ram_style \"block\" m:*; ")
+                                        : QString())
                     : QStringLiteral("read_verilog models.v; hierarchy; proc; opt; memory -nomap; "
                                      "memory_libmap -lib rsdp_lib.txt; opt; "
                                      "tee -q -o stat.txt stat");
-            p->start(QStringLiteral(YOSYS_EXE),
-                     {"-q", "-l", gen ? "generated.log" : "models.log", "-p", script});
-            runs.push_back({&f, dir, gen, std::move(p)});
+            const QString log = kind == Kind::Models ? QStringLiteral("models.log")
+                                                     : QStringLiteral("generated%1.log").arg(tag);
+            p->start(QStringLiteral("/bin/sh"),
+                     {"-c", "ulimit -v 8000000 && exec timeout 600 \"$@\"", "sh",
+                      QStringLiteral(YOSYS_EXE), "-q", "-l", log, "-p", script});
+            runs.push_back({&f, dir, kind, std::move(p)});
         }
     }
     const auto readStat = [](const QString& path) {
@@ -302,23 +360,30 @@ void tst_YosysMap::initTestCase()
                                               : QHash<QString, QHash<QString, int>>();
     };
     for (Run& r : runs) {
-        QVERIFY2(r.process->waitForFinished(240000), "yosys did not finish in time");
+        QVERIFY2(r.process->waitForFinished(-1), "yosys did not finish");
         QVERIFY2(r.process->exitStatus() == QProcess::NormalExit && r.process->exitCode() == 0,
                  qPrintable(QString::fromLocal8Bit(r.process->readAll())));
         const QString cell = YosysMemlib::cellName(*r.family);
-        const auto modules = readStat(r.dir + (r.generated ? "/fabric.txt" : "/stat.txt"));
-        const auto mapped = r.generated ? readStat(r.dir + "/luts.txt") : modules;
+        const QString tag = r.kind == Kind::Vhdl ? QStringLiteral("_vhdl") : QString();
+        const auto modules = readStat(r.dir + (r.kind != Kind::Models ? "/fabric" + tag + ".txt"
+                                                                        : "/stat.txt"));
+        const auto mapped =
+            r.kind != Kind::Models ? readStat(r.dir + "/luts" + tag + ".txt") : modules;
         for (int i = 0; i < kCaseCount; ++i) {
             if (familyOf(kCases[i].device) != r.family)
                 continue;
-            const QString name = r.generated ? generatedName(i) : moduleName(i);
+            if (r.kind == Kind::Vhdl && !vhdlChecked(kCases[i]))
+                continue;
+            const QString name = r.kind == Kind::Models  ? moduleName(i)
+                                 : r.kind == Kind::Vhdl ? vhdlName(i)
+                                                         : generatedName(i);
             QVERIFY2(modules.contains(name) && mapped.contains(name), kCases[i].name);
             const QHash<QString, int>& m = modules[name];
-            if (!r.generated) {
+            if (r.kind == Kind::Models) {
                 m_mapped[i] = m.value(QStringLiteral("memories"), -1) != 0 ? -1 : m.value(cell);
                 continue;
             }
-            Synthesis& result = m_generated[i];
+            Synthesis& result = r.kind == Kind::Vhdl ? m_generatedVhdl[i] : m_generated[i];
             result.memories = m.value(QStringLiteral("memories"));
             for (auto it = m.begin(); it != m.end(); ++it) {
                 const QString& type = it.key();
@@ -400,11 +465,29 @@ void tst_YosysMap::generatedModuleWithinEstimate_data() { mapsOntoEstimatedBlock
 void tst_YosysMap::generatedModuleWithinEstimate()
 {
     QFETCH(int, index);
+    QVERIFY2(m_generated.contains(index), "no Yosys result");
+    checkWithinEstimate(index, m_generated.value(index));
+}
+
+void tst_YosysMap::generatedVhdlModuleWithinEstimate_data() { mapsOntoEstimatedBlocks_data(); }
+
+void tst_YosysMap::generatedVhdlModuleWithinEstimate()
+{
+    QFETCH(int, index);
+    if (QStandardPaths::findExecutable(QStringLiteral("ghdl")).isEmpty())
+        QSKIP("ghdl is not installed (tools/setup.sh installs it)");
+    if (!vhdlChecked(kCases[index]))
+        QSKIP("GHDL writes this memory's power-up content in a form that Yosys reads in time "
+              "that grows with the square of the depth");
+    QVERIFY2(m_generatedVhdl.contains(index), "no Yosys result");
+    checkWithinEstimate(index, m_generatedVhdl.value(index));
+}
+
+void tst_YosysMap::checkWithinEstimate(int index, const Synthesis& s)
+{
     const MapCase& c = kCases[index];
     const IPCore::numRecord r = IPCore::calSdp(c.device, c.depthA, c.widthA, c.depthB, c.widthB,
                                                c.pipeline, 0, false, false);
-    QVERIFY2(m_generated.contains(index), "no Yosys result");
-    const Synthesis& s = m_generated.value(index);
     QCOMPARE(s.memories, 0);
     QCOMPARE(s.blocks, r.rsdpCount);
     // The block's own output register, which the library cannot describe.

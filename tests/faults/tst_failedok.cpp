@@ -2,9 +2,10 @@
 // made to fail at each step after the first file is written: an
 // initialization file with a bad digit, one the generator refuses, and a file
 // system that runs full (through the fault injector) while the mod file, the
-// module, the template or the data file is written. After each, every file of
-// the instance's directory is byte for byte what it was, no file is added,
-// and the run says that nothing was changed; a new instance leaves nothing.
+// module, the template, the data file or the project file is written. After
+// each, every file of the instance's directory (the project's too) is byte for
+// byte what it was, no file is added, and the run says that nothing was
+// changed; a new instance leaves nothing.
 
 #include "ipgenprocess.h"
 #include "testfiles.h"
@@ -73,8 +74,9 @@ void tst_FailedOk::changesNothing_data()
     QTest::addColumn<QByteArray>("error");
     QTest::addColumn<QString>("message"); // a part of standard error
 
-    // Port A becomes 2048x4: every output would change.
-    const QStringList reshape = {"DEPTH_A=2048", "WIDTH_A=4"};
+    // Both ports twice as deep: every output would change, and the init
+    // file still fits, so that a fault row gets as far as its fault.
+    const QStringList reshape = {"DEPTH_A=2048", "DEPTH_B=512"};
     const QStringList badInit = {"MEM_FILE={dir}/bad.mi", "DIMENSION_MATCH=65"};
     for (const bool create : {false, true}) {
         const char* const kind = create ? "new instance" : "existing instance";
@@ -108,6 +110,8 @@ void tst_FailedOk::changesNothing_data()
             {"file system full at the data file", "write", "inst.v.memh.*", "ENOSPC"},
             {"template cannot be renamed into place", "rename", "inst_tmp.v*", "EIO"},
             {"module cannot be synced", "fdatasync", "inst.v.*", "EIO"},
+            {"file system full at the project file", "write", "design.ipproj*", "ENOSPC"},
+            {"project file cannot be renamed into place", "rename", "design.ipproj*", "EIO"},
         };
         for (const auto& f : faults)
             QTest::addRow("%s: %s", kind, f.row)
@@ -131,6 +135,9 @@ void tst_FailedOk::changesNothing()
     const QString dir = QDir::cleanPath(work.path());
     QVERIFY(writeFile(dir + "/good.mi", kGoodInit));
     QVERIFY(writeFile(dir + "/bad.mi", kBadInit));
+    // A project that does not list the instance yet: the run would add it.
+    QVERIFY(writeFile(dir + "/design.ipproj", "{\"name\": \"design\", \"files\": []}\n"));
+    const QStringList project = {"--project", dir + "/design.ipproj"};
     const QStringList createArgs = {"create", "--dir", dir, "--device", kDevice,
                                     "--name", "inst"};
     if (!create) {
@@ -146,11 +153,13 @@ void tst_FailedOk::changesNothing()
     }
     const Snapshot before = snapshot(dir);
 
-    QStringList args = create ? createArgs
-                              : QStringList{"regenerate", "--force", dir + "/inst.ipc"};
+    QStringList args = (create ? createArgs
+                               : QStringList{"regenerate", "--force", dir + "/inst.ipc"})
+                       + project;
     for (const QString& s : sets)
         args << "--set" << QString(s).replace("{dir}", dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir logs; // outside the instance's directory
     if (!calls.isEmpty()) {
         env.insert("LD_PRELOAD", RSDP_FAULT_LIBRARY);
         env.insert("ASAN_OPTIONS",
@@ -159,9 +168,13 @@ void tst_FailedOk::changesNothing()
         env.insert("RSDP_FAULT_PATH", dir + "/" + pattern);
         env.insert("RSDP_FAULT_NTH", "1");
         env.insert("RSDP_FAULT_ERRNO", QString::fromLatin1(error));
+        env.insert("RSDP_FAULT_LOG", logs.filePath("faults.log"));
     }
     const IpgenRun run = runIpgen(args, QString(), env);
     QVERIFY2(!run.crashed && run.exitCode == 1, describe(run));
+    // The run failed where it was meant to, not earlier.
+    if (!calls.isEmpty())
+        QVERIFY2(readFile(logs.filePath("faults.log")).contains(" FAILED "), describe(run));
     QVERIFY2(run.err.contains(message), describe(run));
     QVERIFY2(run.err.contains("nothing was changed"), describe(run));
     QVERIFY2(run.linesStartingWith("wrote: ").isEmpty(), describe(run));
@@ -169,7 +182,7 @@ void tst_FailedOk::changesNothing()
     QVERIFY2(after == before, qPrintable(difference(before, after) + "\n"
                                          + QString::fromLocal8Bit(describe(run))));
     if (create)
-        QCOMPARE(after.keys(), (QStringList{"bad.mi", "good.mi"}));
+        QCOMPARE(after.keys(), (QStringList{"bad.mi", "design.ipproj", "good.mi"}));
 }
 
 QTEST_GUILESS_MAIN(tst_FailedOk)

@@ -12,6 +12,7 @@
 #include "largeinstance.h"
 
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -507,9 +508,9 @@ void tst_WriteFaults::standardOutputFails()
     QVERIFY2(readFile(project, "<missing>").contains("rsdp_typical.v"), readFile(project, "<missing>").constData());
 }
 
-// The project file is written after the module: when it cannot be written,
-// the run names it with the reason and fails, though the module is in place,
-// and the project keeps its old content.
+// The project file is the last the confirmation writes: when it cannot be
+// written, the run names it with the reason and fails, and puts back every
+// file it wrote before: the instance's and the project's are as they were.
 void tst_WriteFaults::projectFileFails()
 {
     const Instance& in = m_instances[QStringLiteral("rsdp_typical.ipc")];
@@ -524,13 +525,22 @@ void tst_WriteFaults::projectFileFails()
     fault.nth = 1;
     fault.error = "ENOSPC";
     fault.path = project + QStringLiteral("*");
+    QMap<QString, QByteArray> files;
+    const QDir d(dir);
+    for (const QString& name : d.entryList(QDir::Files | QDir::Hidden))
+        files.insert(name, readFile(d.filePath(name)));
     const IpgenRun run =
         regenerate(in, dir, fault, RLIM_INFINITY, -1, {QStringLiteral("--project"), project});
     QVERIFY2(run.exitCode == 1 && !run.crashed, describe(run).constData());
     QVERIFY2(run.err.contains(project) && run.err.contains("No space left on device"),
              describe(run).constData());
-    QVERIFY2(run.err.contains("a later step failed"), describe(run).constData());
+    QVERIFY2(run.err.contains("nothing was changed"), describe(run).constData());
     QCOMPARE(readFile(project, "<missing>"), before);
+    QMap<QString, QByteArray> after;
+    for (const QString& name : d.entryList(QDir::Files | QDir::Hidden))
+        after.insert(name, readFile(d.filePath(name)));
+    QCOMPARE(after.keys(), files.keys());
+    QVERIFY(after == files);
 }
 
 QTEST_GUILESS_MAIN(tst_WriteFaults)

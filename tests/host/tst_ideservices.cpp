@@ -120,7 +120,7 @@ void tst_IdeServices::editorForMissingFile()
 void tst_IdeServices::memoryFileFilter()
 {
     QCOMPARE(Core::IdeCore::mimeDatabase()->findByType("text/mi").filterString(),
-             QString("Memory Initialization File (*.mi *.mem *.memh *.memb *.bin *.hex *.mif *.coe)"));
+             QString("Memory Initialization File (*.mi *.mem *.memh *.vmem *.memb *.bin *.hex *.ihx *.ihex *.mif *.coe *.raw *.img)"));
     QVERIFY(Core::IdeCore::mimeDatabase()->findByType("text/none").isNull());
 }
 

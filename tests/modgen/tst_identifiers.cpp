@@ -2,7 +2,12 @@
 // keywords reserved) and VHDL-93/2008 basic identifiers.
 
 #include "model/identifiers.h"
+#include "modgen/modfile.h"
+#include "modgen/modulemodel.h"
+#include "modgen/modulenames.h"
+#include "modgen/vhdlwriter.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestIdentifiers : public QObject
@@ -12,6 +17,8 @@ class TestIdentifiers : public QObject
 private slots:
     void identifierProblem_data();
     void identifierProblem();
+    void vhdlDeclarationsAreRefused_data();
+    void vhdlDeclarationsAreRefused();
 };
 
 void TestIdentifiers::identifierProblem_data()
@@ -71,6 +78,55 @@ void TestIdentifiers::identifierProblem()
         QCOMPARE(actual, QString());
     else
         QVERIFY2(actual.contains(problem), qPrintable(actual));
+}
+
+void TestIdentifiers::vhdlDeclarationsAreRefused_data()
+{
+    QTest::addColumn<bool>("pipeline");
+    QTest::addColumn<bool>("init");
+    QTest::addColumn<int>("widthB");
+    QTest::newRow("bypass, equal widths") << false << false << 8;
+    QTest::newRow("pipeline, read 32, init file") << true << true << 32;
+    QTest::newRow("bypass, read 2, init file") << false << true << 2;
+}
+
+// An entity named like anything its own architecture declares would be
+// hidden by it: every name the generated text declares must be refused as the
+// module's name. The names are taken from the text, not from the writer.
+void TestIdentifiers::vhdlDeclarationsAreRefused()
+{
+    QFETCH(bool, pipeline);
+    QFETCH(bool, init);
+    QFETCH(int, widthB);
+    rsdp::ModFile mod;
+    mod.moduleName = mod.fileName = "inst";
+    mod.memory.depthA = 64;
+    mod.memory.widthA = 8;
+    mod.memory.widthB = widthB;
+    mod.memory.depthB = 64 * 8 / widthB;
+    mod.memory.pipeline = pipeline;
+    rsdp::PackedWords words(8);
+    if (init) {
+        mod.initFile = "inst.mi";
+        mod.initMatch = rsdp::InitMatch::PortA;
+        words.append(3)[0] = 0x5a;
+    }
+    const QString text = QString::fromStdString(rsdp::writeVhdlModule(
+        rsdp::buildModuleModel(mod, rsdp::Estimate(), std::move(words))));
+    const QRegularExpression declaration(
+        QStringLiteral("^\\s*(?:constant|type|subtype|signal|variable|attribute|function|"
+                       "impure function|procedure)\\s+(\\w+)|^\\s*(\\w+)\\s*:\\s*process|"
+                       "\\bfor\\s+(\\w+)\\s+in\\b"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    int found = 0;
+    for (auto it = declaration.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1) + m.captured(2) + m.captured(3);
+        ++found;
+        QVERIFY2(!rsdp::moduleNameProblem(name.toStdString(), rsdp::HdlLanguage::Vhdl).empty(),
+                 qPrintable(name + " is declared by the module but accepted as its name"));
+    }
+    QVERIFY2(found >= 5, qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestIdentifiers)

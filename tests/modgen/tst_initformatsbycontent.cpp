@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 struct Reading {
@@ -65,6 +67,27 @@ QByteArray record(int address, const QByteArray& data, int type = 0)
     return ':' + bytes.toHex().toUpper() + '\n';
 }
 
+// Serves `text`, then fails instead of reaching the end.
+class FailingSource : public rsdp::ByteSource {
+public:
+    explicit FailingSource(const QByteArray& text) : m_text(text) {}
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        const std::size_t n = std::min(size, std::size_t(m_text.size()) - m_at);
+        std::memcpy(buffer, m_text.constData() + m_at, n);
+        m_at += n;
+        if (n == 0)
+            m_error = "Input/output error";
+        return n;
+    }
+    std::string error() const override { return m_error; }
+
+private:
+    QByteArray m_text;
+    std::size_t m_at = 0;
+    std::string m_error;
+};
+
 const QByteArray kEnd = ":00000001FF\n";
 const QByteArray kMif = "WIDTH=8;\nDEPTH=16;\nCONTENT BEGIN\n";
 
@@ -85,6 +108,9 @@ private slots:
     void messages();
     void digitWarnings_data();
     void digitWarnings();
+    void digitWarningsOverRuns();
+    void readErrorIsNotAnEnd_data();
+    void readErrorIsNotAnEnd();
     void wordAddressedIntelHex_data();
     void wordAddressedIntelHex();
 
@@ -165,6 +191,21 @@ void TestInitFormatsByContent::formatByContent_data()
     row(".memb", "rom.memb", "10 11\n", memb, "0=2 1=3");
     row(".bin of binary words", "rom.bin", "10 11\n", memb, "0=2 1=3");
     row(".bin of bytes", "rom.bin", QByteArray("\x00\x01\x02", 3), raw, "1=1 2=2");
+    // 16-bit words of values 0x20..0x7E, least significant byte first, have
+    // a zero beside every text byte, as UTF-16 text has: named .bin, they are
+    // an image, with a word of doubt.
+    const char* utf16Doubt = "rom.bin: the bytes look like UTF-16 text (every other byte is 0, "
+                             "as in UTF-16 text), but the extension .bin names an image: read as "
+                             "a raw binary image; if the file is text, save it as UTF-8 or ASCII";
+    QTest::newRow(".bin of 16-bit words that look like UTF-16")
+        << "rom.bin" << QByteArray("A\0B\0C\0D\0", 8) << 16LL << 16LL << 0LL << raw
+        << "0=41 1=42 2=43 3=44" << "" << utf16Doubt << "";
+    QTest::newRow(".bin of big-endian 16-bit words that look like UTF-16")
+        << "rom.bin" << QByteArray("\0A\0B\0C\0D", 8) << 16LL << 16LL << 0LL << raw
+        << "0=4100 1=4200 2=4300 3=4400" << "" << utf16Doubt << "";
+    QTest::newRow(".raw of 16-bit words that look like UTF-16")
+        << "rom.raw" << QByteArray("A\0B\0", 4) << 16LL << 16LL << 0LL << raw << "0=41 1=42"
+        << "" << "" << "";
     row(".hex of records", "rom.hex", ihexText, ihex, "0=1 1=2");
     row(".hex of words", "rom.hex", "10 11\n", memh, "0=10 1=11");
     row(".ihx", "rom.ihx", ihexText, ihex, "0=1 1=2");
@@ -313,6 +354,22 @@ void TestInitFormatsByContent::messages_data()
         "rom.mi: the file is UTF-16 text (every other byte is 0, as in UTF-16 text)");
     row("big-endian UTF-16", "rom.mi", QByteArray("\0" "1\0" "0\0\n\0" "1\0\n", 10), "",
         "rom.mi: the file is UTF-16 text (every other byte is 0");
+    // srec_cat writes Motorola S-records unless told another format, and
+    // objcopy -O srec writes them too: named .hex, .srec or .mem.
+    row("S-records as srec_cat writes them by default, named .hex", "rom.hex",
+        "S00600004844521B\nS107000000010203F2\nS5030001FB\n", "",
+        "rom.hex: the file is Motorola S-records (its first record starts with \"S0\"), which "
+        "the generator does not read: convert it to Intel HEX, for instance with "
+        "srec_cat rom.hex -o rom.ihx -Intel");
+    row("S-records of objcopy -O srec, named .srec", "fw.srec",
+        "S00A000073342E7372656373\nS107000000010203F2\nS9030000FC\n", "",
+        "fw.srec: the file is Motorola S-records (its first record starts with \"S0\")");
+    row("S-records after a comment, named .mem", "rom.mem",
+        "// image\n\nS107000000010203F2\nS9030000FC\n", "",
+        "rom.mem: the file is Motorola S-records (its first record starts with \"S1\")");
+    row(".bin of text that is not binary digits", "fw.bin", "HELLO\n",
+        "a Verilog memory file of binary words",
+        "fw.bin:1: bad word \"HELLO\": 'H' is not a binary digit");
     row("a control character in a .mi word", "rom.mi", "1\x7f\n", mi,
         "rom.mi:1: bad word \"1\\x7F\": '\\x7F' is not a binary digit but the control "
         "character DEL");
@@ -329,6 +386,13 @@ void TestInitFormatsByContent::messages()
     QFETCH(QString, format);
     if (!format.isEmpty()) {
         check();
+        QFETCH(QString, name);
+        if (name.endsWith(".bin")) {
+            QFETCH(QByteArray, text);
+            QVERIFY(readAs(name, text).errors.last().endsWith(
+                "; a raw binary image whose bytes are all text is read as one when named .raw "
+                "or .img"));
+        }
         return;
     }
     // Refused before any reader: no format read, one error.
@@ -366,11 +430,87 @@ void TestInitFormatsByContent::digitWarnings_data()
     row("words of the port's width", "rom.mem", "a5\n5a\n", 8, 32, memh, "0=a5 1=5a", "");
     row("words of various lengths for the wide port", "rom.mem", "a5\n5\n", 32, 8, memh,
         "0=a5 1=5", "");
+    // objcopy -O verilog writes bytes unless given --verilog-data-width.
+    row("bytes for a 32-bit port", "rom.vmem", "@00000000\n00 01 02 03 04 05 06 07\n", 32, 32,
+        memh, "1=1 2=2 3=3 4=4 5=5 6=6 7=7",
+        "rom.vmem: the words have 2 hex digits, a byte each, but port A is 32 bits wide: each "
+        "is read as a whole word. A file of bytes, as objcopy -O verilog writes one, needs "
+        "words of 4 bytes: objcopy -O verilog --verilog-data-width 4");
+    row("bytes for a 12-bit port", "rom.mem", "0f 10\n", 12, 12, memh, "0=f 1=10",
+        "rom.mem: the words have 2 hex digits, a byte each, but port A is 12 bits wide");
+    row("one word of a byte", "rom.mem", "a5\n", 32, 32, memh, "0=a5", "");
+    row("words of one digit for a 32-bit port", "rom.mem", "1\n2\n", 32, 32, memh, "0=1 1=2",
+        "");
+    row("bytes for an 8-bit port", "rom.mem", "00 01\n", 8, 8, memh, "1=1", "");
 }
 
 void TestInitFormatsByContent::digitWarnings()
 {
     check();
+}
+
+// The same rule over runs of .mi lines, which are read a batch at a time:
+// a warning when every line has too many digits, none when one line of a
+// later batch does not.
+void TestInitFormatsByContent::digitWarningsOverRuns()
+{
+    const QByteArray wide = QByteArray("000000a5\n").repeated(600);
+    const Reading all8 = readAs("rom.mi", "#format=hex\n" + wide, 1024, 8, 32);
+    QVERIFY2(all8.errors.isEmpty(), qPrintable(all(all8)));
+    QCOMPARE(all8.warnings,
+             QStringList{"rom.mi: the words have 8 hex digits but port A is 8 bits wide; is "
+                         "DIMENSION_MATCH right?"});
+    const Reading oneShort = readAs("rom.mi", "#format=hex\n" + wide + "5a\n", 1024, 8, 32);
+    QVERIFY2(oneShort.errors.isEmpty() && oneShort.warnings.isEmpty(), qPrintable(all(oneShort)));
+    const Reading fitting = readAs("rom.mi", "#format=hex\n" + QByteArray("a5\n").repeated(600)
+                                                 + "000000a5\n",
+                                   1024, 8, 32);
+    QVERIFY2(fitting.errors.isEmpty() && fitting.warnings.isEmpty(), qPrintable(all(fitting)));
+    // Bytes for a wide port, in every batch; not when a later batch has a
+    // word of the port's width.
+    const QByteArray bytes = QByteArray("a5\n").repeated(600);
+    QVERIFY(readAs("rom.mi", "#format=hex\n" + bytes, 1024, 32, 32)
+                .warnings.value(0)
+                .startsWith("rom.mi: the words have 2 hex digits, a byte each"));
+    QVERIFY(readAs("rom.mi", "#format=hex\n" + bytes + "000000a5\n", 1024, 32, 32)
+                .warnings.isEmpty());
+    // Words of the narrow port's digits for the wide port, in every batch.
+    const Reading narrow =
+        readAs("rom.mi", "#format=hex\n" + QByteArray("a5\n").repeated(600), 1024, 32, 8);
+    QCOMPARE(narrow.warnings,
+             QStringList{"rom.mi: the words have 2 hex digits but port A is 32 bits wide; is "
+                         "DIMENSION_MATCH right?"});
+}
+
+void TestInitFormatsByContent::readErrorIsNotAnEnd_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text"); // a good start, then the failure
+    QTest::addColumn<QString>("error");
+    QTest::newRow("words") << "rom.mem" << QByteArray("1 2\n3\n")
+                           << "rom.mem:3: the file could not be read on from here: "
+                              "Input/output error";
+    QTest::newRow("raw image") << "fw.img" << QByteArray("\x01\x02\x03", 3)
+                               << "fw.img: the file could not be read on from offset 0x3: "
+                                  "Input/output error";
+    QTest::newRow("past the first look") << "rom.mem" << QByteArray("ff\n").repeated(5000)
+                                         << "rom.mem:5001: the file could not be read on from "
+                                            "here: Input/output error";
+}
+
+// A file that cannot be read to its end is never taken for a shorter one,
+// whether it fails within the bytes looked at for its format or after them.
+void TestInitFormatsByContent::readErrorIsNotAnEnd()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, error);
+    FailingSource source(text);
+    const std::string path = name.toStdString();
+    const rsdp::MiContent content =
+        rsdp::readInitFileByContent(path, source, path, rsdp::MiPort{"port A", 8192, 8});
+    QVERIFY(content.words.empty());
+    QCOMPARE(listOf(content.errors).value(0), error);
 }
 
 void TestInitFormatsByContent::wordAddressedIntelHex_data()

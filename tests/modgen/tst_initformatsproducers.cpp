@@ -193,6 +193,9 @@ void TestInitFormatsProducers::producers_data()
             2, written, coe);
         row("srec_cat -MEM", srec, "image.bin -binary -o rom.mem -MEM {w}", "rom.mem", 1, written,
             mi);
+        row("objcopy -O verilog", "objcopy",
+            "-I binary -O verilog --verilog-data-width {b} image.bin rom.vmem", "rom.vmem", 1,
+            written, mem);
         if (width == 8)
             continue;
         row("srec_cat -byte-swap -VMem", srec,

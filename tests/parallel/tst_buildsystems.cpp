@@ -146,17 +146,18 @@ void tst_BuildSystems::examples()
 void tst_BuildSystems::escapedPaths_data()
 {
     QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("buildFile");
     QTest::addColumn<QString>("nothingToDo");
-    // The folder "a b#1$x" written by hand in each tool's own syntax.
-    QTest::newRow("GNU make") << QStringLiteral(MAKE_EXE)
+    // Each folder written by hand in each tool's own syntax.
+    QTest::newRow("GNU make") << QStringLiteral(MAKE_EXE) << "a b#1$x"
                               << "all: a\\ b\\#1$$x/ram.d\n"
                                  "a\\ b\\#1$$x/ram.d: a\\ b\\#1$$x/ram.ipc\n"
                                  "\tipgen regenerate 'a b#1$$x/ram.ipc' --force --depfile "
                                  "'a b#1$$x/ram.d'\n"
                                  "-include a\\ b\\#1$$x/ram.d\n"
                               << "Nothing to be done for 'all'.";
-    QTest::newRow("Ninja") << QStringLiteral(NINJA_EXE)
+    QTest::newRow("Ninja") << QStringLiteral(NINJA_EXE) << "a b#1$x"
                            << "rule regenerate\n"
                               "  command = ipgen regenerate 'a b#1$$x/ram.ipc' --force --depfile "
                               "'a b#1$$x/ram.d'\n"
@@ -165,17 +166,36 @@ void tst_BuildSystems::escapedPaths_data()
                               "a$ b#1$$x/ram.v.memh a$ b#1$$x/ram.mod: regenerate "
                               "a$ b#1$$x/ram.ipc\n"
                            << "ninja: no work to do.";
+    // A colon in a rule's file name is written "\:" in make (a bare one
+    // separates targets from prerequisites); an include line takes it as it is.
+    QTest::newRow("GNU make, colon") << QStringLiteral(MAKE_EXE) << "a b:2"
+                                     << "all: a\\ b\\:2/ram.d\n"
+                                        "a\\ b\\:2/ram.d: a\\ b\\:2/ram.ipc\n"
+                                        "\tipgen regenerate 'a b:2/ram.ipc' --force --depfile "
+                                        "'a b:2/ram.d'\n"
+                                        "-include a\\ b:2/ram.d\n"
+                                     << "Nothing to be done for 'all'.";
+    QTest::newRow("Ninja, colon") << QStringLiteral(NINJA_EXE) << "a b:2"
+                                  << "rule regenerate\n"
+                                     "  command = ipgen regenerate 'a b:2/ram.ipc' --force "
+                                     "--depfile 'a b:2/ram.d'\n"
+                                     "  depfile = $out\n"
+                                     "build a$ b$:2/ram.d | a$ b$:2/ram.v a$ b$:2/ram_tmp.v "
+                                     "a$ b$:2/ram.v.memh a$ b$:2/ram.mod: regenerate "
+                                     "a$ b$:2/ram.ipc\n"
+                                  << "ninja: no work to do.";
 }
 
 void tst_BuildSystems::escapedPaths()
 {
     QFETCH(QString, tool);
+    QFETCH(QString, folder);
     QFETCH(QString, buildFile);
     QFETCH(QString, nothingToDo);
     if (tool.isEmpty() || tool.endsWith("-NOTFOUND"))
         QSKIP("the build tool is not installed");
     QTemporaryDir dir;
-    const QString folder = dir.filePath("a b#1$x");
+    folder = dir.filePath(folder);
     QVERIFY(QDir().mkpath(folder));
     QFile init(folder + "/init #1.mi");
     QVERIFY(init.open(QIODevice::WriteOnly) && init.write("1\n0\n1\n1\n") == 8);

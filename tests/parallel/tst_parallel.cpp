@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -47,6 +48,36 @@ QList<IpgenRun> runAll(const QList<QStringList>& commands, const QString& workDi
     for (auto& p : processes)
         runs << finishWhenDone(*p);
     return runs;
+}
+
+// The processes whose parent is `parent` that have not ended (zombies left out).
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...: comm may hold spaces, so from its ")".
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(0) != "Z" && fields.at(1).toLongLong() == parent)
+            children << pid;
+    }
+    return children;
+}
+
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
 }
 
 bool writeText(const QString& path, const QByteArray& text)
@@ -162,6 +193,13 @@ private slots:
     void lockNotFreedNamesHolder();
     void createMakesDirectory();
     void jobProjectsMergedOnce();
+    void listedModuleNeedsNoLock();
+    void lockOfReusedPidTakenOver();
+    void stoppedRunLeavesNoProcess();
+    void lostInstanceFileNamed();
+    void concurrentCreatesMakeOneFolder();
+    void emptyOldLockTakenOver();
+    void ignoredHangUpKeepsRunning();
 };
 
 void tst_Parallel::concurrentCreates()
@@ -169,11 +207,18 @@ void tst_Parallel::concurrentCreates()
     QTemporaryDir dir;
     const QString project = dir.filePath("p.ipproj");
     QVERIFY(writeText(project, "{\"files\": []}\n"));
+    // Half of them know the project by a symbolic link to it: one lock all the same.
+    QVERIFY(QFile::link("p.ipproj", dir.filePath("link.ipproj")));
     QList<QStringList> commands;
-    for (int i = 0; i < kProcesses; ++i)
-        commands << createArgs(i, true);
+    for (int i = 0; i < kProcesses; ++i) {
+        QStringList args = createArgs(i, true);
+        if (i % 2)
+            args.last() = "link.ipproj";
+        commands << args;
+    }
     checkRunsAndProject(runAll(commands, dir.path()), project, kProcesses);
     QVERIFY(!QFileInfo::exists(project + ".lock"));
+    QVERIFY(QFileInfo(dir.filePath("link.ipproj")).isSymLink());
 }
 
 void tst_Parallel::concurrentRegenerates()
@@ -383,6 +428,205 @@ void tst_Parallel::jobProjectsMergedOnce()
     QCOMPARE(missing.exitCode, 1);
     QVERIFY2(missing.err.contains("none.ipproj: cannot open the project"), describe(missing));
     QCOMPARE(readText(dir.filePath("design.ipproj")), before);
+}
+
+// Regenerating an instance whose module the project lists already changes
+// nothing in the project, so it does not wait for the project's lock (nor
+// need a project directory it may write to).
+void tst_Parallel::listedModuleNeedsNoLock()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": [\"a.v\"]}\n"));
+    QVERIFY(Core::ProjectManager::openProject(project));
+    LockHolder holder(project);
+    QVERIFY(holder.holding());
+    const int before = Core::ProjectManager::lockTimeout();
+    Core::ProjectManager::setLockTimeout(200);
+    MessageLog log;
+    const bool added = Core::ProjectManager::currentProject()->addFiles({dir.filePath("a.v")});
+    Core::ProjectManager::setLockTimeout(before);
+    QVERIFY2(added, qPrintable(log.joined()));
+    QCOMPARE(readText(project), QByteArray("{\"files\": [\"a.v\"]}\n"));
+    QVERIFY(holder.release());
+}
+
+// A killed holder's process id, got by a later run of the same program: the
+// lock names a live process, which started after the lock was written, so
+// the lock cannot be its.
+void tst_Parallel::lockOfReusedPidTakenOver()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    {
+        LockHolder killed(project);
+        QVERIFY(killed.holding());
+        killed.kill();
+    }
+    const QString lockFile = project + ".lock";
+    LockHolder later(dir.filePath("other.ipproj"));
+    QVERIFY(later.holding());
+    QList<QByteArray> lines = readText(lockFile).split('\n');
+    QVERIFY(lines.size() > 2);
+    lines[0] = QByteArray::number(later.pid());
+    QVERIFY(writeText(lockFile, lines.join('\n')));
+    QFile lock(lockFile);
+    QVERIFY(lock.open(QIODevice::ReadWrite));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                             QFileDevice::FileModificationTime));
+    lock.close();
+
+    QVERIFY(Core::ProjectManager::openProject(project));
+    const int before = Core::ProjectManager::lockTimeout();
+    Core::ProjectManager::setLockTimeout(200);
+    MessageLog log;
+    const bool added = Core::ProjectManager::currentProject()->addFiles({dir.filePath("a.v")});
+    Core::ProjectManager::setLockTimeout(before);
+    QVERIFY2(added, qPrintable(log.joined()));
+    QString problem;
+    QCOMPARE(projectEntries(project, &problem), QStringList{"a.v"});
+    QVERIFY(!QFileInfo::exists(lockFile));
+    QVERIFY(later.release());
+}
+
+// SIGTERM to a regenerate of several instances (a CI job's timeout, say)
+// stops its running instances too and starts no more: nothing is left
+// running on its own to change the project later, the run names what was
+// not regenerated and ends by the signal.
+void tst_Parallel::stoppedRunLeavesNoProcess()
+{
+    QTemporaryDir dir;
+    QList<QStringList> creates;
+    for (int i = 0; i < 4; ++i)
+        creates << createArgs(i, false);
+    for (const IpgenRun& run : runAll(creates, dir.path()))
+        QVERIFY2(run.exitCode == 0, describe(run));
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    // Each instance's run waits for the lock to add its module.
+    LockHolder holder(project);
+    QVERIFY(holder.holding());
+    QProcess several;
+    startIpgen(several, {"regenerate", "d0/r0.ipc", "d1/r1.ipc", "d2/r2.ipc", "d3/r3.ipc",
+                         "--force", "--project", "p.ipproj", "--jobs", "2"},
+               dir.path());
+    QVERIFY(several.waitForStarted(-1));
+    QList<qint64> children;
+    QTRY_VERIFY_WITH_TIMEOUT((children = childrenOf(several.processId())).size() == 2
+                                 || several.state() == QProcess::NotRunning,
+                             120000);
+    QCOMPARE(several.state(), QProcess::Running);
+    ::kill(pid_t(several.processId()), SIGTERM);
+    const IpgenRun run = finishWhenDone(several);
+    QList<qint64> left;
+    for (qint64 pid : children)
+        if (alive(pid)) {
+            left << pid;
+            ::kill(pid_t(pid), SIGKILL);
+        }
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("still running: %1; %2")
+                                            .arg(left.size())
+                                            .arg(QString::fromLocal8Bit(describe(run)))));
+    QVERIFY2(run.crashed && several.exitCode() == SIGTERM, describe(run));
+    QVERIFY2(run.err.contains("stopped by SIGTERM") && run.err.contains("d3/r3.ipc"),
+             describe(run));
+    QVERIFY(holder.release());
+    QCOMPARE(readText(project), QByteArray("{\"files\": []}\n"));
+}
+
+// A listed module whose instance file has gone (its mod file tells that an
+// instance made it) fails the run of the project, named, while a listed file
+// of the designer's own is no instance at all.
+void tst_Parallel::lostInstanceFileNamed()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": [\"top.v\"]}\n"));
+    QVERIFY(writeText(dir.filePath("top.v"), "module top; endmodule\n"));
+    for (const IpgenRun& run : runAll({createArgs(0, true), createArgs(1, true)}, dir.path()))
+        QVERIFY2(run.exitCode == 0, describe(run));
+    QVERIFY(QFile::remove(dir.filePath("d1/r1.ipc")));
+    const IpgenRun run = runIpgen({"regenerate", "--project", "p.ipproj", "--all", "--force"},
+                                  dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("error: 1 of 2 instances not regenerated: d1/r1.ipc"),
+             describe(run));
+    QVERIFY2(run.out.contains("d0/r0.ipc: wrote: "), describe(run));
+}
+
+// Creates at the same time into folders below one that does not exist yet:
+// each makes what is missing, and one finding a folder another has just
+// made goes on.
+void tst_Parallel::concurrentCreatesMakeOneFolder()
+{
+    QTemporaryDir dir;
+    QList<QStringList> commands;
+    for (int i = 0; i < kProcesses; ++i) {
+        QStringList args = createArgs(i, false);
+        args[2] = QStringLiteral("ip/a/b/d%1").arg(i);
+        commands << args;
+    }
+    for (const IpgenRun& run : runAll(commands, dir.path()))
+        QVERIFY2(!run.crashed && run.exitCode == 0, describe(run));
+    for (int i = 0; i < kProcesses; ++i)
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("ip/a/b/d%1/r%1.v").arg(i))));
+}
+
+// A lock file that names no process: its holder was killed after making it,
+// before writing it. An hour later it is no one's.
+void tst_Parallel::emptyOldLockTakenOver()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    QFile lock(project + ".lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                             QFileDevice::FileModificationTime));
+    lock.close();
+    QVERIFY(Core::ProjectManager::openProject(project));
+    const int before = Core::ProjectManager::lockTimeout();
+    Core::ProjectManager::setLockTimeout(200);
+    MessageLog log;
+    const bool added = Core::ProjectManager::currentProject()->addFiles({dir.filePath("a.v")});
+    Core::ProjectManager::setLockTimeout(before);
+    QVERIFY2(added, qPrintable(log.joined()));
+    QString problem;
+    QCOMPARE(projectEntries(project, &problem), QStringList{"a.v"});
+}
+
+// Started ignoring SIGHUP (nohup), a regenerate of several instances goes
+// on when the terminal hangs up.
+void tst_Parallel::ignoredHangUpKeepsRunning()
+{
+    QTemporaryDir dir;
+    for (const IpgenRun& run : runAll({createArgs(0, false), createArgs(1, false)}, dir.path()))
+        QVERIFY2(run.exitCode == 0, describe(run));
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    LockHolder holder(project);
+    QVERIFY(holder.holding());
+    QProcess several;
+    // A started program inherits the signals ignored by the one that starts it.
+    const auto before = std::signal(SIGHUP, SIG_IGN);
+    startIpgen(several, {"regenerate", "d0/r0.ipc", "d1/r1.ipc", "--force", "--project",
+                         "p.ipproj", "--jobs", "2"},
+               dir.path());
+    const bool started = several.waitForStarted(-1);
+    std::signal(SIGHUP, before);
+    QVERIFY(started);
+    QTRY_VERIFY_WITH_TIMEOUT(childrenOf(several.processId()).size() == 2
+                                 || several.state() == QProcess::NotRunning,
+                             120000);
+    ::kill(pid_t(several.processId()), SIGHUP);
+    QVERIFY(holder.release());
+    const IpgenRun run = finishWhenDone(several);
+    QVERIFY2(!run.crashed && run.exitCode == 0, describe(run));
+    QString problem;
+    QStringList entries = projectEntries(project, &problem);
+    entries.sort();
+    QCOMPARE(entries, QStringList({"d0/r0.v", "d1/r1.v"}));
 }
 
 QTEST_GUILESS_MAIN(tst_Parallel)

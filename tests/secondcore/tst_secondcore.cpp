@@ -115,6 +115,9 @@ void tst_SecondCore::commands_data()
         << QStringList{"create", "--help", "--core", "REG_FILE"} << Map() << 0
         << QStringList{"Keys of --set: HDL, WORDS, BITS, OUTPUT, PARITY (the options of REG_FILE's"}
         << made;
+    QTest::newRow("help of a core that is not loaded")
+        << QStringList{"create", "--help", "--core", "RAM_SDP"} << Map() << 2
+        << QStringList{"no IP core 'RAM_SDP' is loaded (loaded: REG_FILE)"} << made;
     QTest::newRow("value outside the spin box")
         << create + QStringList{"--set", "WORDS=5000"} << Map() << 2
         << QStringList{"--set WORDS=5000: outside 2..4096; allowed: a whole decimal number from "

@@ -196,7 +196,10 @@ private slots:
     void refused_data();
     void refused();
     void keptWithoutForce();
+    void coverageShortfall();
     void staleInitFile();
+    void modFileLineEnds();
+    void secondCore();
 
 private:
     // A fresh directory with the instance generated for config; empty on failure
@@ -433,7 +436,7 @@ void tst_Testbench::refused_data()
 {
     // What to do to a good Verilog instance "inst", steps separated by ";":
     // "rm FILE", "mkdir DIR", "fifo FILE", "spoil FILE" (a line of text in place of its content),
-    // "mod LINE" (a line added to the mod file) or "KEY=VALUE" in the .ipc (no value: no key).
+    // "mod LINE" (a line added to the mod file), "cut FILE" (its last line removed) or "KEY=VALUE" in the .ipc (no value: no key).
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("args"); // after "testbench"; "IPC" is the instance file
     QTest::addColumn<int>("exitCode");
@@ -455,25 +458,60 @@ void tst_Testbench::refused_data()
                                                << "--all-devices belongs to 'estimate' only";
     QTest::newRow("no such file") << "" << QStringList{"DIR/none.ipc"} << 1
                                   << "DIR/none.ipc: no such file";
-    QTest::newRow("wrong version") << "version=2.0" << QStringList{"IPC"} << 1
-                                   << "IPC: version: expected 3.0, got \"2.0\"";
+    // The instance's core reads the instance file in its dialog and says what
+    // it makes of it.
+    QTest::newRow("wrong version")
+        << "version=2.0" << QStringList{"IPC"} << 1
+        << "IPC: no test bench: the IP core RAM_SDP refused the instance file: Error: This "
+           "version of specified IP Config file is incompatible";
     QTest::newRow("another core") << "type=FIFO" << QStringList{"IPC"} << 1
-                                  << "IPC: type: expected RAM_SDP (an rSDP instance), got \"FIFO\"";
+                                  << "IPC: type 'FIFO' names no loaded IP core (loaded: RAM_SDP)";
     QTest::newRow("bad depth") << "Config/DEPTH_A=12x" << QStringList{"IPC"} << 1
-                               << "IPC: Config/DEPTH_A: expected a whole number from 1 to "
-                                  "2147483647, got \"12x\"";
+                               << "IPC: DEPTH_A=12x: not a whole decimal number; the dialog "
+                                  "would read 2";
     QTest::newRow("missing width") << "Config/WIDTH_B=" << QStringList{"IPC"} << 1
-                                   << "IPC: Config/WIDTH_B: missing";
+                                   << "IPC: WIDTH_B: missing; the dialog would read 1";
     QTest::newRow("bad language") << "Config/LANG=2" << QStringList{"IPC"} << 1
-                                  << "IPC: Config/LANG: expected 0 or 1, got \"2\"";
-    QTest::newRow("uneven ports") << "Config/DEPTH_A=20" << QStringList{"IPC"} << 1
-                                  << "IPC: [Config]: The product (Address Depth * Data Width)";
+                                  << "IPC: LANG=2: not an item index (0..1)";
+    QTest::newRow("uneven ports")
+        << "Config/DEPTH_A=20" << QStringList{"IPC"} << 1
+        << "IPC: the dialog of its IP core would not generate the module from it: Error: The "
+           "product (Address Depth * Data Width)";
     QTest::newRow("no module") << "rm inst.v" << QStringList{"IPC"} << 1
                                << "IPC: the module DIR/inst.v does not exist; generate it first";
+    // The instance file edited after the module was generated: the mod file
+    // is not the one the dialog would write now; the first line that differs.
+    const QString again = QStringLiteral("; generate it again (ipgen regenerate IPC --force)");
     QTest::newRow("module of another configuration")
         << "Config/READ=1" << QStringList{"IPC"} << 1
-        << "DIR/inst.mod: the module was generated with -read_mode bypass, but IPC asks for "
-           "pipeline; generate it again (ipgen regenerate IPC --force)";
+        << "DIR/inst.mod:11: the module was generated with -read_mode bypass, but IPC asks for "
+           "pipeline" + again;
+    QTest::newRow("depths changed")
+        << "Config/DEPTH_A=32;Config/DEPTH_B=32" << QStringList{"IPC"} << 1
+        << "DIR/inst.mod:7: the module was generated with -depth_0 16, but IPC asks for 32" + again;
+    QTest::newRow("reset mode changed")
+        << "Config/RESET_MODE=false" << QStringList{"IPC"} << 1
+        << "DIR/inst.mod:12: the module was generated with -reset_mode sync, but IPC asks for "
+           "async" + again;
+    QTest::newRow("language changed")
+        << "Config/LANG=1" << QStringList{"IPC"} << 1
+        << "DIR/inst.mod:6: the module was generated with -file_type verilog, but IPC asks for "
+           "vhdl" + again;
+    QTest::newRow("module renamed")
+        << "module=other" << QStringList{"IPC"} << 1
+        << "DIR/inst.mod:2: the module was generated with -mod_name inst, but IPC asks for "
+           "other" + again;
+    QTest::newRow("initialization file added")
+        << "Config/MEM_FILE=bad.mi;Config/DIMENSION_MATCH=65" << QStringList{"IPC"} << 1
+        << "DIR/inst.mod:13: the mod file holds \"-revision true\", but IPC asks for "
+           "\"-init_file bad.mi\"" + again;
+    QTest::newRow("mod file line added")
+        << "mod -extra 1" << QStringList{"IPC"} << 1
+        << "DIR/inst.mod:13: the mod file holds \"-extra 1\", but IPC asks for "
+           "\"-revision true\"" + again;
+    QTest::newRow("mod file cut short")
+        << "cut inst.mod" << QStringList{"IPC"} << 1
+        << "DIR/inst.mod:13: the mod file ends, but IPC asks for \"-revision true\"" + again;
     QTest::newRow("mod file spoilt") << "spoil inst.mod" << QStringList{"IPC"} << 1
                                      << "DIR/inst.mod:1: ";
     // Refused before it is opened: opening a FIFO would wait for a writer.
@@ -491,6 +529,12 @@ void tst_Testbench::refused_data()
         << "DIR/inst.mod:13: the initialization file DIR/gone.mi does not exist";
     QTest::newRow("bad init file") << initLines.arg("bad.mi") << QStringList{"IPC"} << 1
                                    << "DIR/bad.mi:2: ";
+    QTest::newRow("init file of another name")
+        << "mod -init_file bad.mi;mod -init_match port_A;Config/MEM_FILE=other.mi;"
+           "Config/DIMENSION_MATCH=65"
+        << QStringList{"IPC"} << 1
+        << "DIR/inst.mod:13: the module was generated with -init_file bad.mi, but IPC asks for "
+           "other.mi" + again;
     QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC", "--force"}
                                              << 1
                                              << "DIR/inst_tb.v: cannot write the file: it is a "
@@ -523,6 +567,12 @@ void tst_Testbench::refused()
             QVERIFY(last > 0);
             text.insert(last, step.mid(4).toUtf8() + '\n');
             QVERIFY(writeFile(mod, text));
+        } else if (step.startsWith(QLatin1String("cut "))) {
+            const QString path = QDir(dir).filePath(step.mid(4));
+            QByteArray text = readFile(path);
+            text.chop(1);
+            QVERIFY(text.lastIndexOf('\n') > 0);
+            QVERIFY(writeFile(path, text.left(text.lastIndexOf('\n') + 1)));
         } else if (step.startsWith(QLatin1String("mkdir "))) {
             QVERIFY(QDir(dir).mkdir(step.mid(6)));
         } else if (step.startsWith(QLatin1String("fifo "))) {
@@ -567,7 +617,8 @@ void tst_Testbench::keptWithoutForce()
     const IpgenRun kept = runIpgen({"testbench", ipc, "--seed", "9", "--json"});
     QVERIFY2(kept.exitCode == 1 && !kept.crashed, describe(kept));
     QCOMPARE(readFile(bench), QByteArray("mine\n"));
-    QVERIFY2(kept.err.contains(bench + ": the test bench exists; not written (--force replaces it)"),
+    QVERIFY2(kept.err.contains(bench
+                               + ": the test bench exists; not written (--force replaces it)"),
              describe(kept));
     const QJsonObject failed = QJsonDocument::fromJson(kept.outBytes).object();
     QCOMPARE(failed.value("command").toString(), QStringLiteral("testbench"));
@@ -580,6 +631,42 @@ void tst_Testbench::keptWithoutForce()
     QCOMPARE(done.value("status").toString(), QStringLiteral("ok"));
     QCOMPARE(done.value("seed").toInt(), 9);
     QVERIFY2(done.value("written").toArray().contains(bench), replaced.outBytes);
+}
+
+void tst_Testbench::coverageShortfall()
+{
+    // A bench whose stimulus never resets (its text patched here) reports
+    // that and fails, though every comparison agreed.
+    const SimConfig config{"tb_short", 16, 8, 16, 8, true, true};
+    for (const bool verilog : {true, false}) {
+        if (!haveSimulator(verilog))
+            QSKIP("Icarus Verilog or GHDL not found");
+        const QString dir = generated(config, verilog);
+        QVERIFY(!dir.isEmpty());
+        const QString bench = QDir(dir).filePath(verilog ? "tb_short_tb.v" : "tb_short_tb.vhd");
+        QByteArray text = readFile(bench);
+        const QList<QPair<QByteArray, QByteArray>> patches =
+            verilog ? QList<QPair<QByteArray, QByteArray>>{
+                          {"resetb = op_b == 5 || op_b == 9 || op_b == 10;", "resetb = 1'b0;"},
+                          {"resetb = v == 0;", "resetb = 1'b0;"}}
+                    : QList<QPair<QByteArray, QByteArray>>{
+                          {"v_resetb := bit_of(op_b = 5 or op_b = 9 or op_b = 10);",
+                           "v_resetb := '0';"},
+                          {"v_resetb := bit_of(v = 0);", "v_resetb := '0';"}};
+        for (const auto& [from, to] : patches) {
+            QVERIFY2(text.count(from) == 1, from);
+            text.replace(from, to);
+        }
+        QVERIFY(writeFile(bench, text));
+        for (Sim sim : simulators(verilog)) {
+            const ToolRun run = simulate(sim, QStringLiteral("tb_short"), dir);
+            QVERIFY2(run.exitCode > 0, describeRun(run));
+            QVERIFY2(run.out.contains(QLatin1String(", 0 resets, ")), describeRun(run));
+            QVERIFY2(run.out.split('\n').contains(QStringLiteral("FAIL: coverage: no reset")),
+                     describeRun(run));
+            QVERIFY2(!run.out.contains(QLatin1String("PASS")), describeRun(run));
+        }
+    }
 }
 
 void tst_Testbench::staleInitFile()
@@ -614,6 +701,65 @@ void tst_Testbench::staleInitFile()
         const IpgenRun again = runIpgen({"testbench", ipc, "--force"});
         QVERIFY2(again.exitCode == 0, describe(again));
     }
+}
+
+void tst_Testbench::modFileLineEnds()
+{
+    // A mod file that an editor saved with "\r\n" line ends still agrees with
+    // the instance: the bench is written, the same as before.
+    const SimConfig config{"tb_crlf", 16, 8, 16, 8, true, false};
+    const QString dir = generated(config, true);
+    QVERIFY(!dir.isEmpty());
+    const QString ipc = QDir(dir).filePath(QStringLiteral("tb_crlf.ipc"));
+    const QString mod = QDir(dir).filePath(QStringLiteral("tb_crlf.mod"));
+    const QString bench = QDir(dir).filePath(QStringLiteral("tb_crlf_tb.v"));
+    const QByteArray before = readFile(bench);
+    QVERIFY(QFile::remove(bench));
+    QByteArray text = readFile(mod);
+    QVERIFY(text.endsWith('\n') && !text.contains('\r'));
+    QVERIFY(writeFile(mod, text.replace("\n", "\r\n")));
+    const IpgenRun run = runIpgen({"testbench", ipc});
+    QVERIFY2(run.exitCode == 0 && run.err.isEmpty(), describe(run));
+    QCOMPARE(readFile(bench), before);
+}
+
+void tst_Testbench::secondCore()
+{
+    // Another core's instance: its own dialog decides what its mod file must
+    // be. This core's module comes from the same generator, so a current mod
+    // file gives a bench that passes against it; one of another configuration
+    // is refused, naming the line.
+    const QString plugins = QStringLiteral(REGFILE_PLUGIN_DIR);
+    QVERIFY2(QFileInfo(plugins).isDir(), qPrintable(plugins));
+    const QString dir = QDir(m_tmp.path()).filePath(QStringLiteral("second"));
+    QVERIFY(QDir().mkpath(dir));
+    const IpgenRun created = runIpgen({"create", "--dir", dir, "--device", "MX40-CS256-C6",
+                                       "--name", "r", "--set", "WORDS=32", "--set", "BITS=16",
+                                       "--set", "OUTPUT=1", "--plugins", plugins});
+    QVERIFY2(created.exitCode == 0, describe(created));
+    const QString ipc = QDir(dir).filePath(QStringLiteral("r.ipc"));
+    const QString bench = QDir(dir).filePath(QStringLiteral("r_tb.v"));
+    const IpgenRun run = runIpgen({"testbench", ipc, "--plugins", plugins});
+    QVERIFY2(!run.crashed && run.exitCode == 0, describe(run));
+    QCOMPARE(run.outLines(), QStringList{QStringLiteral("wrote: ") + bench});
+    if (haveSimulator(true)) {
+        const ToolRun sim = simulate(Sim::Icarus, QStringLiteral("r"), dir);
+        QVERIFY2(sim.exitCode == 0 && passed(sim), describeRun(sim));
+    }
+
+    QSettings settings(ipc, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Config/BITS"), QStringLiteral("8"));
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::NoError);
+    const QByteArray before = readFile(bench);
+    const IpgenRun stale = runIpgen({"testbench", ipc, "--force", "--plugins", plugins});
+    QVERIFY2(!stale.crashed && stale.exitCode == 1, describe(stale));
+    const QString mod = QDir(dir).filePath(QStringLiteral("r.mod"));
+    QVERIFY2(stale.err.contains(mod + ":9: the module was generated with -width_0 16, but "
+                                + ipc + " asks for 8; generate it again (ipgen regenerate "
+                                + ipc + " --force)"),
+             describe(stale));
+    QCOMPARE(readFile(bench), before);
 }
 
 QTEST_GUILESS_MAIN(tst_Testbench)

@@ -3,6 +3,7 @@
 #include "host/host_global.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The self-checking test bench of an rSDP instance: "<file>_tb.v" or
@@ -21,19 +22,31 @@ constexpr qint64 kMaxTestbenchCycles = 1000000000;
 constexpr qint64 kDefaultTestbenchSeed = 1;
 constexpr qint64 kMaxTestbenchSeed = 2147483647;
 
-// Writes the bench of the instance file `instanceFile`, running `cycles`
+// The first disagreement of the mod file `modPath` with `lines`, the
+// argument lines that the core's dialog, having read the instance file
+// `instanceFile`, would hand to the generator (Host::DryConfirmation): as
+// "MOD:LINE: the module was generated with -KEY FOUND, but IPC asks for
+// EXPECTED; generate it again (ipgen regenerate IPC --force)", or the line
+// each holds; a missing or unreadable mod file likewise. Only line ends
+// ("\n", "\r\n") may differ. Empty when the two agree. Knows nothing of any
+// core: a mod file is compared line by line.
+HOST_EXPORT QString modFileDisagreement(const QString& modPath, const QStringList& lines,
+                                        const QString& instanceFile);
+
+// Writes the bench of the instance file `instanceFile`, whose module's files
+// are named `fileName` (as its core's dialog names them), running `cycles`
 // clock cycles (1 .. kMaxTestbenchCycles) from stimulus seed `seed`
-// (0 .. kMaxTestbenchSeed). The instance file's options are checked, the
-// module must exist and, when its mod file is beside it, have been generated
-// for these options; the initialization file is read as the module generator
-// reads it and must be the file the module was generated from
-// (staleInitFileProblem()). An existing bench is replaced only with `force`.
-// The bench is written whole or not at all and recorded with
-// recordWrittenFile().
+// (0 .. kMaxTestbenchSeed). The configuration is read from the mod file
+// "<fileName>.mod" beside the instance file, which the caller has found to
+// agree with the instance (modFileDisagreement()); the module must exist; the
+// initialization file is read as the module generator reads it and must be
+// the file the module was generated from (staleInitFileProblem()). An
+// existing bench is replaced only with `force`. The bench is written whole or
+// not at all and recorded with recordWrittenFile().
 //
 // True when it was written; false, after reporting each fault with
 // Host::error() (naming the file, and the key or line), when nothing was.
-HOST_EXPORT bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 seed,
-                                        bool force = false);
+HOST_EXPORT bool writeInstanceTestbench(const QString& instanceFile, const QString& fileName,
+                                        qint64 cycles, qint64 seed, bool force = false);
 
 } // namespace Host

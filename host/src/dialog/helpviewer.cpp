@@ -76,7 +76,6 @@ HelpViewer::HelpViewer(QWidget* parent)
     auto* findLabel = new QLabel(QStringLiteral("&Find:"));
     m_findField = new QLineEdit;
     m_findField->setObjectName(QStringLiteral("helpFindField"));
-    m_findField->setClearButtonEnabled(true);
     m_findField->setPlaceholderText(QStringLiteral("Text to find (F3: next, Shift+F3: previous)"));
     findLabel->setBuddy(m_findField);
     auto* previous = new QToolButton;

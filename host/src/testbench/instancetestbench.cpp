@@ -3,7 +3,6 @@
 #include "atomicwrite.h"
 #include "host/initfilestamp.h"
 #include "host/messages.h"
-#include "instancereader.h"
 #include "modgen/initfilereading.h"
 #include "modulecheck.h"
 
@@ -23,7 +22,8 @@ static_assert(kDefaultTestbenchCycles == rsdp::kDefaultTestbenchCycles
                   && kMaxTestbenchSeed == rsdp::kMaxTestbenchSeed,
               "the host's bench limits are the engine's");
 
-bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 seed, bool force)
+bool writeInstanceTestbench(const QString& instanceFile, const QString& fileName, qint64 cycles,
+                            qint64 seed, bool force)
 {
     const QFileInfo info(instanceFile);
     const QString shown = QDir::toNativeSeparators(instanceFile);
@@ -43,42 +43,43 @@ bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 s
         return false;
     }
 
-    // The instance file names the module; the configuration is taken from the
-    // module's mod file, the generator's own input, which must agree with it.
-    rsdp::TestbenchModel fromIpc;
-    QString ipcInitFile;
-    InstanceReader reader(instanceFile, shown);
-    if (!reader.read(fromIpc, ipcInitFile)) {
-        Host::error(reader.error());
+    // The instance's file name comes from its core's dialog; the configuration
+    // from the module's mod file, the generator's own input, which the caller
+    // has checked against the dialog (modFileDisagreement()).
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/'))
+        || fileName.contains(QLatin1Char('\\')) || fileName == QLatin1String("..")
+        || fileName == QLatin1String(".")) {
+        Host::error(QStringLiteral("%1: the instance's file name \"%2\" is empty or holds a "
+                                   "path")
+                        .arg(shown, fileName));
         return false;
     }
-
     const QDir dir = info.absoluteDir();
-    const QString fileName = QString::fromStdString(fromIpc.fileName);
+    const QString modPath = dir.filePath(fileName + ".mod");
+    rsdp::ModFile mod;
+    if (!readInstanceModFile(modPath, shown, mod))
+        return false;
     const QString modulePath = dir.filePath(
-        fileName + (fromIpc.language == rsdp::HdlLanguage::Verilog ? ".v" : ".vhd"));
+        fileName + (mod.language == rsdp::HdlLanguage::Verilog ? ".v" : ".vhd"));
     if (!QFileInfo(modulePath).isFile()) {
         Host::error(QStringLiteral("%1: the module %2 does not exist; generate it first "
                                    "(ipgen regenerate %1)")
                         .arg(shown, QDir::toNativeSeparators(modulePath)));
         return false;
     }
-    const QString modPath = dir.filePath(fileName + ".mod");
-    rsdp::ModFile mod;
-    if (!readInstanceModFile(modPath, shown, fromIpc, mod))
-        return false;
 
     rsdp::TestbenchModel model;
     model.cycles = cycles;
     model.seed = seed;
     model.moduleName = mod.moduleName;
-    model.fileName = fromIpc.fileName;
+    model.fileName = fileName.toStdString();
     model.language = mod.language;
     model.memory = mod.memory;
     model.resetMode = mod.resetMode;
     model.hasInit = !mod.initFile.empty();
     model.initMatch = mod.initMatch;
     if (model.hasInit) {
+        const QString fromMod = initFilePath(QString::fromStdString(mod.initFile), dir.path());
         // As the generator reads it; a relative name is relative to the
         // instance's directory, into which the module was generated.
         const QString initFile = QString::fromStdString(mod.initFile);
@@ -89,7 +90,7 @@ bool writeInstanceTestbench(const QString& instanceFile, qint64 cycles, qint64 s
             return false;
         model.initWords = std::move(content.words);
         const QString problem = staleInitFileProblem(
-            modulePath, initFilePath(initFile, dir.path()),
+            modulePath, fromMod,
             QStringLiteral("ipgen regenerate %1 --force").arg(shown));
         if (!problem.isEmpty()) {
             Host::error(problem);

@@ -1,21 +1,16 @@
 #pragma once
 
-#include "testbench/testbench.h"
-
 #include "modgen/modfile.h"
 
 #include <QString>
 
 namespace Host {
 
-// Reads the mod file `modPath`, from which the module beside it was generated
-// (read as the module generator reads it), into `mod`, and checks that it asks
-// for the module that the instance file describes (`fromIpc`): the same module
-// name, language, depths, widths, read and reset modes and initialization
-// port. False after a message: the mod file is missing, cannot be read, is not
-// a mod file, or names the first option that differs, with the command that
-// generates the module again. `shownIpc` names the instance file in messages.
-bool readInstanceModFile(const QString& modPath, const QString& shownIpc,
-                         const rsdp::TestbenchModel& fromIpc, rsdp::ModFile& mod);
+// Reads the mod file `modPath`, from which the module beside it was generated,
+// into `mod`, as the module generator reads it. False after a message naming
+// the file (and line) and the reason: it is missing, cannot be read or is not
+// a mod file. `shownIpc` names the instance file in the command that
+// generates the module again.
+bool readInstanceModFile(const QString& modPath, const QString& shownIpc, rsdp::ModFile& mod);
 
 } // namespace Host
