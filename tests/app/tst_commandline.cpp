@@ -59,8 +59,8 @@ void tst_CommandLine::helpAndVersion()
         QVERIFY2(help.out.contains(QLatin1String(text)), text);
     QVERIFY2(!help.out.contains(QLatin1String("--screenshot")), "a hidden option is listed");
     // Every command with an example, every option with an example.
-    QCOMPARE(help.out.count(QLatin1String("      e.g. ipgen ")), 8);
-    QCOMPARE(help.out.count(QLatin1String("Example:")), 19);
+    QCOMPARE(help.out.count(QLatin1String("      e.g. ipgen ")), 9);
+    QCOMPARE(help.out.count(QLatin1String("Example:")), 22);
 
     // Each command's own help: its options, each with an example, and examples
     // of the whole command.
@@ -75,6 +75,7 @@ void tst_CommandLine::helpAndVersion()
         {"estimate", {"--device <id>", "--all-devices", "--set <KEY=VALUE>", "--json"}},
         {"testbench", {"--force", "--json", "--cycles <n>", "--seed <s>"}},
         {"project", {"--add <file>", "--remove <file>", "--merge <project>", "--json"}},
+        {"verify", {"--json", "--timeout <s>", "--module <file>", "--lib <file>"}},
     };
     const QStringList common = {"--plugins <dir>", "--project <file>", "--core <id>"};
     for (const auto& c : commands) {
