@@ -8,6 +8,7 @@
 // Verilator's own compile).
 #include "ipgenprocess.h"
 #include "testfiles.h"
+#include "toolrun.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -210,28 +211,6 @@ QByteArray handWritten(const Config& c, bool verilog, const Fault& fault)
     return text;
 }
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString all;
-};
-
-ToolRun runTool(const QString& program, const QStringList& args, const QString& dir)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(program, args);
-    ToolRun run;
-    if (!p.waitForFinished(600000)) {
-        p.kill();
-        p.waitForFinished();
-        run.all = QStringLiteral("timed out\n");
-    }
-    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    run.all += run.out + QString::fromLocal8Bit(p.readAllStandardError());
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return run;
-}
 
 enum class Sim { Icarus, Ghdl08, Ghdl93, Verilator };
 

@@ -23,6 +23,7 @@
 
 #include "sdpverilog.h"
 #include "yosysmemlib.h"
+#include "yosysstat.h"
 
 #include "devicecatalogue.h"
 #include "ipcore/ipcorefunctions.h"
@@ -172,31 +173,6 @@ GeneratedModule generatedModule(int index, const rsdp::DeviceFamily& family, boo
     return out;
 }
 
-// Per module of Yosys's `stat` report: the count of each cell type, and the
-// memories left unmapped under the key "memories".
-QHash<QString, QHash<QString, int>> parseStat(const QString& report)
-{
-    static const QRegularExpression moduleLine(QStringLiteral("^=== (\\S+) ===$"));
-    static const QRegularExpression memoriesLine(
-        QStringLiteral("^\\s+Number of memories:\\s+(\\d+)$"));
-    static const QRegularExpression cellLine(QStringLiteral("^\\s+(\\$\\S+)\\s+(\\d+)$"));
-    QHash<QString, QHash<QString, int>> result;
-    QString current;
-    for (const QString& line : report.split(QLatin1Char('\n'))) {
-        QRegularExpressionMatch m = moduleLine.match(line);
-        if (m.hasMatch()) {
-            current = m.captured(1);
-            result[current];
-        } else if (current.isEmpty()) {
-            continue;
-        } else if ((m = memoriesLine.match(line)).hasMatch()) {
-            result[current][QStringLiteral("memories")] = m.captured(1).toInt();
-        } else if ((m = cellLine.match(line)).hasMatch()) {
-            result[current][m.captured(1)] = m.captured(2).toInt();
-        }
-    }
-    return result;
-}
 
 bool writeFile(const QString& path, const QString& text)
 {
@@ -356,8 +332,9 @@ void tst_YosysMap::initTestCase()
     }
     const auto readStat = [](const QString& path) {
         QFile stat(path);
-        return stat.open(QIODevice::ReadOnly) ? parseStat(QString::fromUtf8(stat.readAll()))
-                                              : QHash<QString, QHash<QString, int>>();
+        if (!stat.open(QIODevice::ReadOnly))
+            return QHash<QString, QHash<QString, int>>();
+        return parseYosysStat(QString::fromUtf8(stat.readAll()), QStringLiteral("\\$\\S+"));
     };
     for (Run& r : runs) {
         QVERIFY2(r.process->waitForFinished(-1), "yosys did not finish");

@@ -1,4 +1,5 @@
 #include "flowmodule.h"
+#include "yosysstat.h"
 
 #include "estimate/estimate.h"
 #include "modgen/modulefiles.h"
@@ -106,26 +107,7 @@ Run runBounded(const QString& dir, const QString& program, const QStringList& ar
 
 QHash<QString, QHash<QString, int>> parseStat(const QString& report)
 {
-    static const QRegularExpression moduleLine(QStringLiteral("^=== (\\S+) ===$"));
-    static const QRegularExpression memoriesLine(
-        QStringLiteral("^\\s+Number of memories:\\s+(\\d+)$"));
-    static const QRegularExpression cellLine(QStringLiteral("^\\s+(\\S+)\\s+(\\d+)$"));
-    QHash<QString, QHash<QString, int>> result;
-    QString current;
-    for (const QString& line : report.split(QLatin1Char('\n'))) {
-        QRegularExpressionMatch m = moduleLine.match(line);
-        if (m.hasMatch()) {
-            current = m.captured(1);
-            result[current];
-        } else if (current.isEmpty()) {
-            continue;
-        } else if ((m = memoriesLine.match(line)).hasMatch()) {
-            result[current][QStringLiteral("memories")] = m.captured(1).toInt();
-        } else if ((m = cellLine.match(line)).hasMatch()) {
-            result[current][m.captured(1)] = m.captured(2).toInt();
-        }
-    }
-    return result;
+    return parseYosysStat(report);
 }
 
 } // namespace Flows

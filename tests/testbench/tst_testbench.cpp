@@ -6,6 +6,7 @@
 // refused with its reason and no bench written.
 #include "ipgenprocess.h"
 #include "testfiles.h"
+#include "toolrun.h"
 
 #include "initformatwriters.h"
 #include "refmodel.h"
@@ -23,32 +24,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-
-
-// A tool run in dir: its exit code (-1 when it crashed or hung) and output.
-struct ToolRun {
-    int exitCode = -1;
-    QString out; // standard output
-    QString all; // both channels, for messages
-};
-
-ToolRun runTool(const QString& program, const QStringList& args, const QString& dir)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(program, args);
-    ToolRun run;
-    if (!p.waitForFinished(600000)) {
-        p.kill();
-        p.waitForFinished();
-        run.all = QStringLiteral("timed out\n");
-    }
-    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    run.all += run.out + QString::fromLocal8Bit(p.readAllStandardError());
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return run;
-}
 
 // A mismatch line of the bench.
 const QRegularExpression kMismatch(QStringLiteral(
