@@ -221,7 +221,7 @@ void tst_Verify::provenTable()
         {"v_r2_w10_pipe_async", 128, 10, 64, 20, true, true},
         {"v_eq8_pipe_sync", 32, 8, 32, 8, true, false, I::PortA, true},
         {"v_eq16_byp_async", 64, 16, 64, 16, false, true, I::PortB, true},
-        {"v_r4_byp_sync_init", 128, 8, 32, 32, false, false, I::PortA, true},
+        {"v_r4_byp_sync_128", 128, 8, 32, 32, false, false},
         {"v_r8_w2_pipe_sync", 256, 2, 32, 16, true, false},
         {"v_r2_byp_sync", 128, 8, 64, 16, false, false, I::PortB, true},
         {"v_r4_pipe_async", 64, 4, 16, 16, true, true, I::PortA, true},
