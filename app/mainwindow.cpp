@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -118,6 +119,12 @@ MainWindow::MainWindow(const QString& pluginDir, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // Proofs still running end with the window, unlogged.
+    for (QProcess* proof : findChildren<QProcess*>()) {
+        proof->disconnect(this);
+        proof->kill();
+        proof->waitForFinished();
+    }
     detach();
 }
 

@@ -4,6 +4,7 @@
 #include "host/pluginloader.h"
 
 #include <QMainWindow>
+#include <QSet>
 
 class QAction;
 class QDockWidget;
@@ -68,6 +69,13 @@ public:
     bool regenerateInstance(const QString& file);
     // Writes the instance's test bench and opens it; true when written.
     bool writeTestBench(const QString& file);
+    // Starts the instance's proof (ipgen verify FILE --json) in its own
+    // process and logs its result when it ends; false when one of that
+    // instance already runs or the process could not start.
+    bool verifyInstance(const QString& file);
+    bool isVerifying(const QString& file) const { return m_verifying.contains(file); }
+    // The ipgen binary that runs proofs: this application's by default.
+    void setVerifyProgram(const QString& program) { m_verifyProgram = program; }
     QStringList recentInstances() const;
     QMenu* recentInstancesMenu() const { return m_recentInstancesMenu; }
     QAction* changeDeviceAction() const { return m_changeDevice; }
@@ -132,6 +140,8 @@ private:
     QList<QWidget*> m_leftStops; // the catalogue panel's focus stops, in order
     QList<QWidget*> m_focusStops; // every stop of Tab, in order
     QString m_currentInstance;
+    QString m_verifyProgram;
+    QSet<QString> m_verifying; // instances whose proof runs
 
     QAction* m_newInstance = nullptr;
     QAction* m_openInstance = nullptr;

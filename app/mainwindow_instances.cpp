@@ -342,6 +342,9 @@ void MainWindow::instanceAction(int action, const QString& file)
     case ProjectPane::InstanceAction::WriteTestBench:
         writeTestBench(file);
         break;
+    case ProjectPane::InstanceAction::Verify:
+        verifyInstance(file);
+        break;
     case ProjectPane::InstanceAction::ChangeDevice:
         changeDevice(file);
         break;

@@ -190,6 +190,7 @@ QMenu* ProjectPane::menuFor(const QString& path)
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("projectItemMenu"));
     const QString file = item->data(0, kPathRole).toString();
+    m_menuFile = file;
     const auto request = [this, file](InstanceAction action) {
         return [this, file, action] { emit instanceActionRequested(action, file); };
     };
@@ -200,6 +201,9 @@ QMenu* ProjectPane::menuFor(const QString& path)
                 request(InstanceAction::Regenerate));
         connect(m_menu->addAction(tr("Write &Test Bench")), &QAction::triggered, this,
                 request(InstanceAction::WriteTestBench));
+        m_verifyAction = m_menu->addAction(tr("&Verify"));
+        m_verifyAction->setEnabled(!m_verifying.contains(file));
+        connect(m_verifyAction, &QAction::triggered, this, request(InstanceAction::Verify));
         connect(m_menu->addAction(tr("Change &Device...")), &QAction::triggered, this,
                 request(InstanceAction::ChangeDevice));
     } else {
@@ -210,6 +214,16 @@ QMenu* ProjectPane::menuFor(const QString& path)
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
     });
     return m_menu;
+}
+
+void ProjectPane::setVerifying(const QString& ipcFile, bool running)
+{
+    if (running)
+        m_verifying.insert(ipcFile);
+    else
+        m_verifying.remove(ipcFile);
+    if (m_verifyAction && m_menuFile == ipcFile)
+        m_verifyAction->setEnabled(!running);
 }
 
 void ProjectPane::showMenu(const QPoint& at)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAction>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QLabel;
@@ -18,7 +20,8 @@ namespace IPGen {
 // and files added to it, show at once.
 //
 // An instance's menu (context menu, or the keyboard's menu key) offers Open,
-// Regenerate, Write Test Bench, Change Device and Show in Folder; a file's
+// Regenerate, Write Test Bench, Verify, Change Device and Show in Folder;
+// Verify is disabled while a proof of that instance runs. A file's
 // offers Open and Show in Folder. Activating an instance opens it, a file
 // opens it in an editor.
 class ProjectPane : public QWidget
@@ -27,7 +30,9 @@ class ProjectPane : public QWidget
 public:
     explicit ProjectPane(QWidget* parent = nullptr);
 
-    enum class InstanceAction { Open, Regenerate, WriteTestBench, ChangeDevice, ShowInFolder };
+    enum class InstanceAction {
+        Open, Regenerate, WriteTestBench, Verify, ChangeDevice, ShowInFolder
+    };
 
     // The project's files as listed, absolute paths in project order.
     QStringList files() const;
@@ -39,6 +44,8 @@ public:
     // The menu of the item that shows path (an .ipc file or another file).
     QMenu* menuFor(const QString& path);
     QTreeWidget* tree() const { return m_tree; }
+    // Marks the instance whose proof runs (Verify disabled in its menu) or ended.
+    void setVerifying(const QString& ipcFile, bool running);
 
     // The generated files of an instance file that exist: module, template,
     // data file and mod file, both languages looked for.
@@ -59,6 +66,9 @@ private:
     QLabel* m_heading;
     QTreeWidget* m_tree;
     QMenu* m_menu = nullptr;
+    QPointer<QAction> m_verifyAction; // in m_menu, for m_menuFile
+    QString m_menuFile;
+    QSet<QString> m_verifying;
     QPointer<Core::IProject> m_project;
 };
 

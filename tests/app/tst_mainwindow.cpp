@@ -124,6 +124,7 @@ private slots:
     void focusFollowsTheLayout();
     void titleAndRecentInstances();
     void instanceActions();
+    void verifyAction();
     void changeDevice_data();
     void changeDevice();
     void editorHighlightsAndNumbers();
@@ -949,7 +950,7 @@ void tst_MainWindow::instanceActions()
     QStringList texts;
     for (QAction* a : menu->actions())
         texts << a->text();
-    QCOMPARE(texts, (QStringList{"&Open...", "&Regenerate", "Write &Test Bench",
+    QCOMPARE(texts, (QStringList{"&Open...", "&Regenerate", "Write &Test Bench", "&Verify",
                                  "Change &Device...", "Show in &Folder"}));
     const auto trigger = [&](const QString& text) {
         for (QAction* a : pane->menuFor(ipc)->actions())
@@ -1003,6 +1004,64 @@ void tst_MainWindow::instanceActions()
     DialogDriver driver([](IPCore::ModuleGenDialog* dlg) { dlg->reject(); });
     trigger("&Open...");
     QCOMPARE(driver.dialogsShown(), 1);
+}
+
+// Verify runs ipgen verify in a process of its own: the action is disabled
+// until the proof ends, and its result (or the refusal's reason) is logged.
+void tst_MainWindow::verifyAction()
+{
+    QTemporaryDir dir;
+    const QString d = QDir::cleanPath(dir.path());
+    QVERIFY(m_window->createProject(d + "/p.ipproj"));
+    const QString ipc = makeInstance(d);
+    QVERIFY(!ipc.isEmpty());
+    {
+        // A small memory: its proof takes a second or two.
+        QSettings small(ipc, QSettings::IniFormat);
+        small.setValue("Config/DEPTH_A", 32);
+        small.setValue("Config/DEPTH_B", 32);
+        small.setValue("Config/WIDTH_A", 8);
+        small.setValue("Config/WIDTH_B", 8);
+    }
+    QVERIFY(m_window->regenerateInstance(ipc));
+    m_window->setVerifyProgram(QStringLiteral(IPGEN_EXE));
+    ProjectPane* pane = m_window->projectPane();
+    const auto verifyAction = [&] {
+        for (QAction* a : pane->menuFor(ipc)->actions())
+            if (a->text() == "&Verify")
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    const auto linesWith = [&](const QString& text) {
+        return m_window->log()->messages().filter(text);
+    };
+    const bool tools = !QStandardPaths::findExecutable("yosys").isEmpty()
+        && !QStandardPaths::findExecutable("yosys-smtbmc").isEmpty()
+        && !QStandardPaths::findExecutable("z3").isEmpty();
+    const QString expected = tools ? ipc + ": PROVEN: " : ipc + ": not verified: verify needs ";
+
+    QAction* action = verifyAction();
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    QVERIFY(m_window->isVerifying(ipc));
+    QVERIFY(!action->isEnabled());           // the open menu
+    QVERIFY(!verifyAction()->isEnabled());   // and a menu opened while it runs
+    QVERIFY(!m_window->verifyInstance(ipc)); // a second one is refused
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVerifying(ipc), 300000);
+    QVERIFY2(linesWith(expected).size() == 1, qPrintable(m_window->log()->messages().join('\n')));
+    QVERIFY(linesWith(ipc + ": NOT PROVEN").isEmpty() && linesWith("COUNTEREXAMPLE").isEmpty());
+    QVERIFY(verifyAction()->isEnabled());
+
+    // An instance whose module is gone: refused, with the reason, as by the
+    // command line.
+    QVERIFY(QFile::remove(d + "/rsdp_ram.v"));
+    verifyAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVerifying(ipc), 300000);
+    const QStringList refused = linesWith(ipc + ": not verified: ");
+    QVERIFY2(refused.size() == (tools ? 1 : 2) && refused.last().contains(d + "/rsdp_ram.v"),
+             qPrintable(m_window->log()->messages().join('\n')));
+    QCOMPARE(linesWith(ipc + ": PROVEN: ").size(), tools ? 1 : 0);
 }
 
 void tst_MainWindow::changeDevice_data()
