@@ -63,4 +63,16 @@ QString fileKeyMismatch(const InstanceFile& file)
         .arg(QDir::toNativeSeparators(file.path), file.fileKey, own);
 }
 
+QString instanceFileProblem(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!info.exists())
+        return QStringLiteral("%1: no such file").arg(shown);
+    if (!info.isFile() || !info.isReadable())
+        return QStringLiteral("%1: not a readable file").arg(shown);
+    // A copied or renamed file would regenerate the instance it came from.
+    return fileKeyMismatch(InstanceFile::read(path));
+}
+
 } // namespace IPGen

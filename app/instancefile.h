@@ -28,4 +28,9 @@ struct InstanceFile {
 // both and how to proceed.
 QString fileKeyMismatch(const InstanceFile& file);
 
+// Empty when the instance file at `path` can be taken up by a command: it
+// exists, is a readable file and its "file" key names it; otherwise why not,
+// naming the file.
+QString instanceFileProblem(const QString& path);
+
 } // namespace IPGen

@@ -48,21 +48,12 @@ int runRegenerate(const CommonOptions& options, const QString& file, bool force,
     const QString shown = QDir::toNativeSeparators(file);
     const QString path = QDir::cleanPath(info.absoluteFilePath());
     report.setInstance(path);
-    if (!info.exists()) {
-        Host::error(QStringLiteral("%1: no such file").arg(shown));
+    const QString problem = instanceFileProblem(file);
+    if (!problem.isEmpty()) {
+        Host::error(problem);
         return report.finish(ExitFailure);
     }
-    if (!info.isFile() || !info.isReadable()) {
-        Host::error(QStringLiteral("%1: not a readable file").arg(shown));
-        return report.finish(ExitFailure);
-    }
-    // A copied or renamed file would regenerate the instance it came from.
     const InstanceFile text = InstanceFile::read(file);
-    const QString mismatch = fileKeyMismatch(text);
-    if (!mismatch.isEmpty()) {
-        Host::error(mismatch);
-        return report.finish(ExitFailure);
-    }
     if (!openProjectOption(options))
         return report.finish(ExitFailure);
 

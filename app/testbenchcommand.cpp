@@ -69,20 +69,12 @@ int runTestbench(const CommonOptions& common, const QString& file,
     report.setWritten(QStringList());
     const QFileInfo info(file);
     const QString shown = QDir::toNativeSeparators(file);
-    if (!info.exists()) {
-        Host::error(QStringLiteral("%1: no such file").arg(shown));
-        return report.finish(ExitFailure);
-    }
-    if (!info.isFile() || !info.isReadable()) {
-        Host::error(QStringLiteral("%1: not a readable file").arg(shown));
+    const QString problem = instanceFileProblem(file);
+    if (!problem.isEmpty()) {
+        Host::error(problem);
         return report.finish(ExitFailure);
     }
     const InstanceFile text = InstanceFile::read(file);
-    const QString mismatch = fileKeyMismatch(text);
-    if (!mismatch.isEmpty()) {
-        Host::error(mismatch);
-        return report.finish(ExitFailure);
-    }
     if (!openProjectOption(common))
         return report.finish(ExitFailure);
     const QString path = QDir::cleanPath(info.absoluteFilePath());
