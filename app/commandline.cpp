@@ -315,7 +315,7 @@ bool needsWidgets(const Invocation& invocation)
     if (invocation.showVersion)
         return false;
     return invocation.command != Command::List && invocation.command != Command::Devices
-           && invocation.command != Command::Project && invocation.command != Command::Verify;
+           && invocation.command != Command::Project;
 }
 
 bool runsScripted(const Invocation& invocation, bool haveDisplay)
@@ -326,6 +326,7 @@ bool runsScripted(const Invocation& invocation, bool haveDisplay)
     case Command::Regenerate:
     case Command::Estimate:
     case Command::Testbench:  // the instance's core checks it in its dialog
+    case Command::Verify:
         return true;
     case Command::Create:
         return invocation.screenshot.isEmpty()

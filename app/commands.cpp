@@ -240,7 +240,7 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
     case Command::Testbench:
         return runTestbench(options, inv.file, inv.testbench, inv.force, inv.json);
     case Command::Verify:
-        return runVerify(inv.file, inv.verify, inv.json);
+        return runVerify(options, inv.file, inv.verify, inv.json);
     }
     return ExitUsage;
 }

@@ -1,4 +1,6 @@
 #include "instanceagreement.h"
+#include "commands.h"
+#include "dialogdriver.h"
 
 #include "instancecheck.h"
 #include "instancefile.h"
@@ -7,10 +9,14 @@
 
 #include "host/dryconfirmation.h"
 #include "host/messageboxcatcher.h"
+#include "host/messages.h"
+#include "host/pluginloader.h"
 #include "host/testbench.h"
+#include "ipcore/baseipcore.h"
 #include "ipcore/modulegendialog.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -74,6 +80,58 @@ InstanceAgreement checkInstanceAgreement(IPCore::ModuleGenDialog* dialog,
     }
     result.agrees = true;
     return result;
+}
+
+bool instanceFilesAgree(const CommonOptions& common, const QString& file,
+                        const QString& refusal, QString* fileName)
+{
+    const QString problem = instanceFileProblem(file);
+    if (!problem.isEmpty()) {
+        Host::error(problem);
+        return false;
+    }
+    const InstanceFile text = InstanceFile::read(file);
+    if (!openProjectOption(common))
+        return false;
+    const QFileInfo info(file);
+    const QString shown = QDir::toNativeSeparators(file);
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    Host::PluginLoader loader;
+    IPCore::BaseIPCore* core = loadCore(loader, common, path);
+    if (!core)
+        return false;
+
+    // The instance's own core decides what its files must be.
+    InstanceAgreement agreement;
+    int shownDialogs = 0;
+    QStringList refusals;
+    {
+        Host::MessageBoxCatcher catcher;
+        DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
+            agreement = checkInstanceAgreement(dialog, text, catcher);
+            dialog->reject();
+        });
+        core->open(info.absolutePath(), path);
+        shownDialogs = driver.dialogsShown();
+        if (shownDialogs == 0)
+            for (const Host::CaughtBox& box : catcher.boxes())
+                refusals << QStringLiteral("%1: %2").arg(box.title, box.text);
+    }
+    if (shownDialogs == 0) {
+        Host::error(QStringLiteral("%1: %2: the IP core %3 refused the instance file%4")
+                        .arg(shown, refusal, core->id(),
+                             refusals.isEmpty() ? QString()
+                                                : QStringLiteral(": ") + refusals.join("; ")));
+        return false;
+    }
+    if (!agreement.agrees) {
+        for (const QString& p : agreement.problems)
+            Host::error(p);
+        return false;
+    }
+    if (fileName)
+        *fileName = agreement.fileName;
+    return true;
 }
 
 } // namespace IPGen

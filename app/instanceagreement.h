@@ -8,6 +8,7 @@ namespace IPCore { class ModuleGenDialog; }
 
 namespace IPGen {
 
+struct CommonOptions;
 struct InstanceFile;
 
 // Whether the files generated for an instance are those its instance file
@@ -30,5 +31,13 @@ struct InstanceAgreement {
 InstanceAgreement checkInstanceAgreement(IPCore::ModuleGenDialog* dialog,
                                          const InstanceFile& file,
                                          Host::MessageBoxCatcher& catcher);
+
+// Opens `file` in its own core's dialog out of sight and checks it with
+// checkInstanceAgreement(). False, after error messages that name the files,
+// when the file cannot be taken up, the core refuses it ("FILE: <refusal>: the
+// IP core X refused the instance file: ...") or the files disagree. On
+// success `fileName` is the instance's files' base name, as the dialog has it.
+bool instanceFilesAgree(const CommonOptions& common, const QString& file,
+                        const QString& refusal, QString* fileName);
 
 } // namespace IPGen

@@ -2,20 +2,12 @@
 
 #include "batchreport.h"
 #include "commands.h"
-#include "dialogdriver.h"
 #include "instanceagreement.h"
-#include "instancefile.h"
 
-#include "host/messageboxcatcher.h"
 #include "host/messages.h"
-#include "host/pluginloader.h"
 #include "host/writtenfiles.h"
-#include "ipcore/baseipcore.h"
-#include "ipcore/modulegendialog.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
 
 #include <optional>
 
@@ -67,53 +59,11 @@ int runTestbench(const CommonOptions& common, const QString& file,
     report.insert(QStringLiteral("cycles"), double(options.cycles));
     report.insert(QStringLiteral("seed"), double(options.seed));
     report.setWritten(QStringList());
-    const QFileInfo info(file);
-    const QString shown = QDir::toNativeSeparators(file);
-    const QString problem = instanceFileProblem(file);
-    if (!problem.isEmpty()) {
-        Host::error(problem);
+    QString fileName;
+    if (!instanceFilesAgree(common, file, QStringLiteral("no test bench"), &fileName))
         return report.finish(ExitFailure);
-    }
-    const InstanceFile text = InstanceFile::read(file);
-    if (!openProjectOption(common))
-        return report.finish(ExitFailure);
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
-    Host::PluginLoader loader;
-    IPCore::BaseIPCore* core = loadCore(loader, common, path);
-    if (!core)
-        return report.finish(ExitFailure);
-
-    // The instance's own core decides what its files must be.
-    InstanceAgreement agreement;
-    int shownDialogs = 0;
-    QStringList refusal;
-    {
-        Host::MessageBoxCatcher catcher;
-        DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
-            agreement = checkInstanceAgreement(dialog, text, catcher);
-            dialog->reject();
-        });
-        core->open(info.absolutePath(), path);
-        shownDialogs = driver.dialogsShown();
-        if (shownDialogs == 0)
-            for (const Host::CaughtBox& box : catcher.boxes())
-                refusal << QStringLiteral("%1: %2").arg(box.title, box.text);
-    }
-    if (shownDialogs == 0) {
-        Host::error(QStringLiteral("%1: no test bench: the IP core %2 refused the instance "
-                                   "file%3")
-                        .arg(shown, core->id(),
-                             refusal.isEmpty() ? QString()
-                                               : QStringLiteral(": ") + refusal.join("; ")));
-        return report.finish(ExitFailure);
-    }
-    if (!agreement.agrees) {
-        for (const QString& p : agreement.problems)
-            Host::error(p);
-        return report.finish(ExitFailure);
-    }
     Host::clearWrittenFiles();
-    const bool written = Host::writeInstanceTestbench(file, agreement.fileName, options.cycles,
+    const bool written = Host::writeInstanceTestbench(file, fileName, options.cycles,
                                                       options.seed, force);
     report.setWritten(Host::writtenFiles());
     return report.finish(written ? ExitOk : ExitFailure);

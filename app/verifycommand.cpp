@@ -1,6 +1,7 @@
 #include "verifycommand.h"
 
 #include "commands.h"
+#include "instanceagreement.h"
 
 #include "host/writtenfiles.h"
 
@@ -58,9 +59,13 @@ QString readVerifyOptions(const QCommandLineParser& parser, Host::VerifyOptions&
     return QString();
 }
 
-int runVerify(const QString& file, const Host::VerifyOptions& options, bool json)
+int runVerify(const CommonOptions& common, const QString& file,
+              const Host::VerifyOptions& options, bool json)
 {
-    const Host::VerifyResult r = Host::verifyInstance(file, options);
+    // A proof of files that no longer follow the instance file would prove the wrong RAM.
+    Host::VerifyResult r;
+    if (instanceFilesAgree(common, file, QStringLiteral("not verified"), nullptr))
+        r = Host::verifyInstance(file, options);
     const QString status = statusName(r.status);
     const QString seconds = QString::number(r.seconds, 'f', 1);
     if (json) {

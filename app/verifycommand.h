@@ -8,6 +8,8 @@ class QCommandLineParser;
 
 namespace IPGen {
 
+struct CommonOptions;
+
 // ipgen verify FILE.ipc [--json] [--timeout S] [--module FILE] [--lib FILE]:
 // proves that the instance's module (or the module of --module) is the
 // documented RAM, or shows an input sequence on which it is not.
@@ -18,6 +20,7 @@ QString readVerifyOptions(const QCommandLineParser& parser, Host::VerifyOptions&
 
 // Runs the proof and prints PROVEN, COUNTEREXAMPLE or NOT PROVEN (or one
 // JSON document with --json). Exit 0 only on a proof.
-int runVerify(const QString& file, const Host::VerifyOptions& options, bool json);
+int runVerify(const CommonOptions& common, const QString& file,
+              const Host::VerifyOptions& options, bool json);
 
 } // namespace IPGen

@@ -419,6 +419,26 @@ void tst_Verify::refusals()
              describe(stale));
     QVERIFY(writeFile(dir + "/vr.mi", mi));
 
+    // An option of the instance file edited, its time kept as it was: the
+    // instance's core reads it, and the mod file no longer follows it.
+    const QByteArray ipcText = readFile(ipc);
+    const QDateTime ipcTime = QFileInfo(ipc).lastModified();
+    QByteArray edited = ipcText;
+    edited.replace("DEPTH_B=16", "DEPTH_B=8").replace("WIDTH_B=8", "WIDTH_B=16");
+    QVERIFY(edited != ipcText);
+    QVERIFY(writeFile(ipc, edited));
+    {
+        QFile same(ipc);
+        QVERIFY(same.open(QIODevice::ReadWrite));
+        QVERIFY(same.setFileTime(ipcTime, QFileDevice::FileModificationTime));
+    }
+    const IpgenRun editedIpc = runIpgen({QStringLiteral("verify"), ipc});
+    QVERIFY2(editedIpc.exitCode == 1 && editedIpc.out.isEmpty()
+                 && editedIpc.err.contains(QLatin1String("vr.mod:"))
+                 && editedIpc.err.contains(QLatin1String("ipgen regenerate")),
+             describe(editedIpc));
+    QVERIFY(writeFile(ipc, ipcText));
+
     // The instance file changed after generation.
     QFile file(ipc);
     QVERIFY(file.open(QIODevice::ReadWrite));
