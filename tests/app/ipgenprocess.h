@@ -42,10 +42,10 @@ inline void startIpgen(QProcess& p, const QStringList& args, const QString& work
     p.start(QStringLiteral(IPGEN_EXE), args);
 }
 
-inline IpgenRun finishIpgen(QProcess& p)
+inline IpgenRun finishIpgen(QProcess& p, int timeoutMs = 60000)
 {
     IpgenRun run;
-    if (!p.waitForFinished(60000)) {
+    if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
         run.crashed = true;

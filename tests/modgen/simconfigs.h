@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <vector>
@@ -59,4 +60,21 @@ inline const std::vector<SimConfig>& simConfigs()
         {"sdp_w32_w5_pipe_sync", 4, 160, 128, 5, true, false, I::PortA, true, false},
     };
     return table;
+}
+
+// The instance file (.ipc) of `config` for `device`, in `verilog` or VHDL, as
+// the dialog writes it; without the init file's keys.
+inline QByteArray simInstanceText(const SimConfig& config, bool verilog, const char* device)
+{
+    const QByteArray name(config.name);
+    QByteArray ipc = "[General]\nfile=" + name + "\nmodule=" + name + "\ntarget_device="
+                     + QByteArray(device) + "\ntype=RAM_SDP\nversion=3.0\n\n[Config]\n";
+    ipc += "DEPTH_A=" + QByteArray::number(config.depthA) + "\n";
+    ipc += "DEPTH_B=" + QByteArray::number(config.depthB) + "\n";
+    ipc += QByteArray("LANG=") + (verilog ? "0" : "1") + "\n";
+    ipc += QByteArray("READ=") + (config.pipeline ? "1" : "0") + "\n";
+    ipc += QByteArray("RESET_MODE=") + (config.async ? "false" : "true") + "\n";
+    ipc += "WIDTH_A=" + QByteArray::number(config.widthA) + "\n";
+    ipc += "WIDTH_B=" + QByteArray::number(config.widthB) + "\n";
+    return ipc;
 }

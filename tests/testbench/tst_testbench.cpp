@@ -93,15 +93,7 @@ bool writeInstance(const SimConfig& config, bool verilog, const QString& dir,
                    std::optional<InitFormats::Format> format = std::nullopt)
 {
     const QByteArray name(config.name);
-    QByteArray ipc = "[General]\nfile=" + name + "\nmodule=" + name
-                     + "\ntarget_device=MX40-CS256-C6\ntype=RAM_SDP\nversion=3.0\n\n[Config]\n";
-    ipc += "DEPTH_A=" + QByteArray::number(config.depthA) + "\n";
-    ipc += "DEPTH_B=" + QByteArray::number(config.depthB) + "\n";
-    ipc += QByteArray("LANG=") + (verilog ? "0" : "1") + "\n";
-    ipc += QByteArray("READ=") + (config.pipeline ? "1" : "0") + "\n";
-    ipc += QByteArray("RESET_MODE=") + (config.async ? "false" : "true") + "\n";
-    ipc += "WIDTH_A=" + QByteArray::number(config.widthA) + "\n";
-    ipc += "WIDTH_B=" + QByteArray::number(config.widthB) + "\n";
+    QByteArray ipc = simInstanceText(config, verilog, "MX40-CS256-C6");
     if (config.init != SimConfig::Init::None) {
         std::mt19937_64 random(11);
         const InitFile init = makeInitFile(config, random);

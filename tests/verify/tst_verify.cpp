@@ -37,33 +37,14 @@ IpgenRun runVerify(const QStringList& args,
 {
     QProcess p;
     startIpgen(p, args, QString(), env);
-    IpgenRun run;
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        run.crashed = true;
-    }
-    run.crashed = run.crashed || p.exitStatus() != QProcess::NormalExit;
-    run.exitCode = p.exitCode();
-    run.outBytes = p.readAllStandardOutput();
-    run.out = QString::fromLocal8Bit(run.outBytes);
-    run.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return run;
+    return finishIpgen(p, 300000); // a proof takes longer than other commands
 }
 
 // The instance file of `config` in `dir`, with its initialization file.
 bool writeInstance(const SimConfig& config, bool verilog, const QString& dir)
 {
     const QByteArray name(config.name);
-    QByteArray ipc = "[General]\nfile=" + name + "\nmodule=" + name
-                     + "\ntarget_device=MX160-FG484-C7\ntype=RAM_SDP\nversion=3.0\n\n[Config]\n";
-    ipc += "DEPTH_A=" + QByteArray::number(config.depthA) + "\n";
-    ipc += "DEPTH_B=" + QByteArray::number(config.depthB) + "\n";
-    ipc += QByteArray("LANG=") + (verilog ? "0" : "1") + "\n";
-    ipc += QByteArray("READ=") + (config.pipeline ? "1" : "0") + "\n";
-    ipc += QByteArray("RESET_MODE=") + (config.async ? "false" : "true") + "\n";
-    ipc += "WIDTH_A=" + QByteArray::number(config.widthA) + "\n";
-    ipc += "WIDTH_B=" + QByteArray::number(config.widthB) + "\n";
+    QByteArray ipc = simInstanceText(config, verilog, "MX160-FG484-C7");
     if (config.init != SimConfig::Init::None) {
         std::mt19937_64 random(5);
         const InitFile init = makeInitFile(config, random);
