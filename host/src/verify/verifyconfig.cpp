@@ -3,7 +3,7 @@
 #include "host/initfilestamp.h"
 #include "host/messages.h"
 #include "modgen/initfilereading.h"
-#include "modgen/modfilereading.h"
+#include "testbench/modulecheck.h"
 
 #include "modgen/mifile.h"
 #include "modgen/modfile.h"
@@ -96,23 +96,9 @@ bool readVerifyConfig(const QString& instanceFile, VerifyConfig& config)
     config.fileName = fileName;
 
     const QString modPath = dir.filePath(fileName + QStringLiteral(".mod"));
-    if (!QFileInfo(modPath).isFile()) {
-        Host::error(QStringLiteral("%1: the mod file %2 does not exist; generate the instance "
-                                   "first (ipgen regenerate %1)")
-                        .arg(shown, QDir::toNativeSeparators(modPath)));
+    rsdp::ModFile mod;
+    if (!readInstanceModFile(modPath, shown, mod))
         return false;
-    }
-    const std::optional<QByteArray> text = readModFileText(modPath);
-    if (!text)
-        return false;
-    const rsdp::ModFileReading reading = rsdp::readModFile(
-        std::string_view(text->constData(), std::size_t(text->size())), modPath.toStdString());
-    if (!reading.errors.empty()) {
-        for (const std::string& e : reading.errors)
-            Host::error(QString::fromStdString(e));
-        return false;
-    }
-    const rsdp::ModFile& mod = reading.modFile;
     config.moduleName = QString::fromStdString(mod.moduleName);
     config.language = mod.language;
     config.memory = mod.memory;
