@@ -366,7 +366,11 @@ void tst_Verify::counterexampleJson()
     QVERIFY2(good.exitCode == 0, describe(good));
     const QJsonObject g = QJsonDocument::fromJson(good.outBytes).object();
     QCOMPARE(g.value("status").toString(), QStringLiteral("proven"));
-    QVERIFY(g.value("method").toString().contains(QLatin1String("memory-correspondence")));
+    const QString method = g.value("method").toString();
+    QVERIFY2(method.startsWith(QLatin1String("k-induction (k=2) with the "))
+                 && (method.contains(QLatin1String("one-symbolic-address invariant"))
+                     || method.contains(QLatin1String("memory-correspondence invariant"))),
+             qPrintable(method));
 }
 
 void tst_Verify::refusals()

@@ -8,6 +8,8 @@
 #include "referencemodel.h"
 #include "verifyconfig.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -129,6 +131,19 @@ QString lastLines(const QString& output, int count)
 
 enum class Outcome { Passed, Failed, Other };
 
+// The forms of the proof's invariant (docs/verify.md), in the order tried.
+struct ProofMethod {
+    const char* name;          // for IPGEN_VERIFY_METHOD
+    const char* invariantFile; // the storage
+    const char* registerPrefix; // the read register, one file per candidate
+    const char* description;
+};
+
+const ProofMethod kMethods[] = {
+    {"symbolic", "symbolic.smtc", "symregister", "the one-symbolic-address invariant"},
+    {"correspondence", "invariant.smtc", "register", "the memory-correspondence invariant"},
+};
+
 Outcome smtbmcOutcome(const ToolRun& run)
 {
     if (run.output.contains(QLatin1String("Status: PASSED")))
@@ -157,6 +172,9 @@ private:
     // Base case and induction step with invariant files `invariant`: Passed
     // when both hold, Failed (with `baseFailed`) when one fails.
     Outcome prove(const QStringList& invariant, bool& baseFailed);
+    QVector<const ProofMethod*> methodOrder() const;
+    // prove() with the method's invariant and each read register candidate.
+    Outcome proveWith(const ProofMethod& method, bool& baseFailed, QString& readRegister);
     bool notProven(const QString& reason);
     bool timedOut(const ToolRun& run, const QString& step);
     ToolRun smtbmc(const QStringList& arguments);
@@ -171,6 +189,7 @@ private:
     QTemporaryDir m_work;
     QString m_yosys, m_smtbmc, m_z3, m_ghdl;
     QStringList m_readRegisters; // candidates for the module's read register (pipeline)
+    bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
 };
 
 bool Prover::findTools()
@@ -211,6 +230,10 @@ bool Prover::notProven(const QString& reason)
 
 bool Prover::timedOut(const ToolRun& run, const QString& step)
 {
+    if (run.timedOut && m_clock.totalLeftMs() > 0) {
+        m_stageRanOut = true; // the stage's share of the limit, not the limit
+        return true;
+    }
     if (run.timedOut)
         return !notProven(QStringLiteral("the time limit of %1 s ran out during %2 (--timeout S)")
                               .arg(m_options.timeoutSeconds).arg(step));
@@ -271,7 +294,7 @@ bool Prover::moduleFiles(QStringList& files, QString& moduleName)
 
 ToolRun Prover::smtbmc(const QStringList& arguments)
 {
-    return runTool(m_smtbmc, QStringList{QStringLiteral("-s"), QStringLiteral("z3")} + arguments,
+    return runTool(m_smtbmc, QStringList{QStringLiteral("-s"), QStringLiteral("z3"), QStringLiteral("--unroll")} + arguments,
                    m_work.path(), m_clock);
 }
 
@@ -298,29 +321,30 @@ void Prover::run()
     if (!buildMiter(files, moduleName) || !writeConstraints())
         return;
 
-    QStringList invariant = {QStringLiteral("--smtc"), QStringLiteral("invariant.smtc")};
     const QStringList powerUp = {QStringLiteral("--smtc"), QStringLiteral("powerup.smtc")};
-    const QString smt2 = QStringLiteral("miter.smt2");
-
     bool baseFailed = false;
     Outcome outcome = Outcome::Failed;
     QString readRegister;
-    if (m_readRegisters.isEmpty()) {
-        outcome = prove(invariant, baseFailed);
-    } else {
-        // The storage at power-up first, so that a wrong power-up content is
-        // told from a wrong register.
-        for (int i = 0; i < m_readRegisters.size() && outcome == Outcome::Failed; ++i) {
-            bool failed = false;
-            outcome = prove(invariant + QStringList{QStringLiteral("--smtc"),
-                                                    QStringLiteral("register%1.smtc").arg(i)},
-                            failed);
-            if (i == 0)
-                baseFailed = failed;
-            else
-                baseFailed = baseFailed && failed;
-            readRegister = m_readRegisters[i];
+    const ProofMethod* method = nullptr;
+    const QVector<const ProofMethod*> order = methodOrder();
+    for (int i = 0; i < order.size(); ++i) {
+        method = order[i];
+        // Each form but the last may take half of the time left; what it
+        // leaves goes to the next.
+        if (i + 1 < order.size())
+            m_clock.beginStage(m_clock.leftMs() / 2);
+        m_stageRanOut = false;
+        outcome = proveWith(*method, baseFailed, readRegister);
+        m_clock.endStage();
+        if (m_stageRanOut) {
+            outcome = Outcome::Failed;
+            baseFailed = false;
+            continue;
         }
+        // A power-up content that differs fails either way; an invariant
+        // that is not inductive may close in the other form.
+        if (outcome != Outcome::Failed || baseFailed)
+            break;
     }
     if (outcome == Outcome::Other)
         return;
@@ -346,11 +370,50 @@ void Prover::run()
     }
     m_result.status = VerifyResult::Status::Proven;
     m_result.method = QStringLiteral(
-        "k-induction (k=2) with the memory-correspondence invariant%1 (yosys-smtbmc, z3); "
-        "vacuity check passed")
-        .arg(readRegister.isEmpty() ? QString()
+        "k-induction (k=2) with %1%2 (yosys-smtbmc, z3); vacuity check passed")
+        .arg(QLatin1String(method->description),
+             readRegister.isEmpty() ? QString()
                                     : QStringLiteral(", read register %1").arg(readRegister));
     m_result.seconds = m_clock.seconds();
+}
+
+QVector<const ProofMethod*> Prover::methodOrder() const
+{
+    // IPGEN_VERIFY_METHOD names one form for a rerun or a measurement.
+    const QString asked = qEnvironmentVariable("IPGEN_VERIFY_METHOD");
+    QVector<const ProofMethod*> order;
+    for (const ProofMethod& m : kMethods)
+        if (asked.isEmpty() || asked == QLatin1String(m.name))
+            order << &m;
+    // A write port wider than the read port writes several storage words at
+    // once, which the whole-memory equality handles badly: the symbolic form
+    // first there, the correspondence first otherwise (measured on
+    // bench/verify's shapes).
+    if (m_config.memory.widthA <= m_config.memory.widthB)
+        std::reverse(order.begin(), order.end());
+    return order;
+}
+
+Outcome Prover::proveWith(const ProofMethod& method, bool& baseFailed, QString& readRegister)
+{
+    const QStringList invariant = {QStringLiteral("--smtc"), QLatin1String(method.invariantFile)};
+    readRegister.clear();
+    if (m_readRegisters.isEmpty())
+        return prove(invariant, baseFailed);
+    // The storage at power-up first, so that a wrong power-up content is
+    // told from a wrong register.
+    Outcome outcome = Outcome::Failed;
+    for (int i = 0; i < m_readRegisters.size() && outcome == Outcome::Failed; ++i) {
+        bool failed = false;
+        outcome = prove(invariant + QStringList{QStringLiteral("--smtc"),
+                                                QStringLiteral("%1%2.smtc")
+                                                    .arg(QLatin1String(method.registerPrefix))
+                                                    .arg(i)},
+                        failed);
+        baseFailed = i == 0 ? failed : baseFailed && failed;
+        readRegister = m_readRegisters[i];
+    }
+    return outcome;
 }
 
 Outcome Prover::prove(const QStringList& invariant, bool& baseFailed)
@@ -515,22 +578,49 @@ bool Prover::writeConstraints()
         same = QStringLiteral("(forall ((i (_ BitVec %1))) %2)").arg(bits).arg(body);
     }
     QString inv = QStringLiteral("logic ALL\nalways\nassert %1\n").arg(same);
+    // The symbolic form: the storage word at the miter's `sym` is the
+    // reference's (sym is below the depth, as the miter assumes).
+    QString symIndex = QStringLiteral("[sym]");
+    if (module->addressBits > bits)
+        symIndex = QStringLiteral("((_ zero_extend %1) [sym])").arg(module->addressBits - bits);
+    const QString symbolic = QStringLiteral("logic ALL\nalways\nassert (= (select %1 %2) "
+                                            "(select %3 [sym]))\n")
+                                 .arg(netRef(module->smtName), symIndex, netRef(storage->smtName));
     // What the base case showed, for the search of a counterexample in the
     // miter whose memories start free.
     const QString alike = QStringLiteral("logic ALL\ninitial\nassume %1\n").arg(same);
     return writeText(m_work.filePath(QStringLiteral("powerup.smtc")), power)
            && writeText(m_work.filePath(QStringLiteral("alike.smtc")), alike)
            && writeText(m_work.filePath(QStringLiteral("invariant.smtc")), inv)
+           && writeText(m_work.filePath(QStringLiteral("symbolic.smtc")), symbolic)
            && writeReadRegisterInvariants();
 }
 
 bool Prover::writeReadRegisterInvariants()
 {
-    for (int i = 0; i < m_readRegisters.size(); ++i)
+    // The symbolic form compares the lane of the word at sym when the read
+    // register holds it (the whole register when port B is the narrow port).
+    const qint64 wa = m_config.memory.widthA;
+    const qint64 wb = m_config.memory.widthB;
+    int shift = 0;
+    while ((qint64(1) << shift) < m_config.ratio())
+        ++shift;
+    const auto lane = [&](const QString& reg) {
+        if (wb <= wa)
+            return reg;
+        return QStringLiteral("((_ extract %1 0) (bvlshr %2 (bvmul ((_ zero_extend %3) "
+                              "((_ extract %4 0) [sym])) %5)))")
+            .arg(wa - 1).arg(reg).arg(wb - shift).arg(shift - 1).arg(binaryOf(wa, int(wb)));
+    };
+    for (int i = 0; i < m_readRegisters.size(); ++i) {
+        const QString reg = QStringLiteral("[uut.%1]").arg(m_readRegisters[i]);
         if (!writeText(m_work.filePath(QStringLiteral("register%1.smtc").arg(i)),
-                       QStringLiteral("always\nassert (= [uut.%1] [ref.read_reg])\n")
-                           .arg(m_readRegisters[i])))
+                       QStringLiteral("always\nassert (= %1 [ref.read_reg])\n").arg(reg))
+            || !writeText(m_work.filePath(QStringLiteral("symregister%1.smtc").arg(i)),
+                          QStringLiteral("always\nassert (=> [read_sym] (= %1 %2))\n")
+                              .arg(lane(reg), lane(QStringLiteral("[ref.read_reg]")))))
             return false;
+    }
     return true;
 }
 

@@ -71,7 +71,8 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName)
     if (wa == wb)
         lane = QStringLiteral("dout_reference == probe_data");
     else if (wa > wb)
-        lane = QStringLiteral("dout_reference == probe_data[out_lane * %1 +: %1]").arg(wb);
+        lane = QStringLiteral("dout_reference == probe_data[out_lane[%1:0] * %2 +: %2]")
+                   .arg(shift - 1).arg(wb);
     else
         lane = QStringLiteral("dout_reference[probe_addr[%1:0] * %2 +: %2] == probe_data")
                    .arg(shift - 1).arg(wa);
@@ -95,6 +96,36 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName)
              "            out_probe <= read_probe;\n            out_lane <= read_lane;\n"
              "        end\n    end\n")
              .arg(awa - 1).arg(wa - 1).arg(awb - 1).arg(readsProbe);
+    // One symbolic storage word: `sym` is any narrow address below the depth,
+    // fixed for the run. read_sym says that the read register holds the word
+    // at sym in its lane (or the reset value), out_sym the same of the output
+    // register; the assertion compares that lane of dout whenever it shows
+    // such a word. As sym ranges over every address, this covers every lane
+    // of every read (see docs/verify.md).
+    const int awn = addressBits(c.narrowDepth());
+    const QString resetEdge = c.asyncReset ? QStringLiteral("posedge clkb or posedge resetb")
+                                           : QStringLiteral("posedge clkb");
+    const QString touches = wb > wa ? QStringLiteral("adb == (sym >> %1)").arg(shift)
+                                    : QStringLiteral("adb == sym");
+    v += QStringLiteral(
+             "    (* anyconst *) wire [%1:0] sym;\n"
+             "    reg read_sym = 1'b1;\n    reg out_sym = 1'b1;\n"
+             "    always @(%2)\n"
+             "        if (resetb) read_sym <= 1'b1;\n"
+             "        else if (ceb) read_sym <= %3;\n"
+             "    always @(%2)\n"
+             "        if (resetb) out_sym <= 1'b1;\n"
+             "        else if (oce) out_sym <= read_sym;\n")
+             .arg(awn - 1).arg(resetEdge, touches);
+    const QString symShown = c.memory.pipeline ? QStringLiteral("out_sym") : QStringLiteral("read_sym");
+    const QString symSame = wb > wa
+        ? QStringLiteral("dout_module[sym[%1:0] * %2 +: %2] == dout_reference[sym[%1:0] * %2 +: %2]")
+              .arg(shift - 1).arg(wa)
+        : QStringLiteral("dout_module == dout_reference");
+    const QString symDepth = c.narrowDepth() < (qint64(1) << awn)
+        ? QStringLiteral("        assume(sym < %1);\n").arg(c.narrowDepth())
+        : QString();
+
     const QString shown = c.memory.pipeline ? QStringLiteral("out_probe") : QStringLiteral("read_probe");
     if (!c.memory.pipeline)
         lane.replace(QStringLiteral("out_lane"), QStringLiteral("read_lane"));
@@ -109,12 +140,12 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName)
              "    always @* begin\n"
              "        assume(!(reads && adb >= %1));\n"
              "        assume(!(reads && writes && %2));\n"
-             "%5"
-             "        assert(dout_module == dout_reference);\n"
+             "%5%6"
+             "        assert(!%7 || %8);\n"
              "        cover(%3 && !resetb && probe_data != 0 && %4\n"
              "              && dout_module == dout_reference);\n"
              "    end\nendmodule\n")
-             .arg(c.memory.depthB).arg(overlap, shown, lane, extra);
+             .arg(c.memory.depthB).arg(overlap, shown, lane, extra, symDepth, symShown, symSame);
     return v;
 }
 

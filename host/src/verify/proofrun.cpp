@@ -2,13 +2,28 @@
 
 #include <QProcess>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace Host {
+
+namespace {
+
+// A tool in a process group of its own, so that the time limit stops what
+// it started as well (yosys-smtbmc runs z3, which would go on alone).
+class GroupProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::setpgid(0, 0); }
+};
+
+} // namespace
 
 ToolRun runTool(const QString& program, const QStringList& arguments, const QString& directory,
                 const ProofClock& clock)
 {
     ToolRun run;
-    QProcess process;
+    GroupProcess process;
     process.setWorkingDirectory(directory);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
@@ -21,6 +36,7 @@ ToolRun runTool(const QString& program, const QStringList& arguments, const QStr
         const qint64 left = clock.leftMs();
         if (left <= 0) {
             run.timedOut = true;
+            ::kill(-pid_t(process.processId()), SIGKILL);
             process.kill();
             process.waitForFinished(10000);
             break;

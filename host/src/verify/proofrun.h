@@ -21,11 +21,22 @@ class ProofClock
 {
 public:
     explicit ProofClock(int limitSeconds) : m_limitMs(qint64(limitSeconds) * 1000) { m_timer.start(); }
-    qint64 leftMs() const { return m_limitMs - m_timer.elapsed(); }
+    // The time left: of the whole limit, or of the current stage if shorter.
+    qint64 leftMs() const
+    {
+        const qint64 now = m_timer.elapsed();
+        return m_stageEndMs < 0 ? m_limitMs - now : qMin(m_limitMs, m_stageEndMs) - now;
+    }
+    // The time left of the whole limit.
+    qint64 totalLeftMs() const { return m_limitMs - m_timer.elapsed(); }
     double seconds() const { return m_timer.elapsed() / 1000.0; }
+    // A stage that may use `ms` from now; endStage() gives back the rest.
+    void beginStage(qint64 ms) { m_stageEndMs = m_timer.elapsed() + ms; }
+    void endStage() { m_stageEndMs = -1; }
 
 private:
     qint64 m_limitMs;
+    qint64 m_stageEndMs = -1;
     QElapsedTimer m_timer;
 };
 
