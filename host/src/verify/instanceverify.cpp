@@ -4,6 +4,7 @@
 #include "host/messages.h"
 #include "host/writtenfiles.h"
 #include "miterfiles.h"
+#include "powerupcheck.h"
 #include "proofrun.h"
 #include "referencemodel.h"
 #include "verifyconfig.h"
@@ -70,17 +71,6 @@ QVector<Memory> memoriesOf(const QString& smt2)
     return list;
 }
 
-QString binary(const std::string& hex, qint64 bits)
-{
-    QString b;
-    for (char c : hex) {
-        const int d = c <= '9' ? c - '0' : c - 'a' + 10;
-        for (int k = 3; k >= 0; --k)
-            b += QLatin1Char((d >> k) & 1 ? '1' : '0');
-    }
-    return QStringLiteral("#b") + b.right(int(bits)).rightJustified(int(bits), QLatin1Char('0'));
-}
-
 QString binaryOf(qint64 value, int bits)
 {
     return QStringLiteral("#b") + QString::number(value, 2).rightJustified(bits, QLatin1Char('0'));
@@ -93,19 +83,6 @@ QString constArray(int addressBits, qint64 width)
 }
 
 QString netRef(const QString& name) { return QStringLiteral("[%1]").arg(name); }
-
-QString hexOf(const QString& bits)
-{
-    if (bits.contains(QLatin1Char('x')) || bits.isEmpty())
-        return bits;
-    QString hex;
-    QString b = bits;
-    while (b.size() % 4)
-        b.prepend(QLatin1Char('0'));
-    for (int i = 0; i < b.size(); i += 4)
-        hex += QString::number(b.mid(i, 4).toInt(nullptr, 2), 16);
-    return hex;
-}
 
 bool writeText(const QString& path, const QString& text)
 {
@@ -135,13 +112,14 @@ enum class Outcome { Passed, Failed, Other };
 struct ProofMethod {
     const char* name;          // for IPGEN_VERIFY_METHOD
     const char* invariantFile; // the storage
+    const char* alikeFile;     // the storage at power-up, once its content is compared
     const char* registerPrefix; // the read register, one file per candidate
     const char* description;
 };
 
 const ProofMethod kMethods[] = {
-    {"symbolic", "symbolic.smtc", "symregister", "the one-symbolic-address invariant"},
-    {"correspondence", "invariant.smtc", "register", "the memory-correspondence invariant"},
+    {"symbolic", "symbolic.smtc", "alikesym.smtc", "symregister", "the one-symbolic-address invariant"},
+    {"correspondence", "invariant.smtc", "alike.smtc", "register", "the memory-correspondence invariant"},
 };
 
 Outcome smtbmcOutcome(const ToolRun& run)
@@ -171,7 +149,7 @@ private:
     bool writeReadRegisterInvariants();
     // Base case and induction step with invariant files `invariant`: Passed
     // when both hold, Failed (with `baseFailed`) when one fails.
-    Outcome prove(const QStringList& invariant, bool& baseFailed);
+    Outcome prove(const ProofMethod& method, const QStringList& invariant, bool& baseFailed);
     QVector<const ProofMethod*> methodOrder() const;
     // prove() with the method's invariant and each read register candidate.
     Outcome proveWith(const ProofMethod& method, bool& baseFailed, QString& readRegister);
@@ -190,6 +168,7 @@ private:
     QString m_yosys, m_smtbmc, m_z3, m_ghdl;
     QStringList m_readRegisters; // candidates for the module's read register (pipeline)
     bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
+    bool m_contentCompared = false; // the storage's power-up content is the documented one
 };
 
 bool Prover::findTools()
@@ -320,8 +299,16 @@ void Prover::run()
         return;
     if (!buildMiter(files, moduleName) || !writeConstraints())
         return;
+    QFile netlist(m_work.filePath(QStringLiteral("miter.json")));
+    const PowerUpComparison content =
+        comparePowerUp(netlist.open(QIODevice::ReadOnly) ? netlist.readAll() : QByteArray(),
+                       m_config);
+    if (content.result == PowerUpComparison::Result::Differs)
+        return searchCounterexample(QStringLiteral("the power-up content differs: %1")
+                                        .arg(content.difference),
+                                    false);
+    m_contentCompared = content.result == PowerUpComparison::Result::Same;
 
-    const QStringList powerUp = {QStringLiteral("--smtc"), QStringLiteral("powerup.smtc")};
     bool baseFailed = false;
     Outcome outcome = Outcome::Failed;
     QString readRegister;
@@ -352,14 +339,14 @@ void Prover::run()
         return searchCounterexample(baseFailed
                                         ? QStringLiteral("the invariant does not hold at power-up")
                                         : QStringLiteral("the invariant is not inductive"),
-                                    !baseFailed);
+                                    !baseFailed || m_contentCompared);
 
     // Vacuity: under the assumptions, a read returns a written word.
     // (In the miter whose memories start free: what a read returns is not
     // in question here, only that the assumptions allow it.)
     const ToolRun cover = smtbmc(QStringList{QStringLiteral("-c"), QStringLiteral("-t"),
-                                             QString::number(kCoverSteps)} + powerUp
-                                 + QStringList{QStringLiteral("free.smt2")});
+                                             QString::number(kCoverSteps),
+                                             QStringLiteral("free.smt2")});
     if (timedOut(cover, QStringLiteral("the vacuity check")))
         return;
     if (smtbmcOutcome(cover) != Outcome::Passed) {
@@ -399,13 +386,13 @@ Outcome Prover::proveWith(const ProofMethod& method, bool& baseFailed, QString& 
     const QStringList invariant = {QStringLiteral("--smtc"), QLatin1String(method.invariantFile)};
     readRegister.clear();
     if (m_readRegisters.isEmpty())
-        return prove(invariant, baseFailed);
+        return prove(method, invariant, baseFailed);
     // The storage at power-up first, so that a wrong power-up content is
     // told from a wrong register.
     Outcome outcome = Outcome::Failed;
     for (int i = 0; i < m_readRegisters.size() && outcome == Outcome::Failed; ++i) {
         bool failed = false;
-        outcome = prove(invariant + QStringList{QStringLiteral("--smtc"),
+        outcome = prove(method, invariant + QStringList{QStringLiteral("--smtc"),
                                                 QStringLiteral("%1%2.smtc")
                                                     .arg(QLatin1String(method.registerPrefix))
                                                     .arg(i)},
@@ -416,15 +403,21 @@ Outcome Prover::proveWith(const ProofMethod& method, bool& baseFailed, QString& 
     return outcome;
 }
 
-Outcome Prover::prove(const QStringList& invariant, bool& baseFailed)
+Outcome Prover::prove(const ProofMethod& method, const QStringList& invariant, bool& baseFailed)
 {
-    const QStringList powerUp = {QStringLiteral("--smtc"), QStringLiteral("powerup.smtc")};
     const QString smt2 = QStringLiteral("miter.smt2");
+    // The storage at power-up: when its content was compared word by word
+    // (comparePowerUp), the miter whose memories start free, with the two
+    // storages alike; else the content in the solver.
+    const QStringList powerUp =
+        m_contentCompared
+            ? QStringList{QStringLiteral("--smtc"), QLatin1String(method.alikeFile),
+                          QStringLiteral("free.smt2")}
+            : QStringList{QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"), smt2};
     baseFailed = false;
     // Base case: from power-up, the invariant holds in the first two steps.
     const ToolRun base = smtbmc(QStringList{QStringLiteral("--noinfo"), QStringLiteral("-t"),
-                                            QStringLiteral("2")} + powerUp
-                                + invariant + QStringList{smt2});
+                                            QStringLiteral("2")} + invariant + powerUp);
     if (timedOut(base, QStringLiteral("the base case")))
         return Outcome::Other;
     const Outcome baseOutcome = smtbmcOutcome(base);
@@ -437,10 +430,12 @@ Outcome Prover::prove(const QStringList& invariant, bool& baseFailed)
         baseFailed = true;
         return Outcome::Failed;
     }
-    // Induction step: two steps that keep the invariant are followed by a third.
+    // Induction step: two steps that keep the invariant are followed by a
+    // third. (From any state: the miter whose memories start free is the
+    // same here, and without the content the solver reads less.)
     const ToolRun step = smtbmc(QStringList{QStringLiteral("--noinfo"), QStringLiteral("-i"),
-                                            QStringLiteral("-t"),
-                                            QStringLiteral("2")} + invariant + QStringList{smt2});
+                                            QStringLiteral("-t"), QStringLiteral("2")}
+                                + invariant + QStringList{QStringLiteral("free.smt2")});
     if (timedOut(step, QStringLiteral("the induction step")))
         return Outcome::Other;
     const Outcome stepOutcome = smtbmcOutcome(step);
@@ -461,6 +456,7 @@ bool Prover::buildMiter(const QStringList& files, const QString& moduleName)
         || !writeText(map, edgeTechmap())
         || !writeText(script, yosysScript(files, ref, miter, map,
                                           m_work.filePath(QStringLiteral("miter.smt2")),
+                                          m_work.filePath(QStringLiteral("miter.json")),
                                           m_work.filePath(QStringLiteral("free.smt2")))))
         return false;
     const ToolRun run = runTool(m_yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script},
@@ -551,7 +547,7 @@ bool Prover::writeConstraints()
     QString content = constArray(bits, n);
     for (const auto& word : m_config.initWords)
         content = QStringLiteral("(store %1 %2 %3)")
-                      .arg(content, binaryOf(word.first, bits), binary(word.second, n));
+                      .arg(content, binaryOf(word.first, bits), QStringLiteral("#b") + bitsOfHex(word.second, n));
     QString power = QStringLiteral("logic ALL\ninitial\n");
     power += QStringLiteral("assume (= %1 %2)\n").arg(netRef(storage->smtName), content);
     // (Only a memory without any initial value: an assumption that could
@@ -593,6 +589,10 @@ bool Prover::writeConstraints()
            && writeText(m_work.filePath(QStringLiteral("alike.smtc")), alike)
            && writeText(m_work.filePath(QStringLiteral("invariant.smtc")), inv)
            && writeText(m_work.filePath(QStringLiteral("symbolic.smtc")), symbolic)
+           && writeText(m_work.filePath(QStringLiteral("alikesym.smtc")),
+                        QStringLiteral("logic ALL\ninitial\nassume (= (select %1 %2) "
+                                       "(select %3 [sym]))\n")
+                            .arg(netRef(module->smtName), symIndex, netRef(storage->smtName)))
            && writeReadRegisterInvariants();
 }
 
@@ -668,12 +668,12 @@ void Prover::searchCounterexample(const QString& why, bool alike)
         for (const QString& name : inputs) {
             const auto it = values.find(name);
             const QString v = it == values.end() ? QStringLiteral("?") : it->second;
-            parts << QStringLiteral("%1=%2").arg(name, v.size() > 1 ? hexOf(v) : v);
+            parts << QStringLiteral("%1=%2").arg(name, v.size() > 1 ? hexOfBits(v) : v);
         }
         const auto m = values.find(QStringLiteral("dout_module"));
         const auto r = values.find(QStringLiteral("dout_reference"));
-        const QString mv = m == values.end() ? QStringLiteral("?") : hexOf(m->second);
-        const QString rv = r == values.end() ? QStringLiteral("?") : hexOf(r->second);
+        const QString mv = m == values.end() ? QStringLiteral("?") : hexOfBits(m->second);
+        const QString rv = r == values.end() ? QStringLiteral("?") : hexOfBits(r->second);
         parts << QStringLiteral("dout=%1 (documented %2)").arg(mv, rv);
         m_result.cycles << QStringLiteral("step %1: %2").arg(s).arg(parts.join(QLatin1Char(' ')));
         if (m_result.firstDifference.isEmpty() && mv != rv)

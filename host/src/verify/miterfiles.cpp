@@ -241,7 +241,8 @@ endmodule
 
 QString yosysScript(const QStringList& moduleFiles, const QString& referenceFile,
                     const QString& miterFile, const QString& techmapFile,
-                    const QString& smt2File, const QString& freeSmt2File)
+                    const QString& smt2File, const QString& jsonFile,
+                    const QString& freeSmt2File)
 {
     QString s;
     for (const QString& f : moduleFiles)
@@ -257,6 +258,7 @@ QString yosysScript(const QStringList& moduleFiles, const QString& referenceFile
     s += QStringLiteral("select -assert-none t:$*dff* t:$*DFF* t:$*latch* t:$*LATCH* t:$sr "
                         "t:$_SR_*\nopt_clean\n");
     s += QStringLiteral("write_smt2 -wires %1\n").arg(quoted(smt2File));
+    s += QStringLiteral("write_json %1\n").arg(quoted(jsonFile));
     // The same miter with the memories' power-up content left free, for the
     // checks that assume it (see docs/verify.md).
     s += QStringLiteral("setparam -set INIT 1'x t:$mem_v2\nwrite_smt2 -wires %1\n")

@@ -24,10 +24,12 @@ QString edgeTechmap();
 // The Yosys script: reads the module under test (Verilog files `moduleFiles`,
 // with `define SYNTHESIS as synthesis sees it), the reference and the miter,
 // flattens, collects the memories, applies the edge map and writes
-// `smt2File`, and the same with the memories' initial content left free as
+// `smt2File`, the netlist as JSON in `jsonFile` (for the memories' power-up
+// content), and the miter with the memories' initial content left free as
 // `freeSmt2File`.
 QString yosysScript(const QStringList& moduleFiles, const QString& referenceFile,
                     const QString& miterFile, const QString& techmapFile,
-                    const QString& smt2File, const QString& freeSmt2File);
+                    const QString& smt2File, const QString& jsonFile,
+                    const QString& freeSmt2File);
 
 } // namespace Host

@@ -1,0 +1,101 @@
+#include "powerupcheck.h"
+
+#include "verifyconfig.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace Host {
+
+namespace {
+
+qint64 parameterValue(const QJsonObject& parameters, const char* name)
+{
+    // write_json gives integer parameters as binary digits.
+    bool ok = false;
+    const qint64 v = parameters.value(QLatin1String(name)).toString().toLongLong(&ok, 2);
+    return ok ? v : -1;
+}
+
+} // namespace
+
+QString bitsOfHex(const std::string& hex, qint64 bits)
+{
+    QString b;
+    b.reserve(int(hex.size() * 4));
+    for (char c : hex) {
+        const int d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+        for (int k = 3; k >= 0; --k)
+            b += QLatin1Char((d >> k) & 1 ? '1' : '0');
+    }
+    return b.right(int(bits)).rightJustified(int(bits), QLatin1Char('0'));
+}
+
+QString hexOfBits(const QString& bits)
+{
+    if (bits.contains(QLatin1Char('x')) || bits.isEmpty())
+        return bits;
+    QString hex;
+    QString b = bits;
+    while (b.size() % 4)
+        b.prepend(QLatin1Char('0'));
+    for (int i = 0; i < b.size(); i += 4)
+        hex += QString::number(b.mid(i, 4).toInt(nullptr, 2), 16);
+    return hex;
+}
+
+PowerUpComparison comparePowerUp(const QByteArray& netlistJson, const VerifyConfig& config)
+{
+    PowerUpComparison out;
+    const QJsonObject modules =
+        QJsonDocument::fromJson(netlistJson).object().value(QStringLiteral("modules")).toObject();
+    QJsonObject memory;
+    int found = 0;
+    for (const QJsonValue& m : modules) {
+        const QJsonObject cells = m.toObject().value(QStringLiteral("cells")).toObject();
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            const QJsonObject cell = it.value().toObject();
+            if (cell.value(QStringLiteral("type")).toString() == QLatin1String("$mem_v2")
+                && it.key().startsWith(QLatin1String("uut."))) {
+                memory = cell.value(QStringLiteral("parameters")).toObject();
+                ++found;
+            }
+        }
+    }
+    const qint64 width = parameterValue(memory, "WIDTH");
+    const qint64 size = parameterValue(memory, "SIZE");
+    const qint64 offset = parameterValue(memory, "OFFSET");
+    const QString init = memory.value(QStringLiteral("INIT")).toString();
+    const qint64 n = config.narrowWidth();
+    const qint64 depth = config.narrowDepth();
+    if (found != 1 || width != n || size < 0 || offset < 0 || init.size() != size * width)
+        return out;
+    out.result = PowerUpComparison::Result::Same;
+    if (config.initPath.isEmpty() && !init.contains(QLatin1Char('0'))
+        && !init.contains(QLatin1Char('1')))
+        return out; // no initial value at all: zeros
+    const QString zero(int(n), QLatin1Char('0'));
+    std::size_t next = 0; // into config.initWords, ascending
+    for (qint64 k = 0; k < depth; ++k) {
+        QString expected = zero;
+        if (next < config.initWords.size() && config.initWords[next].first == k)
+            expected = bitsOfHex(config.initWords[next++].second, n);
+        const qint64 index = k - offset;
+        const QString got = index >= 0 && index < size
+                                ? init.mid(int(init.size() - (index + 1) * width), int(width))
+                                : QString();
+        if (got != expected) {
+            out.result = PowerUpComparison::Result::Differs;
+            out.difference = QStringLiteral("storage word %1 powers up as %2, the documented RAM "
+                                            "as %3")
+                                 .arg(k)
+                                 .arg(got.isEmpty() ? QStringLiteral("nothing (beyond the memory)")
+                                                    : hexOfBits(got),
+                                      hexOfBits(expected));
+            return out;
+        }
+    }
+    return out;
+}
+
+} // namespace Host
