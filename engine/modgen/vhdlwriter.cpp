@@ -102,13 +102,38 @@ std::string clockedProcess(const ModuleModel& model, const std::string& label,
 // Storage words per line of the power-up text; each line stays near 64 digits.
 std::int64_t wordsPerLine(std::int64_t digits) { return std::max<std::int64_t>(1, 64 / digits); }
 
+// The expression of one storage word of `width` bits from its `digits`
+// hexadecimal digits, most significant first, at POWER_UP_TEXT(row)(digit) ...
+// (digit + digits - 1): one HEX_BYTE lookup per two digits (one digit alone,
+// at the top, when their count is odd), the top lookup cut to the bits the
+// word has. Each term on its own line, after the first indented by `indent`.
+std::string powerUpWord(std::int64_t width, std::int64_t digits, const std::string& indent)
+{
+    const auto at = [](std::int64_t offset) {
+        return "POWER_UP_TEXT(row)(digit" + (offset ? " + " + std::to_string(offset) : "") + ")";
+    };
+    const bool single = digits % 2 != 0;
+    const std::int64_t topBits = width - 8 * ((digits - 1) / 2);
+    std::string out = single ? "HEX_BYTE('0', " + at(0) + ")" : "HEX_BYTE(" + at(0) + ", " + at(1) + ")";
+    if (topBits < 8)
+        out += "(" + std::to_string(topBits - 1) + " downto 0)";
+    for (std::int64_t d = single ? 1 : 2; d < digits; d += 2)
+        out += "\n" + indent + "& HEX_BYTE(" + at(d) + ", " + at(d + 1) + ")";
+    return out;
+}
+
 // The power-up content as declarations: without an initialization file, none
 // (the storage starts as zeros); with one, every storage word as hexadecimal
 // text, decoded once at elaboration by `power_up`. Text and one function keep
 // analysis and elaboration linear in the size of the memory, where an
-// aggregate of one element per word would not be. The decoder compares
-// character positions, not characters: GHDL 2.0's synthesis cannot evaluate
-// an ordering of enumeration values.
+// aggregate of one element per word would not be. The decoder builds each
+// word in one statement from a table of digit pairs: GHDL 2.0's synthesis
+// keeps every value that a function computes until the function returns, so
+// a statement per digit, a conversion or arithmetic per digit would cost it
+// memory and time several times those of the whole Verilog module's
+// synthesis. The table is indexed by characters and the decoder compares
+// none: GHDL 2.0's synthesis cannot evaluate an ordering of enumeration
+// values.
 void appendPowerUpDeclarations(std::string& out, const ModuleModel& model)
 {
     if (model.init.empty()) {
@@ -155,25 +180,40 @@ void appendPowerUpDeclarations(std::string& out, const ModuleModel& model)
     out.append(line, 0, line.size() - 3);
     out += "\");\n";
     out += "\n"
+           "    -- HEX_BYTE(h, l): the byte of the hexadecimal digits h and l.\n"
+           "    type hex_byte_t is array (character range '0' to 'f', character range '0' to 'f')\n"
+           "        of std_logic_vector(7 downto 0);\n"
+           "    function hex_bytes return hex_byte_t is\n"
+           "        constant HEX   : string(1 to 16) := \"0123456789abcdef\";\n"
+           "        variable table : hex_byte_t := (others => (others => (others => '0')));\n"
+           "    begin\n"
+           "        for hi in 0 to 15 loop\n"
+           "            for lo in 0 to 15 loop\n"
+           "                table(HEX(hi + 1), HEX(lo + 1)) := "
+           "std_logic_vector(to_unsigned(16 * hi + lo, 8));\n"
+           "            end loop;\n"
+           "        end loop;\n"
+           "        return table;\n"
+           "    end function hex_bytes;\n"
+           "    constant HEX_BYTE : hex_byte_t := hex_bytes;\n"
+           "\n"
            "    function power_up return mem_t is\n"
            "        variable content : mem_t;\n"
-           "        variable word    : unsigned(DIGITS * 4 - 1 downto 0);\n"
-           "        variable digit   : character;\n"
-           "        variable value   : natural;\n"
+           "        variable last    : natural; -- the last storage word of the line\n"
+           "        variable digit   : natural; -- where word i's digits start in the line\n"
            "    begin\n"
-           "        for i in mem_t'range loop\n"
-           "            for d in 0 to DIGITS - 1 loop\n"
-           "                digit := POWER_UP_TEXT(i / WORDS_PER_LINE)"
-           "((i mod WORDS_PER_LINE) * DIGITS + d + 1);\n"
-           "                if character'pos(digit) >= character'pos('a') then\n"
-           "                    value := character'pos(digit) - character'pos('a') + 10;\n"
-           "                else\n"
-           "                    value := character'pos(digit) - character'pos('0');\n"
-           "                end if;\n"
-           "                word(word'high - 4 * d downto word'high - 4 * d - 3) := "
-           "to_unsigned(value, 4);\n"
+           "        for row in POWER_UP_TEXT'range loop\n"
+           "            last := row * WORDS_PER_LINE + WORDS_PER_LINE - 1;\n"
+           "            if last > mem_t'high then\n"
+           "                last := mem_t'high;\n"
+           "            end if;\n"
+           "            digit := 1;\n"
+           "            for i in row * WORDS_PER_LINE to last loop\n"
+           "                content(i) := ";
+    out += powerUpWord(width, digits, std::string(30, ' '));
+    out += ";\n"
+           "                digit := digit + DIGITS;\n"
            "            end loop;\n"
-           "            content(i) := std_logic_vector(word(content(i)'length - 1 downto 0));\n"
            "        end loop;\n"
            "        return content;\n"
            "    end function power_up;\n";
