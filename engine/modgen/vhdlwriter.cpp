@@ -114,7 +114,8 @@ std::string powerUpWord(std::int64_t width, std::int64_t digits, const std::stri
     };
     const bool single = digits % 2 != 0;
     const std::int64_t topBits = width - 8 * ((digits - 1) / 2);
-    std::string out = single ? "HEX_BYTE('0', " + at(0) + ")" : "HEX_BYTE(" + at(0) + ", " + at(1) + ")";
+    std::string out = "HEX_BYTE(" + (single ? std::string("'0'") : at(0)) + ", "
+                      + at(single ? 0 : 1) + ")";
     if (topBits < 8)
         out += "(" + std::to_string(topBits - 1) + " downto 0)";
     for (std::int64_t d = single ? 1 : 2; d < digits; d += 2)
@@ -181,8 +182,8 @@ void appendPowerUpDeclarations(std::string& out, const ModuleModel& model)
     out += "\");\n";
     out += "\n"
            "    -- HEX_BYTE(h, l): the byte of the hexadecimal digits h and l.\n"
-           "    type hex_byte_t is array (character range '0' to 'f', character range '0' to 'f')\n"
-           "        of std_logic_vector(7 downto 0);\n"
+           "    type hex_byte_t is array (character range '0' to 'f',\n"
+           "                              character range '0' to 'f') of std_logic_vector(7 downto 0);\n"
            "    function hex_bytes return hex_byte_t is\n"
            "        constant HEX   : string(1 to 16) := \"0123456789abcdef\";\n"
            "        variable table : hex_byte_t := (others => (others => (others => '0')));\n"
