@@ -297,11 +297,20 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
     out += "\n    signal read_data : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
     if (model.pipeline)
         out += "    signal out_data  : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
+    // Lines that synthesis skips turn the constant true in simulation.
+    out += "\n    -- True in simulation; synthesis skips the lines that make it so.\n"
+           "    constant IN_SIMULATION : boolean := false\n"
+           "    -- pragma translate_off\n"
+           "        or true\n"
+           "    -- pragma translate_on\n"
+           "        ;\n";
     out += "begin\n";
 
-    out += "    -- The storage is a variable of this one process, so that simulators keep it\n"
-           "    -- as plain data rather than as one signal per bit. Synthesis reads it as one\n"
-           "    -- RAM with a write port on clka and a read port on clkb";
+    out += "    -- The storage. In simulation it is a variable of the one process ram, so\n"
+           "    -- that simulators keep it as plain data rather than as one signal per bit.\n"
+           "    -- Synthesis reads the signal of synthesis_storage instead, written in\n"
+           "    -- write_port on clka and read in read_port on clkb: one RAM with a write\n"
+           "    -- port and a read port";
     out += model.wide == WidePort::None
                ? ".\n"
                : std::string(";\n    -- the ") + (wideWrite ? "write" : "read")
@@ -312,26 +321,7 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
     out += "    -- Port B: at each rising clkb edge with ceb high, the word at adb is loaded\n"
            "    -- into the read register. resetb clears it";
     out += async ? " at once.\n" : " at a rising clkb edge.\n";
-    out += "    ram : process (clka, clkb" + std::string(async ? ", resetb" : "") + ")\n";
-    if (model.init.empty()) {
-        // Synthesis leaves the memory without an initial value, which the
-        // block takes as zeros, as the Verilog module does: a zero initial
-        // value would reach Yosys as one statement per word.
-        out += "        -- In synthesis the memory has no initial value and the block powers up\n"
-               "        -- as zeros.\n"
-               "        variable mem : mem_t\n"
-               "        -- pragma translate_off\n"
-               "            := (others => (others => '0'))\n"
-               "        -- pragma translate_on\n"
-               "            ;\n";
-    } else {
-        out += "        variable mem : mem_t := power_up;\n";
-    }
-    out += "        attribute ram_style : string;\n"
-           "        attribute ram_style of mem : variable is \"block\";\n";
-    out += "    begin\n"
-           "        if rising_edge(clka) then\n";
-    out += "            if cea = '1' then\n";
+
     std::string write;
     if (wideWrite) {
         write = "for i in 0 to RATIO - 1 loop\n"
@@ -341,12 +331,6 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
     } else {
         write = "mem(" + storageIndex("ada", false) + ") := din;\n";
     }
-    out += guardWrite ? simulationGuard("to_integer(unsigned(ada)) < DEPTH_A", write, 16)
-                      : indented(write, 16);
-    out += "            end if;\n"
-           "        end if;\n";
-
-    const std::string indent(16, ' '); // inside the clock edge and the enable test
     std::string read;
     if (wideRead) {
         read = "for i in 0 to RATIO - 1 loop\n"
@@ -356,16 +340,63 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
     } else {
         read = "read_data <= mem(" + storageIndex("adb", false) + ");\n";
     }
+    // The signal's writes: the variable's, as signal assignments.
+    std::string signalWrite = write;
+    const std::size_t assign = signalWrite.find(") :=");
+    signalWrite.replace(assign, 4, ") <=");
+
+    out += "    simulation_storage : if IN_SIMULATION generate\n";
+    out += "    ram : process (clka, clkb" + std::string(async ? ", resetb" : "") + ")\n";
+    if (model.init.empty()) {
+        out += "        variable mem : mem_t := (others => (others => '0'));\n";
+    } else {
+        out += "        variable mem : mem_t := power_up;\n";
+    }
+    out += "    begin\n"
+           "        if rising_edge(clka) then\n";
+    out += "            if cea = '1' then\n";
+    out += guardWrite ? simulationGuard("to_integer(unsigned(ada)) < DEPTH_A", write, 16)
+                      : indented(write, 16);
+    out += "            end if;\n"
+           "        end if;\n";
     const std::string readLoad =
         guardRead ? simulationGuard("to_integer(unsigned(adb)) < DEPTH_B", read, 16)
                   : indented(read, 16);
     out += clockedStatement(model, "read_data", "ceb = '1'", readLoad);
     out += "    end process ram;\n";
+    out += "    end generate simulation_storage;\n\n";
+
+    out += "    synthesis_storage : if not IN_SIMULATION generate\n";
+    if (model.init.empty()) {
+        // Synthesis leaves the memory without an initial value, which the
+        // block takes as zeros, as the Verilog module does: a zero initial
+        // value would reach Yosys as one statement per word.
+        out += "        -- No initial value: the block powers up as zeros.\n"
+               "        signal mem : mem_t;\n";
+    } else {
+        out += "        signal mem : mem_t := power_up;\n";
+    }
+    out += "        attribute ram_style : string;\n"
+           "        attribute ram_style of mem : signal is \"block\";\n"
+           "    begin\n";
+    out += "    write_port : process (clka)\n"
+           "    begin\n"
+           "        if rising_edge(clka) then\n"
+           "            if cea = '1' then\n"
+           + indented(signalWrite, 16) +
+           "            end if;\n"
+           "        end if;\n"
+           "    end process write_port;\n\n";
+    out += "    read_port : process (clkb" + std::string(async ? ", resetb" : "") + ")\n"
+           "    begin\n"
+           + clockedStatement(model, "read_data", "ceb = '1'", indented(read, 16)) +
+           "    end process read_port;\n";
+    out += "    end generate synthesis_storage;\n";
 
     if (model.pipeline) {
         out += "\n    -- Pipeline: the output register loads the read register when oce is high.\n";
         out += clockedProcess(model, "output_register", "out_data", "oce = '1'",
-                              indent + "out_data <= read_data;\n");
+                              std::string(16, ' ') + "out_data <= read_data;\n");
         out += "    dout <= out_data;\n";
     } else {
         out += "\n    -- Bypass: dout is the read register; oce has no function.\n"
