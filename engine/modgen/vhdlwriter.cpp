@@ -297,7 +297,14 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
     out += "\n    signal read_data : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
     if (model.pipeline)
         out += "    signal out_data  : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
-    // Lines that synthesis skips turn the constant true in simulation.
+    // The storage has two forms, chosen by IN_SIMULATION, which lines that
+    // synthesis skips turn true in simulation. Simulators get a variable of
+    // one process on both clocks: as a signal it would cost them one signal
+    // per bit (GHDL: 768 MB at 2^17 words of 16 bits), and a shared variable
+    // must be of a protected type in VHDL-2008, which GHDL's synthesis does
+    // not support. Synthesis gets a signal written in a process on clka and
+    // read in one on clkb, which tools that refuse a process on two clocks
+    // read too. Both forms' processes keep the indentation of the others.
     out += "\n    -- True in simulation; synthesis skips the lines that make it so.\n"
            "    constant IN_SIMULATION : boolean := false\n"
            "    -- pragma translate_off\n"
