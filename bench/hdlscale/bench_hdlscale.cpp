@@ -365,7 +365,8 @@ Design reference(const QString& root, const Memory& m, bool verilog)
 // and Yosys reads the result. Each step stops at kSynthesisLimit seconds.
 constexpr int kSynthesisLimit = 120;
 
-Usage synthesise(const Design& d, bool verilog)
+// For the VHDL module, `ghdlPart` is GHDL's own step.
+Usage synthesise(const Design& d, bool verilog, Usage* ghdlPart = nullptr)
 {
     const QString log = QDir(d.dir).filePath(QStringLiteral("synthesis.log"));
     HdlBench::RunOptions bounded;
@@ -381,6 +382,8 @@ Usage synthesise(const Design& d, bool verilog)
                          QStringLiteral("--std=08"), QStringLiteral("--out=verilog"), d.file,
                          QStringLiteral("-e"), d.top},
                         log, toFile);
+        if (ghdlPart)
+            *ghdlPart = total;
         if (!total.finished)
             return total;
         // GHDL writes the power-up content as one statement per word, which
@@ -495,19 +498,22 @@ int main(int argc, char** argv)
     std::printf("   (ratios: with .mi / without .mi, each against the reference)\n");
 
     // The VHDL module's synthesis against the Verilog module's.
-    std::printf("\n   %-24s %6s %17s %17s %11s %11s\n", "synthesis front end", "words",
-                "Verilog (Yosys)", "VHDL (GHDL+Yosys)", "time ratio", "mem ratio");
+    std::printf("\n   %-24s %6s %17s %17s %11s %11s %17s\n", "synthesis front end", "words",
+                "Verilog (Yosys)", "VHDL (GHDL+Yosys)", "time ratio", "mem ratio",
+                "of it GHDL");
     for (bool init : {false, true}) {
         for (int bits : kSizeBits) {
             const Memory m = makeMemory(bits);
             const Usage v = synthesise(generate(root.path(), m, true, init), true);
-            const Usage h = synthesise(generate(root.path(), m, false, init), false);
+            Usage g;
+            const Usage h = synthesise(generate(root.path(), m, false, init), false, &g);
             const QString step = init ? QStringLiteral("with .mi") : QStringLiteral("without .mi");
             const double timeRatio = h.seconds / std::max(v.seconds, 1e-3);
             const double memRatio = h.megabytes / std::max(v.megabytes, 1e-3);
-            std::printf("   %-24s %6d %17s %17s %11.1f %11.1f\n", qPrintable(step), 1 << bits,
+            std::printf("   %-24s %6d %17s %17s %11.1f %11.1f %17s\n", qPrintable(step), 1 << bits,
                         qPrintable(usageText(v)), qPrintable(usageText(h)),
-                        h.finished ? timeRatio : 0.0, h.finished ? memRatio : 0.0);
+                        h.finished ? timeRatio : 0.0, h.finished ? memRatio : 0.0,
+                        qPrintable(usageText(g)));
             std::fflush(stdout);
             if (bits == kRatioSizeBits
                 && (!v.finished || !h.finished
@@ -520,9 +526,9 @@ int main(int argc, char** argv)
         std::printf("6. at 2^%d words, beyond %.0fx the reference: %s\n", kRatioSizeBits, kLimit,
                     qPrintable(beyond.join(QLatin1String(", "))));
         if (beyond.contains(QStringLiteral("VHDL synthesis with .mi (against the Verilog module's)")))
-            std::printf("   known limit (module.md, Synthesis): GHDL 2.0's synthesis elaborates "
-                        "the power-up content in time and memory several times the Verilog "
-                        "module's whole synthesis\n");
+            std::printf("   known limit (module.md, Synthesis): GHDL 2.0 writes the power-up "
+                        "content a few characters per system call, in more time than the "
+                        "Verilog module's whole synthesis\n");
         return 1;
     }
     std::printf("6. at 2^%d words every step stays within %.0fx the reference\n", kRatioSizeBits,

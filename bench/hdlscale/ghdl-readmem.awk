@@ -9,8 +9,9 @@ function flush(   i) { for (i = 0; i < n; i++) print block[i]; n = 0; held = 0; 
 held && /^    [A-Za-z_][A-Za-z0-9_$]*\[[0-9]+\] = [0-9]+'b[01]+;$/ {
     split($0, f, /[][ =;']+/)  # f[2] memory, f[3] index, f[5] "b" and the bits
     if (mem == "") mem = f[2]
-    if (f[2] != mem || (f[3] in word)) mem = "-"
-    word[f[3]] = substr(f[5], 2); block[n++] = $0; next
+    k = f[3] + 0  # a numeric index: mawk stores and finds it several times faster
+    if (f[2] != mem || (k in word)) mem = "-"
+    word[k] = substr(f[5], 2); block[n++] = $0; next
 }
 held && /^    end$/ {
     ok = mem != "" && mem != "-"

@@ -102,13 +102,39 @@ std::string clockedProcess(const ModuleModel& model, const std::string& label,
 // Storage words per line of the power-up text; each line stays near 64 digits.
 std::int64_t wordsPerLine(std::int64_t digits) { return std::max<std::int64_t>(1, 64 / digits); }
 
+// The expression of one storage word of `width` bits from its `digits`
+// hexadecimal digits, most significant first, at POWER_UP_TEXT(row)(digit) ...
+// (digit + digits - 1): one HEX_BYTE lookup per two digits (one digit alone,
+// at the top, when their count is odd), the top lookup cut to the bits the
+// word has. Each term on its own line, after the first indented by `indent`.
+std::string powerUpWord(std::int64_t width, std::int64_t digits, const std::string& indent)
+{
+    const auto at = [](std::int64_t offset) {
+        return "POWER_UP_TEXT(row)(digit" + (offset ? " + " + std::to_string(offset) : "") + ")";
+    };
+    const bool single = digits % 2 != 0;
+    const std::int64_t topBits = width - 8 * ((digits - 1) / 2);
+    std::string out = "HEX_BYTE(" + (single ? std::string("'0'") : at(0)) + ", "
+                      + at(single ? 0 : 1) + ")";
+    if (topBits < 8)
+        out += "(" + std::to_string(topBits - 1) + " downto 0)";
+    for (std::int64_t d = single ? 1 : 2; d < digits; d += 2)
+        out += "\n" + indent + "& HEX_BYTE(" + at(d) + ", " + at(d + 1) + ")";
+    return out;
+}
+
 // The power-up content as declarations: without an initialization file, none
 // (the storage starts as zeros); with one, every storage word as hexadecimal
 // text, decoded once at elaboration by `power_up`. Text and one function keep
 // analysis and elaboration linear in the size of the memory, where an
-// aggregate of one element per word would not be. The decoder compares
-// character positions, not characters: GHDL 2.0's synthesis cannot evaluate
-// an ordering of enumeration values.
+// aggregate of one element per word would not be. The decoder builds each
+// word in one statement from a table of digit pairs: GHDL 2.0's synthesis
+// keeps every value that a function computes until the function returns, so
+// a statement per digit, a conversion or arithmetic per digit would cost it
+// memory and time several times those of the whole Verilog module's
+// synthesis. The table is indexed by characters and the decoder compares
+// none: GHDL 2.0's synthesis cannot evaluate an ordering of enumeration
+// values.
 void appendPowerUpDeclarations(std::string& out, const ModuleModel& model)
 {
     if (model.init.empty()) {
@@ -155,25 +181,41 @@ void appendPowerUpDeclarations(std::string& out, const ModuleModel& model)
     out.append(line, 0, line.size() - 3);
     out += "\");\n";
     out += "\n"
+           "    -- HEX_BYTE(h, l): the byte of the hexadecimal digits h and l.\n"
+           "    type hex_byte_t is array (character range '0' to 'f',\n"
+           "                              character range '0' to 'f')"
+           " of std_logic_vector(7 downto 0);\n"
+           "    function hex_bytes return hex_byte_t is\n"
+           "        constant HEX   : string(1 to 16) := \"0123456789abcdef\";\n"
+           "        variable table : hex_byte_t := (others => (others => (others => '0')));\n"
+           "    begin\n"
+           "        for hi in 0 to 15 loop\n"
+           "            for lo in 0 to 15 loop\n"
+           "                table(HEX(hi + 1), HEX(lo + 1)) := "
+           "std_logic_vector(to_unsigned(16 * hi + lo, 8));\n"
+           "            end loop;\n"
+           "        end loop;\n"
+           "        return table;\n"
+           "    end function hex_bytes;\n"
+           "    constant HEX_BYTE : hex_byte_t := hex_bytes;\n"
+           "\n"
            "    function power_up return mem_t is\n"
            "        variable content : mem_t;\n"
-           "        variable word    : unsigned(DIGITS * 4 - 1 downto 0);\n"
-           "        variable digit   : character;\n"
-           "        variable value   : natural;\n"
+           "        variable last    : natural; -- the last storage word of the line\n"
+           "        variable digit   : natural; -- where word i's digits start in the line\n"
            "    begin\n"
-           "        for i in mem_t'range loop\n"
-           "            for d in 0 to DIGITS - 1 loop\n"
-           "                digit := POWER_UP_TEXT(i / WORDS_PER_LINE)"
-           "((i mod WORDS_PER_LINE) * DIGITS + d + 1);\n"
-           "                if character'pos(digit) >= character'pos('a') then\n"
-           "                    value := character'pos(digit) - character'pos('a') + 10;\n"
-           "                else\n"
-           "                    value := character'pos(digit) - character'pos('0');\n"
-           "                end if;\n"
-           "                word(word'high - 4 * d downto word'high - 4 * d - 3) := "
-           "to_unsigned(value, 4);\n"
+           "        for row in POWER_UP_TEXT'range loop\n"
+           "            last := row * WORDS_PER_LINE + WORDS_PER_LINE - 1;\n"
+           "            if last > mem_t'high then\n"
+           "                last := mem_t'high;\n"
+           "            end if;\n"
+           "            digit := 1;\n"
+           "            for i in row * WORDS_PER_LINE to last loop\n"
+           "                content(i) := ";
+    out += powerUpWord(width, digits, std::string(30, ' '));
+    out += ";\n"
+           "                digit := digit + DIGITS;\n"
            "            end loop;\n"
-           "            content(i) := std_logic_vector(word(content(i)'length - 1 downto 0));\n"
            "        end loop;\n"
            "        return content;\n"
            "    end function power_up;\n";
@@ -256,11 +298,27 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
     out += "\n    signal read_data : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
     if (model.pipeline)
         out += "    signal out_data  : std_logic_vector(WIDTH_B - 1 downto 0) := (others => '0');\n";
+    // The storage has two forms, chosen by IN_SIMULATION, which lines that
+    // synthesis skips turn true in simulation. Simulators get a variable of
+    // one process on both clocks: as a signal it would cost them one signal
+    // per bit (GHDL: 768 MB at 2^17 words of 16 bits), and a shared variable
+    // must be of a protected type in VHDL-2008, which GHDL's synthesis does
+    // not support. Synthesis gets a signal written in a process on clka and
+    // read in one on clkb, which tools that refuse a process on two clocks
+    // read too. Both forms' processes keep the indentation of the others.
+    out += "\n    -- True in simulation; synthesis skips the lines that make it so.\n"
+           "    constant IN_SIMULATION : boolean := false\n"
+           "    -- pragma translate_off\n"
+           "        or true\n"
+           "    -- pragma translate_on\n"
+           "        ;\n";
     out += "begin\n";
 
-    out += "    -- The storage is a variable of this one process, so that simulators keep it\n"
-           "    -- as plain data rather than as one signal per bit. Synthesis reads it as one\n"
-           "    -- RAM with a write port on clka and a read port on clkb";
+    out += "    -- The storage. In simulation it is a variable of the one process ram, so\n"
+           "    -- that simulators keep it as plain data rather than as one signal per bit.\n"
+           "    -- Synthesis reads the signal of synthesis_storage instead, written in\n"
+           "    -- write_port on clka and read in read_port on clkb: one RAM with a write\n"
+           "    -- port and a read port";
     out += model.wide == WidePort::None
                ? ".\n"
                : std::string(";\n    -- the ") + (wideWrite ? "write" : "read")
@@ -271,26 +329,7 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
     out += "    -- Port B: at each rising clkb edge with ceb high, the word at adb is loaded\n"
            "    -- into the read register. resetb clears it";
     out += async ? " at once.\n" : " at a rising clkb edge.\n";
-    out += "    ram : process (clka, clkb" + std::string(async ? ", resetb" : "") + ")\n";
-    if (model.init.empty()) {
-        // Synthesis leaves the memory without an initial value, which the
-        // block takes as zeros, as the Verilog module does: a zero initial
-        // value would reach Yosys as one statement per word.
-        out += "        -- In synthesis the memory has no initial value and the block powers up\n"
-               "        -- as zeros.\n"
-               "        variable mem : mem_t\n"
-               "        -- pragma translate_off\n"
-               "            := (others => (others => '0'))\n"
-               "        -- pragma translate_on\n"
-               "            ;\n";
-    } else {
-        out += "        variable mem : mem_t := power_up;\n";
-    }
-    out += "        attribute ram_style : string;\n"
-           "        attribute ram_style of mem : variable is \"block\";\n";
-    out += "    begin\n"
-           "        if rising_edge(clka) then\n";
-    out += "            if cea = '1' then\n";
+
     std::string write;
     if (wideWrite) {
         write = "for i in 0 to RATIO - 1 loop\n"
@@ -300,12 +339,6 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
     } else {
         write = "mem(" + storageIndex("ada", false) + ") := din;\n";
     }
-    out += guardWrite ? simulationGuard("to_integer(unsigned(ada)) < DEPTH_A", write, 16)
-                      : indented(write, 16);
-    out += "            end if;\n"
-           "        end if;\n";
-
-    const std::string indent(16, ' '); // inside the clock edge and the enable test
     std::string read;
     if (wideRead) {
         read = "for i in 0 to RATIO - 1 loop\n"
@@ -315,16 +348,63 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
     } else {
         read = "read_data <= mem(" + storageIndex("adb", false) + ");\n";
     }
+    // The signal's writes: the variable's, as signal assignments.
+    std::string signalWrite = write;
+    const std::size_t assign = signalWrite.find(") :=");
+    signalWrite.replace(assign, 4, ") <=");
+
+    out += "    simulation_storage : if IN_SIMULATION generate\n";
+    out += "    ram : process (clka, clkb" + std::string(async ? ", resetb" : "") + ")\n";
+    if (model.init.empty()) {
+        out += "        variable mem : mem_t := (others => (others => '0'));\n";
+    } else {
+        out += "        variable mem : mem_t := power_up;\n";
+    }
+    out += "    begin\n"
+           "        if rising_edge(clka) then\n";
+    out += "            if cea = '1' then\n";
+    out += guardWrite ? simulationGuard("to_integer(unsigned(ada)) < DEPTH_A", write, 16)
+                      : indented(write, 16);
+    out += "            end if;\n"
+           "        end if;\n";
     const std::string readLoad =
         guardRead ? simulationGuard("to_integer(unsigned(adb)) < DEPTH_B", read, 16)
                   : indented(read, 16);
     out += clockedStatement(model, "read_data", "ceb = '1'", readLoad);
     out += "    end process ram;\n";
+    out += "    end generate simulation_storage;\n\n";
+
+    out += "    synthesis_storage : if not IN_SIMULATION generate\n";
+    if (model.init.empty()) {
+        // Synthesis leaves the memory without an initial value, which the
+        // block takes as zeros, as the Verilog module does: a zero initial
+        // value would reach Yosys as one statement per word.
+        out += "        -- No initial value: the block powers up as zeros.\n"
+               "        signal mem : mem_t;\n";
+    } else {
+        out += "        signal mem : mem_t := power_up;\n";
+    }
+    out += "        attribute ram_style : string;\n"
+           "        attribute ram_style of mem : signal is \"block\";\n"
+           "    begin\n";
+    out += "    write_port : process (clka)\n"
+           "    begin\n"
+           "        if rising_edge(clka) then\n"
+           "            if cea = '1' then\n"
+           + indented(signalWrite, 16) +
+           "            end if;\n"
+           "        end if;\n"
+           "    end process write_port;\n\n";
+    out += "    read_port : process (clkb" + std::string(async ? ", resetb" : "") + ")\n"
+           "    begin\n"
+           + clockedStatement(model, "read_data", "ceb = '1'", indented(read, 16)) +
+           "    end process read_port;\n";
+    out += "    end generate synthesis_storage;\n";
 
     if (model.pipeline) {
         out += "\n    -- Pipeline: the output register loads the read register when oce is high.\n";
         out += clockedProcess(model, "output_register", "out_data", "oce = '1'",
-                              indent + "out_data <= read_data;\n");
+                              std::string(16, ' ') + "out_data <= read_data;\n");
         out += "    dout <= out_data;\n";
     } else {
         out += "\n    -- Bypass: dout is the read register; oce has no function.\n"

@@ -252,8 +252,11 @@ void tst_SynthFlows::synthesise(bool vhdl)
                               .arg(QLatin1String(standard), file, s.output.right(3000));
                 return;
             }
-            // GHDL finds one RAM: the storage, not one per storage word of the wide port.
-            if (s.output.count(QStringLiteral("found RAM")) != 1) {
+            // GHDL finds one RAM: the storage, not one per storage word of the wide port,
+            // and the one that synthesis is meant to read (written and read in processes
+            // of one clock each), not the simulation's process on both clocks.
+            if (s.output.count(QStringLiteral("found RAM")) != 1
+                || !s.output.contains(QStringLiteral("found RAM \"synthesis_storage.mem\""))) {
                 failure = QStringLiteral("ghdl --synth %1: not one RAM found:\n%2")
                               .arg(file, s.output.right(3000));
                 return;
