@@ -140,6 +140,7 @@ private slots:
     void vacuity();
     void counterexampleJson();
     void refusals();
+    void timeLimitStopsTools();
 
 private:
     void provenTable();
@@ -179,12 +180,11 @@ void tst_Verify::provenTable()
 {
     using I = SimConfig::Init;
     QTest::addColumn<SimConfig>("config");
-    // Width ratios 1 to 32 with port A the narrower or as wide as port B (and
-    // port A wider by 2), both read and reset modes, power-up content of
-    // either port, up to 2048 words. What does not close within minutes yet
-    // (docs/verify.md) is left out: one-bit storage words, depths that are not
-    // powers of two, port A wider than port B by 4 or more, and power-up
-    // content of many hundred words, whose base case takes minutes.
+    // Width ratios 1 to 32 with port A the narrower or as wide as port B, and
+    // port A wider by 2 to 8, both read and reset modes, power-up content of
+    // either port (up to some thousand words), one-bit storage words and
+    // depths that are not powers of two, up to 2048 words. Port A 32 times
+    // as wide as port B is in bench/verify (about a minute).
     static const SimConfig table[] = {
         {"v_eq8_byp_sync", 16, 8, 16, 8, false, false},
         {"v_eq8_pipe_async", 16, 8, 16, 8, true, true, I::PortA, true},
@@ -208,6 +208,11 @@ void tst_Verify::provenTable()
         {"v_r4_pipe_async", 64, 4, 16, 16, true, true, I::PortA, true},
         {"v_eq4_1k_byp_sync", 1024, 4, 1024, 4, false, false},
         {"v_w2_pipe_sync", 32, 16, 64, 8, true, false},
+        {"v_w1_r32_byp_async", 2048, 1, 64, 32, false, true, I::PortA, true},
+        {"v_d1000_r4_pipe_sync", 1000, 8, 250, 32, true, false, I::PortA, true},
+        {"v_w4_d250_pipe_sync", 250, 32, 1000, 8, true, false},
+        {"v_w8_pipe_sync", 64, 32, 512, 4, true, false, I::PortB, true},
+        {"v_init1k_r4_pipe_async", 1024, 8, 256, 32, true, true, I::PortA, true},
     };
     for (const SimConfig& c : table)
         QTest::newRow(c.name) << c;
@@ -371,6 +376,46 @@ void tst_Verify::counterexampleJson()
                  && (method.contains(QLatin1String("one-symbolic-address invariant"))
                      || method.contains(QLatin1String("memory-correspondence invariant"))),
              qPrintable(method));
+}
+
+// The time limit stops what the tools started, too: a yosys-smtbmc that
+// starts a solver of its own and waits for it, as the real one runs z3.
+void tst_Verify::timeLimitStopsTools()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("yosys")).isEmpty())
+        QSKIP("yosys is not installed");
+    const SimConfig config{"vt", 16, 8, 16, 8, false, false};
+    const QString ipc = generated(config, true);
+    QVERIFY(!ipc.isEmpty());
+    const QString dir = QFileInfo(ipc).absolutePath();
+    const QString bin = dir + "/bin";
+    const QString pids = dir + "/solver.pids";
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(writeFile(bin + "/yosys-smtbmc", "#!/bin/sh\nsleep 600 &\necho $! >> \"$PIDS\"\nwait\n"));
+    QVERIFY(writeFile(bin + "/z3", "#!/bin/sh\nexit 1\n"));
+    for (const char* tool : {"yosys-smtbmc", "z3"})
+        QVERIFY(QFile::setPermissions(bin + '/' + QLatin1String(tool),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin + ':' + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("PIDS"), pids);
+    const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--timeout"),
+                                    QStringLiteral("30")}, env);
+    QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String(
+                 "NOT PROVEN: the time limit of 30 s ran out during the base case")),
+             describe(run));
+    // Each form of the proof had its share: two solvers started, none left.
+    const QList<QByteArray> started = readFile(pids).trimmed().split('\n');
+    QCOMPARE(started.size(), 2);
+    for (const QByteArray& pid : started) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // gone
+        const QByteArray fields = stat.readAll();
+        // Killed and not yet reaped is gone as well.
+        QVERIFY2(fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z",
+                 qPrintable("the solver " + pid + " still runs: " + fields));
+    }
 }
 
 void tst_Verify::refusals()
