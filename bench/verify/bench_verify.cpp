@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -31,8 +33,15 @@ const Shape kShapes[] = {
     {"b_16k_x32", 16384, 32, 16384, 32, true, false, true},
     {"b_64k_x8_to_x32", 65536, 8, 16384, 32, true, true, false},
     {"b_32k_x64_to_x16", 32768, 64, 131072, 16, false, false, true},
+    // Port A wider than port B, one-bit words, a depth that is not a power of two.
+    {"b_64_x32_to_x4", 64, 32, 512, 4, true, false, true},
+    {"b_32_x32_to_x1", 32, 32, 1024, 1, false, true, false},
+    {"b_2k_x1_to_x32", 2048, 1, 64, 32, false, true, true},
+    {"b_1000_x8_to_x32", 1000, 8, 250, 32, true, true, true},
+    {"b_20k_x32_to_x8", 20480, 32, 81920, 8, true, false, true},
     // The largest device's whole capacity: 2,621,440 bits.
     {"b_80k_x32", 81920, 32, 81920, 32, true, false, true},
+    {"b_80k_x32_bypass", 81920, 32, 81920, 32, false, true, false},
 };
 
 bool write(const QString& path, const QByteArray& text)
@@ -50,7 +59,8 @@ int main(int argc, char** argv)
     if (!tmp.isValid())
         return 1;
     int failures = 0;
-    std::printf("%-20s %-10s %10s %12s\n", "shape", "result", "seconds", "peak MiB");
+    std::printf("%-20s %-10s %10s %12s  %s\n", "shape", "result", "seconds", "peak MiB", "method");
+    std::fflush(stdout); // before the children inherit the buffer
     for (const Shape& s : kShapes) {
         const QString dir = tmp.filePath(QLatin1String(s.name));
         QDir().mkpath(dir);
@@ -86,11 +96,12 @@ int main(int argc, char** argv)
         timer.start();
         const QByteArray ipgen(IPGEN_EXE);
         const QByteArray file = (dir + "/" + s.name + ".ipc").toLocal8Bit();
+        const QByteArray report = (dir + "/verify.json").toLocal8Bit();
         const pid_t pid = fork();
         if (pid == 0) {
-            freopen("/dev/null", "w", stdout);
-            execl(ipgen.constData(), ipgen.constData(), "verify", file.constData(), "--timeout",
-                  "600", static_cast<char*>(nullptr));
+            freopen(report.constData(), "w", stdout);
+            execl(ipgen.constData(), ipgen.constData(), "verify", file.constData(), "--json",
+                  "--timeout", "600", static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
@@ -98,8 +109,14 @@ int main(int argc, char** argv)
         wait4(pid, &status, 0, &usage);
         const double seconds = timer.elapsed() / 1000.0;
         const bool proven = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        std::printf("%-20s %-10s %10.1f %12.0f\n", s.name, proven ? "PROVEN" : "FAILED", seconds,
-                    usage.ru_maxrss / 1024.0);
+        QFile json(QString::fromLocal8Bit(report));
+        const QJsonObject result = json.open(QIODevice::ReadOnly)
+                                       ? QJsonDocument::fromJson(json.readAll()).object()
+                                       : QJsonObject();
+        const QString how = proven ? result.value(QStringLiteral("method")).toString()
+                                   : result.value(QStringLiteral("reason")).toString();
+        std::printf("%-20s %-10s %10.1f %12.0f  %s\n", s.name, proven ? "PROVEN" : "FAILED",
+                    seconds, usage.ru_maxrss / 1024.0, qPrintable(how));
         std::fflush(stdout);
         if (!proven)
             ++failures;
