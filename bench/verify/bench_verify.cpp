@@ -75,7 +75,8 @@ int main(int argc, char** argv)
         if (s.init) {
             QByteArray mi = "#format=hex\n";
             for (qint64 a = 0; a < s.depthA; a += 10)
-                mi += "@" + QByteArray::number(a, 16) + "\n" + QByteArray::number(a % 251 + 1, 16)
+                mi += "@" + QByteArray::number(a, 16) + "\n"
+                      + QByteArray::number((a % 251 + 1) & ((qint64(1) << qMin<qint64>(s.widthA, 8)) - 1), 16)
                       + "\n";
             write(dir + "/init.mi", mi);
             ipc += "MEM_FILE=init.mi\nDIMENSION_MATCH=65\n";

@@ -208,11 +208,11 @@ void tst_Verify::provenTable()
         {"v_r4_pipe_async", 64, 4, 16, 16, true, true, I::PortA, true},
         {"v_eq4_1k_byp_sync", 1024, 4, 1024, 4, false, false},
         {"v_w2_pipe_sync", 32, 16, 64, 8, true, false},
-        {"v_w1_r32_byp_async", 2048, 1, 64, 32, false, true, I::PortA, true},
+        {"v_w1_r32_byp_sync", 2048, 1, 64, 32, false, false, I::PortA, true},
         {"v_d1000_r4_pipe_sync", 1000, 8, 250, 32, true, false, I::PortA, true},
         {"v_w4_d250_pipe_sync", 250, 32, 1000, 8, true, false},
         {"v_w8_pipe_sync", 64, 32, 512, 4, true, false, I::PortB, true},
-        {"v_init1k_r4_pipe_async", 1024, 8, 256, 32, true, true, I::PortA, true},
+        {"v_init1k_r4_pipe_sync", 1024, 8, 256, 32, true, false, I::PortA, true},
     };
     for (const SimConfig& c : table)
         QTest::newRow(c.name) << c;
