@@ -101,6 +101,24 @@ QByteArray memhText(int changedWord)
     return text;
 }
 
+// The hand-written RAM as dir/hand.v, with `text` replaced by `fault` (none
+// when `text` is empty) and word `changedWord` of its power-up content
+// changed (-1: none). Its path; empty when `text` is not in the module or a
+// file cannot be written.
+QString writeHandModule(const QString& dir, const QByteArray& text, const QByteArray& fault,
+                        int changedWord)
+{
+    const QString memh = dir + "/hand.memh";
+    QByteArray module = handModule(memh);
+    if (!text.isEmpty()) {
+        if (!module.contains(text))
+            return QString();
+        module.replace(text, fault);
+    }
+    const QString path = dir + "/hand.v";
+    return writeFile(memh, memhText(changedWord)) && writeFile(path, module) ? path : QString();
+}
+
 struct Fault {
     const char* name;
     const char* text;  // in handModule()
@@ -287,16 +305,10 @@ void tst_Verify::faults()
     const QString ipc = handInstance();
     QVERIFY(!ipc.isEmpty());
     const QString dir = QFileInfo(ipc).absolutePath();
-    const QString memh = dir + "/hand.memh";
-    QVERIFY(writeFile(memh, memhText(changedWord)));
-    QByteArray module = handModule(memh);
-    if (!text.isEmpty()) {
-        QVERIFY2(module.contains(text.toUtf8()), qPrintable(text));
-        module.replace(text.toUtf8(), fault.toUtf8());
-    }
-    QVERIFY(writeFile(dir + "/hand.v", module));
+    const QString module = writeHandModule(dir, text.toUtf8(), fault.toUtf8(), changedWord);
+    QVERIFY2(!module.isEmpty(), qPrintable(text));
     const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
-                                   dir + "/hand.v"});
+                                   module});
     QVERIFY2(!run.crashed, describe(run));
     const QString vcd = dir + "/vf_verify.vcd";
     if (text.isEmpty() && changedWord < 0) {
@@ -330,19 +342,18 @@ void tst_Verify::vacuity()
     // module (it writes at clkb's edges) passes base case and induction, and
     // the vacuity check must refuse the proof.
     const QString dir = QFileInfo(ipc).absolutePath();
-    QVERIFY(writeFile(dir + "/hand.memh", memhText(-1)));
-    QByteArray module = handModule(dir + "/hand.memh");
-    module.replace("always @(posedge clka)", "always @(posedge clkb)");
-    QVERIFY(writeFile(dir + "/hand.v", module));
+    const QString module =
+        writeHandModule(dir, "always @(posedge clka)", "always @(posedge clkb)", -1);
+    QVERIFY(!module.isEmpty());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("IPGEN_VERIFY_ASSUME"), QStringLiteral("!cea"));
     const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
-                                   dir + "/hand.v"}, env);
+                                   module}, env);
     QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("NOT PROVEN: vacuous")),
              describe(run));
     // Without the assumption the same module is refuted.
     const IpgenRun plain = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
-                                     dir + "/hand.v"});
+                                     module});
     QVERIFY2(plain.exitCode == 1 && plain.out.startsWith(QLatin1String("COUNTEREXAMPLE")),
              describe(plain));
 }
@@ -354,12 +365,10 @@ void tst_Verify::counterexampleJson()
     const QString ipc = handInstance();
     QVERIFY(!ipc.isEmpty());
     const QString dir = QFileInfo(ipc).absolutePath();
-    QVERIFY(writeFile(dir + "/hand.memh", memhText(-1)));
-    QByteArray module = handModule(dir + "/hand.memh");
-    module.replace("assign dout = od;", "assign dout = rd;");
-    QVERIFY(writeFile(dir + "/hand.v", module));
+    const QString module = writeHandModule(dir, "assign dout = od;", "assign dout = rd;", -1);
+    QVERIFY(!module.isEmpty());
     const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--json"),
-                                   QStringLiteral("--module"), dir + "/hand.v"});
+                                   QStringLiteral("--module"), module});
     QVERIFY2(run.exitCode == 1, describe(run));
     const QJsonObject o = QJsonDocument::fromJson(run.outBytes).object();
     QCOMPARE(o.value("status").toString(), QStringLiteral("counterexample"));

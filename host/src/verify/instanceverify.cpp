@@ -602,9 +602,7 @@ bool Prover::writeReadRegisterInvariants()
     // register holds it (the whole register when port B is the narrow port).
     const qint64 wa = m_config.memory.widthA;
     const qint64 wb = m_config.memory.widthB;
-    int shift = 0;
-    while ((qint64(1) << shift) < m_config.ratio())
-        ++shift;
+    const int shift = m_config.ratioBits();
     const auto lane = [&](const QString& reg) {
         if (wb <= wa)
             return reg;

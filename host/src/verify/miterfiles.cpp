@@ -51,10 +51,7 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName)
              .arg(c.memory.depthA);
     // The storage words that the write and the read touch overlap when their
     // wide-word numbers are the same.
-    const qint64 ratio = c.ratio();
-    int shift = 0;
-    while ((qint64(1) << shift) < ratio)
-        ++shift;
+    const int shift = c.ratioBits();
     QString overlap;
     if (wa == wb)
         overlap = QStringLiteral("ada == adb");

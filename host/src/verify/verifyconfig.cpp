@@ -32,6 +32,14 @@ std::int64_t VerifyConfig::ratio() const
     return std::max(memory.widthA, memory.widthB) / narrowWidth();
 }
 
+int VerifyConfig::ratioBits() const
+{
+    int bits = 0;
+    while ((std::int64_t(1) << bits) < ratio())
+        ++bits;
+    return bits;
+}
+
 int addressBits(std::int64_t depth)
 {
     int bits = 1;

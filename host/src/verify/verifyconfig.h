@@ -30,6 +30,8 @@ struct VerifyConfig {
     std::int64_t narrowWidth() const;
     std::int64_t narrowDepth() const;
     std::int64_t ratio() const;
+    // The bits of a storage word's lane within a wide word: log2(ratio()).
+    int ratioBits() const;
 
     // The power-up content as storage words: (address, value as hexadecimal
     // digits of narrowWidth() bits), ascending; words not listed are 0.
