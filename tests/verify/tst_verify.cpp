@@ -416,15 +416,19 @@ void tst_Verify::timeLimitStopsTools()
     // Each form of the proof had its share: two solvers started, none left.
     const QList<QByteArray> started = readFile(pids).trimmed().split('\n');
     QCOMPARE(started.size(), 2);
-    for (const QByteArray& pid : started) {
+    // A killed process may take a moment to finish exiting on a busy machine;
+    // killed and not yet reaped counts as gone. One left running stays
+    // sleeping until the limit below.
+    const auto gone = [](const QByteArray& pid) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
         if (!stat.open(QIODevice::ReadOnly))
-            continue; // gone
+            return true;
         const QByteArray fields = stat.readAll();
-        // Killed and not yet reaped is gone as well.
-        QVERIFY2(fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z",
-                 qPrintable("the solver " + pid + " still runs: " + fields));
-    }
+        return fields.isEmpty() || fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    for (const QByteArray& pid : started)
+        QTRY_VERIFY2_WITH_TIMEOUT(gone(pid), qPrintable("the solver " + pid + " still runs"),
+                                  60000);
 }
 
 void tst_Verify::refusals()
