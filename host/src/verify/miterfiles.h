@@ -11,8 +11,12 @@ struct VerifyConfig;
 // under test (instance "uut") and the reference model (instance "ref") with
 // the same inputs, assumes away what the user guide leaves undefined, asserts
 // that dout is the same, and covers a read that returns a written word.
+// Without the module (`withModule` false), the same miter with neither the
+// module nor the assertion, whose cover asks only what the reference's dout
+// shows: for the vacuity check (vacuity.h).
 extern const char kMiterModule[];
-QString miterVerilog(const VerifyConfig& config, const QString& moduleName);
+QString miterVerilog(const VerifyConfig& config, const QString& moduleName,
+                     bool withModule = true);
 
 // A Yosys techmap file that makes every clocked element an element of the
 // solver's step, enabled at the step where its clock has its active edge
