@@ -202,8 +202,9 @@ void tst_Verify::provenTable()
     // Width ratios 1 to 32 with port A the narrower or as wide as port B, and
     // port A wider by 2 to 8, both read and reset modes, power-up content of
     // either port (up to some thousand words), one-bit storage words and
-    // depths that are not powers of two, up to 2048 words. Port A 32 times
-    // as wide as port B is in bench/verify (about a minute).
+    // depths that are not powers of two, up to 2048 words, and port A 32
+    // times as wide as a one-bit port B (32 storage words written at once,
+    // which makes the vacuity check the longest step).
     static const SimConfig table[] = {
         {"v_eq8_byp_sync", 16, 8, 16, 8, false, false},
         {"v_eq8_pipe_async", 16, 8, 16, 8, true, true, I::PortA, true},
@@ -232,6 +233,7 @@ void tst_Verify::provenTable()
         {"v_w4_d250_pipe_sync", 250, 32, 1000, 8, true, false},
         {"v_w8_pipe_sync", 64, 32, 512, 4, true, false, I::PortB, true},
         {"v_init1k_r4_pipe_sync", 1024, 8, 256, 32, true, false, I::PortA, true},
+        {"v_w32_w1_pipe_sync", 64, 32, 2048, 1, true, false},
     };
     for (const SimConfig& c : table)
         QTest::newRow(c.name) << c;
