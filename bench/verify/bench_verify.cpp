@@ -36,6 +36,7 @@ const Shape kShapes[] = {
     // Port A wider than port B, one-bit words, a depth that is not a power of two.
     {"b_64_x32_to_x4", 64, 32, 512, 4, true, false, true},
     {"b_32_x32_to_x1", 32, 32, 1024, 1, false, true, false},
+    {"b_64_x32_to_x1", 64, 32, 2048, 1, true, false, false},
     {"b_2k_x1_to_x32", 2048, 1, 64, 32, false, true, true},
     {"b_1000_x8_to_x32", 1000, 8, 250, 32, true, true, true},
     {"b_20k_x32_to_x8", 20480, 32, 81920, 8, true, false, true},

@@ -156,6 +156,7 @@ private slots:
     void provenVhdl() { proven(false); }
     void faults_data();
     void faults();
+    void vacuity_data();
     void vacuity();
     void counterexampleJson();
     void refusals();
@@ -204,8 +205,9 @@ void tst_Verify::provenTable()
     // Width ratios 1 to 32 with port A the narrower or as wide as port B, and
     // port A wider by 2 to 8, both read and reset modes, power-up content of
     // either port (up to some thousand words), one-bit storage words and
-    // depths that are not powers of two, up to 2048 words. Port A 32 times
-    // as wide as port B is in bench/verify (about a minute).
+    // depths that are not powers of two, up to 2048 words, and port A 32
+    // times as wide as a one-bit port B (32 storage words written at once,
+    // which makes the vacuity check the longest step).
     static const SimConfig table[] = {
         {"v_eq8_byp_sync", 16, 8, 16, 8, false, false},
         {"v_eq8_pipe_async", 16, 8, 16, 8, true, true, I::PortA, true},
@@ -234,6 +236,7 @@ void tst_Verify::provenTable()
         {"v_w4_d250_pipe_sync", 250, 32, 1000, 8, true, false},
         {"v_w8_pipe_sync", 64, 32, 512, 4, true, false, I::PortB, true},
         {"v_init1k_r4_pipe_sync", 1024, 8, 256, 32, true, false, I::PortA, true},
+        {"v_w32_w1_pipe_sync", 64, 32, 2048, 1, true, false},
     };
     for (const SimConfig& c : table)
         QTest::newRow(c.name) << c;
@@ -394,30 +397,76 @@ void tst_Verify::blockRamNetlists()
     }
 }
 
+void tst_Verify::vacuity_data()
+{
+    // The check runs on the miter without the module when the module adds no
+    // constraint or free value of its own and no assumption names its
+    // output; else on the whole miter. Either way an assumption that leaves
+    // no read of a written word must refuse the proof.
+    QTest::addColumn<QString>("vacuous");  // IPGEN_VERIFY_ASSUME that excludes every write
+    QTest::addColumn<QString>("possible"); // one that leaves the runs that matter
+    QTest::addColumn<QString>("text");     // in handModule(), replaced by `change`
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("form");     // where the check ran, as reported
+    QTest::newRow("without the module") << "!cea" << "1'b1" << QString() << QString()
+                                        << " on the miter without the module";
+    QTest::newRow("a free value in the module")
+        << "!cea" << "1'b1" << "assign dout = od;"
+        << "(* anyseq *) wire [31:0] noise;\n  assign dout = od ^ noise ^ noise;"
+        << " on the whole miter";
+    QTest::newRow("an assumption over the module's output")
+        << "!cea && dout_module == dout_module" << "dout_module == dout_module"
+        << QString() << QString() << " on the whole miter";
+}
+
 void tst_Verify::vacuity()
 {
+    QFETCH(QString, vacuous);
+    QFETCH(QString, possible);
+    QFETCH(QString, text);
+    QFETCH(QString, change);
+    QFETCH(QString, form);
     if (!haveTools(false))
         QSKIP("yosys, yosys-smtbmc or z3 is not installed");
     const QString ipc = handInstance();
     QVERIFY(!ipc.isEmpty());
+    const QString dir = QFileInfo(ipc).absolutePath();
+    // The hand-written RAM with the row's change, and with a fault as well.
+    const auto module = [&](const QByteArray& faultText, const QByteArray& fault) {
+        const QString path = writeHandModule(dir, faultText, fault, -1);
+        QByteArray source = readFile(path);
+        if (path.isEmpty() || text.isEmpty())
+            return path;
+        if (!source.contains(text.toUtf8()))
+            return QString();
+        return writeFile(path, source.replace(text.toUtf8(), change.toUtf8())) ? path : QString();
+    };
+    const auto verify = [&](const QString& path, const QString& assume) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("IPGEN_VERIFY_ASSUME"), assume);
+        return runVerify({QStringLiteral("verify"), ipc,
+                          QStringLiteral("--module"), path}, env);
+    };
     // An experiment's extra assumption that no write ever happens: the faulty
     // module (it writes at clkb's edges) passes base case and induction, and
     // the vacuity check must refuse the proof.
-    const QString dir = QFileInfo(ipc).absolutePath();
-    const QString module =
-        writeHandModule(dir, "always @(posedge clka)", "always @(posedge clkb)", -1);
-    QVERIFY(!module.isEmpty());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("IPGEN_VERIFY_ASSUME"), QStringLiteral("!cea"));
-    const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
-                                   module}, env);
-    QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("NOT PROVEN: vacuous")),
+    const QString faulty = module("always @(posedge clka)", "always @(posedge clkb)");
+    QVERIFY(!faulty.isEmpty());
+    const IpgenRun run = verify(faulty, vacuous);
+    QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("NOT PROVEN: vacuous"))
+                 && run.out.contains(QStringLiteral("(checked%1)").arg(form)),
              describe(run));
-    // Without the assumption the same module is refuted.
-    const IpgenRun plain = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
-                                     module});
+    // Without that assumption the same module is refuted.
+    const IpgenRun plain = verify(faulty, possible);
     QVERIFY2(plain.exitCode == 1 && plain.out.startsWith(QLatin1String("COUNTEREXAMPLE")),
              describe(plain));
+    // The module without the fault is proven, the check in the same form.
+    const QString good = module(QByteArray(), QByteArray());
+    QVERIFY(!good.isEmpty());
+    const IpgenRun proven = verify(good, possible);
+    QVERIFY2(proven.exitCode == 0 && proven.out.startsWith(QLatin1String("PROVEN: "))
+                 && proven.out.contains(QStringLiteral("vacuity check passed%1 (").arg(form)),
+             describe(proven));
 }
 
 void tst_Verify::counterexampleJson()

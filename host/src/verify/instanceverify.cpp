@@ -7,6 +7,7 @@
 #include "powerupcheck.h"
 #include "proofrun.h"
 #include "referencemodel.h"
+#include "vacuity.h"
 #include "verifyconfig.h"
 
 #include <algorithm>
@@ -362,23 +363,30 @@ void Prover::run()
     // Vacuity: under the assumptions, a read returns a written word.
     // (In the miter whose memories start free: what a read returns is not
     // in question here, only that the assumptions allow it.)
-    const ToolRun cover = smtbmc(QStringList{QStringLiteral("-c"), QStringLiteral("-t"),
-                                             QString::number(kCoverSteps),
-                                             QStringLiteral("free.smt2")});
-    if (timedOut(cover, QStringLiteral("the vacuity check")))
+    const VacuityCheck vacuity =
+        runVacuityCheck(m_config, m_work.path(), m_yosys, m_smtbmc, kCoverSteps, m_clock);
+    if (timedOut(vacuity.cover, vacuity.step) || !vacuity.ran)
         return;
-    if (smtbmcOutcome(cover) != Outcome::Passed) {
+    const Outcome covered = smtbmcOutcome(vacuity.cover);
+    if (covered == Outcome::Other) {
+        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the vacuity check:\n%1")
+                        .arg(lastLines(vacuity.cover.output, 5)));
+        return;
+    }
+    if (covered != Outcome::Passed) {
         notProven(QStringLiteral("vacuous: under the assumptions no read returns a written word "
-                                 "within %1 steps from power-up, so the proof would say nothing")
-                      .arg(kCoverSteps));
+                                 "within %1 steps from power-up, so the proof would say nothing "
+                                 "(checked%2)")
+                      .arg(kCoverSteps).arg(vacuityFormText(vacuity.form)));
         return;
     }
     m_result.status = VerifyResult::Status::Proven;
     m_result.method = QStringLiteral(
-        "k-induction (k=2) with %1%2 (yosys-smtbmc, z3); vacuity check passed")
+        "k-induction (k=2) with %1%2 (yosys-smtbmc, z3); vacuity check passed%3")
         .arg(QLatin1String(method->description),
              readRegister.isEmpty() ? QString()
-                                    : QStringLiteral(", read register %1").arg(readRegister));
+                                    : QStringLiteral(", read register %1").arg(readRegister),
+             vacuityFormText(vacuity.form));
     m_result.seconds = m_clock.seconds();
 }
 
@@ -481,7 +489,7 @@ bool Prover::buildMiter()
     f.freeSmt2 = m_work.filePath(QStringLiteral("free.smt2"));
     const QString script = m_work.filePath(QStringLiteral("miter.ys"));
     if (!writeText(f.reference, referenceModelVerilog(m_config))
-        || !writeText(f.miter, miterVerilog(m_config, m_moduleName, m_view))
+        || !writeText(f.miter, miterVerilog(m_config, m_moduleName, true, m_view))
         || !writeText(f.techmap, edgeTechmap())
         || (m_view && !writeText(f.viewTechmap, viewTechmap()))
         || !writeText(script, yosysScript(f)))

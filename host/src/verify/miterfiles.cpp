@@ -19,7 +19,7 @@ QString quoted(const QString& path)
 
 } // namespace
 
-QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool view)
+QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool withModule, bool view)
 {
     const qint64 wa = c.memory.widthA;
     const qint64 wb = c.memory.widthB;
@@ -32,12 +32,14 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool view
                         "    input wire [%4:0] adb, input wire clkb, input wire ceb,\n"
                         "    input wire resetb\n);\n")
              .arg(QLatin1String(kMiterModule)).arg(wa - 1).arg(awa - 1).arg(awb - 1);
-    v += QStringLiteral("    wire [%1:0] dout_module;\n    wire [%1:0] dout_reference;\n")
-             .arg(wb - 1);
+    if (withModule)
+        v += QStringLiteral("    wire [%1:0] dout_module;\n").arg(wb - 1);
+    v += QStringLiteral("    wire [%1:0] dout_reference;\n").arg(wb - 1);
     const QString ports = QStringLiteral(
         ".din(din), .ada(ada), .clka(clka), .cea(cea), .reseta(reseta), .oce(oce), "
         ".adb(adb), .clkb(clkb), .ceb(ceb), .resetb(resetb)");
-    v += QStringLiteral("    \\%1 uut (%2, .dout(dout_module));\n").arg(moduleName, ports);
+    if (withModule)
+        v += QStringLiteral("    \\%1 uut (%2, .dout(dout_module));\n").arg(moduleName, ports);
     v += QStringLiteral("    %1 ref (%2, .dout(dout_reference));\n\n")
              .arg(QLatin1String(kReferenceModule), ports);
 
@@ -115,7 +117,7 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool view
              "        if (resetb) out_sym <= 1'b1;\n"
              "        else if (oce) out_sym <= read_sym;\n")
              .arg(awn - 1).arg(resetEdge, touches);
-    if (view) {
+    if (withModule && view) {
         // The port-B word that holds sym, and sym's lane in it.
         const qint64 n = c.narrowWidth();
         const QString address = wb > wa ? QStringLiteral("sym >> %1").arg(shift) : QStringLiteral("sym");
@@ -154,11 +156,15 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool view
              "        assume(!(reads && adb >= %1));\n"
              "        assume(!(reads && writes && %2));\n"
              "%5%6"
-             "        assert(!%7 || %8);\n"
-             "        cover(%3 && !resetb && probe_data != 0 && %4\n"
-             "              && dout_module == dout_reference);\n"
+             "%7"
+             "        cover(%3 && !resetb && probe_data != 0 && %4%8);\n"
              "    end\nendmodule\n")
-             .arg(c.memory.depthB).arg(overlap, shown, lane, extra, symDepth, symShown, symSame);
+             .arg(c.memory.depthB)
+             .arg(overlap, shown, lane, extra, symDepth,
+                  withModule ? QStringLiteral("        assert(!%1 || %2);\n").arg(symShown, symSame)
+                             : QString(),
+                  withModule ? QStringLiteral("\n              && dout_module == dout_reference")
+                             : QString());
     return v;
 }
 
@@ -282,7 +288,8 @@ endmodule
 QString yosysScript(const MiterScriptFiles& f)
 {
     QString s;
-    s += QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(quoted(f.moduleFile));
+    if (!f.moduleFile.isEmpty())
+        s += QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(quoted(f.moduleFile));
     // Cell libraries hold models of every cell of a family, some of them
     // large: only those that the module instantiates are elaborated.
     if (!f.libFile.isEmpty())

@@ -12,6 +12,10 @@ struct VerifyConfig;
 // the same inputs, assumes away what the user guide leaves undefined, asserts
 // that dout is the same, and covers a read that returns a written word.
 //
+// Without the module (`withModule` false), the same miter with neither the
+// module nor the assertion, whose cover asks only what the reference's dout
+// shows: for the vacuity check (vacuity.h).
+//
 // With `view`, the miter also holds the view: a copy of the module whose
 // registers pass their data through (viewTechmap), whose write port sees the
 // miter's write inputs and whose read port reads the word that holds `sym`
@@ -22,7 +26,8 @@ struct VerifyConfig;
 // the storage invariant of a netlist whose memory is split into cells.
 extern const char kMiterModule[];
 extern const char kViewModule[];
-QString miterVerilog(const VerifyConfig& config, const QString& moduleName, bool view);
+QString miterVerilog(const VerifyConfig& config, const QString& moduleName,
+                     bool withModule = true, bool view = false);
 
 // A Yosys techmap file that makes every clocked element an element of the
 // solver's step, enabled at the step where its clock has its active edge
@@ -37,7 +42,7 @@ QString edgeTechmap();
 QString viewTechmap();
 
 struct MiterScriptFiles {
-    QString moduleFile;   // the module under test, Verilog
+    QString moduleFile;   // the module under test, Verilog; empty: none
     QString libFile;      // empty, or Verilog models of the module's cells
     QString moduleName;
     QString reference, miter, techmap;

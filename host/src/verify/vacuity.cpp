@@ -1,0 +1,172 @@
+#include "vacuity.h"
+
+#include "host/messages.h"
+#include "miterfiles.h"
+#include "verifyconfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <map>
+
+namespace Host {
+
+namespace {
+
+// Cells that constrain a run, and cells that give the solver a free value.
+const char* const kConstraintCellTypes[] = {"$assume", "$assert", "$cover",
+                                            "$live",   "$fair",   "$equiv"};
+const char* const kFreeValueCellTypes[] = {"$anyconst", "$anyseq", "$allconst", "$allseq",
+                                           "$initstate"};
+
+template <std::size_t N>
+bool isOneOf(const QString& type, const char* const (&types)[N])
+{
+    for (const char* t : types)
+        if (type == QLatin1String(t))
+            return true;
+    return false;
+}
+
+bool writeFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.flush()) {
+        Host::error(QStringLiteral("%1: cannot write the file: %2")
+                        .arg(QDir::toNativeSeparators(path), f.errorString()));
+        return false;
+    }
+    return true;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+std::map<QString, int> constraintCells(const QByteArray& netlistJson)
+{
+    std::map<QString, int> count;
+    const QJsonObject modules =
+        QJsonDocument::fromJson(netlistJson).object().value(QStringLiteral("modules")).toObject();
+    for (const QJsonValue& module : modules) {
+        const QJsonObject cells = module.toObject().value(QStringLiteral("cells")).toObject();
+        for (const QJsonValue& cell : cells) {
+            const QString type = cell.toObject().value(QStringLiteral("type")).toString();
+            if (isOneOf(type, kConstraintCellTypes))
+                ++count[type];
+        }
+    }
+    return count;
+}
+
+bool onlyFreeValueIsSym(const QByteArray& netlistJson)
+{
+    const QJsonObject modules =
+        QJsonDocument::fromJson(netlistJson).object().value(QStringLiteral("modules")).toObject();
+    if (modules.isEmpty())
+        return false;
+    for (auto m = modules.begin(); m != modules.end(); ++m) {
+        const QJsonObject module = m.value().toObject();
+        QVariantList symBits;
+        if (m.key() == QLatin1String(kMiterModule))
+            symBits = module.value(QStringLiteral("netnames")).toObject()
+                          .value(QStringLiteral("sym")).toObject()
+                          .value(QStringLiteral("bits")).toArray().toVariantList();
+        const QJsonObject cells = module.value(QStringLiteral("cells")).toObject();
+        for (const QJsonValue& cell : cells) {
+            const QJsonObject c = cell.toObject();
+            if (!isOneOf(c.value(QStringLiteral("type")).toString(), kFreeValueCellTypes))
+                continue;
+            const QVariantList y = c.value(QStringLiteral("connections")).toObject()
+                                       .value(QStringLiteral("Y")).toArray().toVariantList();
+            if (y.isEmpty())
+                return false;
+            for (const QVariant& bit : y)
+                if (!symBits.contains(bit))
+                    return false;
+        }
+    }
+    return true;
+}
+
+bool moduleAddsFormalCells(const QByteArray& wholeJson, const QByteArray& reducedJson)
+{
+    // The miter without the module lacks its one assertion; every other
+    // constraint of the whole miter must be one of the miter's own. (Both
+    // have assumptions and a cover: an empty count is a netlist that could
+    // not be read.) The miter's one free value is `sym`.
+    std::map<QString, int> reduced = constraintCells(reducedJson);
+    if (reduced.empty())
+        return true;
+    ++reduced[QStringLiteral("$assert")];
+    return constraintCells(wholeJson) != reduced || !onlyFreeValueIsSym(wholeJson);
+}
+
+QString vacuityFormText(VacuityCheck::Form form)
+{
+    return form == VacuityCheck::Form::WithoutModule ? QStringLiteral(" on the miter without the module")
+                                                     : QStringLiteral(" on the whole miter");
+}
+
+VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
+                             const QString& yosys, const QString& smtbmc, int steps,
+                             const ProofClock& clock)
+{
+    VacuityCheck check;
+    const QDir dir(workDir);
+    // An experiment's assumption over the module's output needs the module.
+    static const QRegularExpression namesModule(QStringLiteral("\\bdout_module\\b"));
+    const bool mayLeaveOut = !qEnvironmentVariable("IPGEN_VERIFY_ASSUME").contains(namesModule);
+    if (mayLeaveOut) {
+        const QString miter = dir.filePath(QStringLiteral("cover_miter.v"));
+        const QString script = dir.filePath(QStringLiteral("cover.ys"));
+        MiterScriptFiles files; // no module
+        files.reference = dir.filePath(QStringLiteral("reference.v"));
+        files.miter = miter;
+        files.techmap = dir.filePath(QStringLiteral("edgemap.v"));
+        files.smt2 = dir.filePath(QStringLiteral("cover_init.smt2"));
+        files.json = dir.filePath(QStringLiteral("cover.json"));
+        files.freeSmt2 = dir.filePath(QStringLiteral("cover.smt2"));
+        if (!writeFile(miter, miterVerilog(config, config.moduleName, false))
+            || !writeFile(script, yosysScript(files)))
+            return check;
+        check.step = QStringLiteral("the vacuity check (yosys)");
+        check.cover = runTool(yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script}, workDir,
+                              clock);
+        if (check.cover.timedOut)
+            return check;
+        if (!check.cover.started || check.cover.exitCode != 0) {
+            Host::error(QStringLiteral("verify: yosys cannot build the miter without the module "
+                                       "for the vacuity check:\n%1")
+                            .arg(check.cover.output.trimmed()));
+            return check;
+        }
+        if (!moduleAddsFormalCells(readFile(dir.filePath(QStringLiteral("miter.json"))),
+                                   readFile(dir.filePath(QStringLiteral("cover.json")))))
+            check.form = VacuityCheck::Form::WithoutModule;
+    }
+    // --noincr: z3 solves each step afresh with its whole preprocessing,
+    // which its incremental mode leaves out; a write of many storage words
+    // per step takes it minutes otherwise.
+    check.step = QStringLiteral("the vacuity check");
+    check.cover = runTool(smtbmc,
+                          {QStringLiteral("-s"), QStringLiteral("z3"), QStringLiteral("--unroll"),
+                           QStringLiteral("--noincr"), QStringLiteral("-c"), QStringLiteral("-t"),
+                           QString::number(steps),
+                           check.form == VacuityCheck::Form::WithoutModule
+                               ? QStringLiteral("cover.smt2")
+                               : QStringLiteral("free.smt2")},
+                          workDir, clock);
+    check.ran = !check.cover.timedOut;
+    return check;
+}
+
+} // namespace Host

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "proofrun.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+
+namespace Host {
+
+struct VerifyConfig;
+
+// The vacuity check: under the miter's assumptions, some run from power-up
+// shows on dout a word written since power-up, read after it was written
+// and not overwritten (the miter's cover, see miterfiles.h).
+//
+// The assertion, proven before this check, already says that the module
+// agrees with the reference on every run that the assumptions allow. So
+// when the module adds no constraint and no free value of its own, a run
+// that reaches the cover in the miter without the module reaches it in the
+// whole miter too, and the other way round: the check runs on the miter
+// without the module, which the solver handles in a fraction of the time.
+// Otherwise (or when an experiment's assumption names dout_module) it runs
+// on the whole miter.
+struct VacuityCheck {
+    enum class Form { WithoutModule, WholeMiter };
+    Form form = Form::WholeMiter;
+    bool ran = false; // false: cover holds nothing; an error was reported or
+                      // the time ran out (cover.timedOut)
+    ToolRun cover;    // the yosys-smtbmc run (or the yosys run that stopped)
+    QString step;     // what ran last, for a time limit's message
+};
+
+// The cells of a netlist that Yosys wrote as JSON that constrain a run
+// ($assume, $assert, $cover, $live, $fair, $equiv), counted by type; empty
+// for an unreadable one.
+std::map<QString, int> constraintCells(const QByteArray& netlistJson);
+
+// Whether every cell that gives the solver a free value ($anyconst,
+// $anyseq, $allconst, $allseq, $initstate) drives the miter's own `sym`.
+bool onlyFreeValueIsSym(const QByteArray& netlistJson);
+
+// Whether the module under test adds constraints or free values of its own:
+// the whole miter's (`wholeJson`) constraints are not exactly those of the
+// miter without the module (`reducedJson`) and its one assertion, or it has
+// a free value other than `sym`.
+bool moduleAddsFormalCells(const QByteArray& wholeJson, const QByteArray& reducedJson);
+
+// Runs the check in `workDir`, which holds reference.v, edgemap.v, the whole
+// miter's free.smt2 and miter.json; writes cover_miter.v, cover.ys and
+// cover.smt2 there for the form without the module. `steps` is the cover's
+// bound.
+VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
+                             const QString& yosys, const QString& smtbmc, int steps,
+                             const ProofClock& clock);
+
+// " on the miter without the module" or " on the whole miter", for messages.
+QString vacuityFormText(VacuityCheck::Form form);
+
+} // namespace Host
