@@ -152,7 +152,8 @@ private:
     bool findTools();
     bool moduleFiles();
     bool buildMiter();
-    // The module's storage is not one memory that the invariants can name.
+    // The module's storage is not one memory that the invariants can name;
+    // sets m_viewMemories.
     bool storageSpread();
     bool writeConstraints();
     bool writeReadRegisterInvariants();
@@ -177,6 +178,7 @@ private:
     QString m_yosys, m_smtbmc, m_z3, m_ghdl;
     QString m_moduleFile, m_libFile, m_moduleName; // what Yosys reads as the module
     bool m_view = false; // the miter holds the view of the module's storage
+    QStringList m_viewMemories; // the module's memories, by name within it
     QStringList m_readRegisters; // candidates for the module's read register (pipeline)
     bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
     bool m_contentCompared = false; // the storage's power-up content is the documented one
@@ -482,8 +484,10 @@ bool Prover::buildMiter()
     f.reference = m_work.filePath(QStringLiteral("reference.v"));
     f.miter = m_work.filePath(QStringLiteral("miter.v"));
     f.techmap = m_work.filePath(QStringLiteral("edgemap.v"));
-    if (m_view)
+    if (m_view) {
         f.viewTechmap = m_work.filePath(QStringLiteral("viewmap.v"));
+        f.viewMemories = m_viewMemories;
+    }
     f.smt2 = m_work.filePath(QStringLiteral("miter.smt2"));
     f.json = m_work.filePath(QStringLiteral("miter.json"));
     f.freeSmt2 = m_work.filePath(QStringLiteral("free.smt2"));
@@ -514,6 +518,18 @@ bool Prover::storageSpread()
     int count = 0;
     const Memory* module = nullptr;
     const QVector<Memory> memories = memoriesOf(QString::fromUtf8(file.readAll()));
+    // The memories by name, as the netlist's JSON has them (the cell of a
+    // memory is named after it).
+    m_viewMemories.clear();
+    QFile json(m_work.filePath(QStringLiteral("miter.json")));
+    const QJsonObject modules = QJsonDocument::fromJson(json.open(QIODevice::ReadOnly) ? json.readAll() : QByteArray())
+                                    .object().value(QStringLiteral("modules")).toObject();
+    const QJsonObject cells = modules.value(QLatin1String(kMiterModule)).toObject()
+                                  .value(QStringLiteral("cells")).toObject();
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        if (it.value().toObject().value(QStringLiteral("type")).toString() == QLatin1String("$mem_v2")
+            && it.key().startsWith(QLatin1String("uut.")))
+            m_viewMemories << it.key().mid(4);
     for (const Memory& m : memories)
         if (m.path.value(0) == QLatin1String("\\uut")) {
             ++count;
@@ -540,8 +556,7 @@ bool Prover::writeConstraints()
     const Memory* module = nullptr;
     const Memory* storage = nullptr;
     int moduleMemories = 0;
-    // The view's memories, each as the module's memory of the same name.
-    QVector<QPair<const Memory*, const Memory*>> viewed;
+    int viewMemories = 0; // left to the view: the script removes them
     for (const Memory& m : memories) {
         if (m.path.value(0) == QLatin1String("\\uut")) {
             ++moduleMemories;
@@ -551,13 +566,10 @@ bool Prover::writeConstraints()
         }
     }
     for (const Memory& v : memories)
-        if (v.path.value(0) == QLatin1String("\\view"))
-            for (const Memory& m : memories)
-                if (m.path.value(0) == QLatin1String("\\uut") && m.path.mid(1) == v.path.mid(1))
-                    viewed << qMakePair(&m, &v);
+        viewMemories += v.path.value(0) == QLatin1String("\\view");
     const QString shown = QDir::toNativeSeparators(
         m_options.moduleFile.isEmpty() ? m_config.modulePath : m_options.moduleFile);
-    if (m_view ? moduleMemories == 0 || viewed.size() != moduleMemories
+    if (m_view ? moduleMemories == 0 || viewMemories > 0
                : moduleMemories != 1 || module->width != n || module->size < depth
                      || module->addressBits < bits) {
         QStringList found;
@@ -646,12 +658,10 @@ bool Prover::writeConstraints()
     const QString symbolic = QStringLiteral("logic ALL\nalways\nassert (= (select %1 %2) "
                                             "(select %3 [sym]))\n")
                                  .arg(netRef(module->smtName), symIndex, netRef(storage->smtName));
-    // The view: its memories are the module's, and the word that it reads
-    // at sym is the reference's.
-    QString view = QStringLiteral("logic ALL\nalways\n");
-    for (const auto& pair : viewed)
-        view += QStringLiteral("assert (= %1 %2)\n").arg(netRef(pair.first->smtName), netRef(pair.second->smtName));
-    view += QStringLiteral("assert (= [view_word] (select %1 [sym]))\n").arg(netRef(storage->smtName));
+    // The view: the word that the module's read path gives at sym is the
+    // reference's.
+    const QString view = QStringLiteral("logic ALL\nalways\nassert (= [view_word] (select %1 [sym]))\n")
+                             .arg(netRef(storage->smtName));
     // What the base case showed, for the search of a counterexample in the
     // miter whose memories start free.
     const QString alike = QStringLiteral("logic ALL\ninitial\nassume %1\n").arg(same);

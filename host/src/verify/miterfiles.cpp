@@ -295,8 +295,7 @@ QString yosysScript(const MiterScriptFiles& f)
     if (!f.libFile.isEmpty())
         s += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(quoted(f.libFile));
     if (!f.viewTechmap.isEmpty()) {
-        // The view: the module flattened, its registers made wires. Its
-        // memories keep their write ports (written as the module's).
+        // The view: the module flattened, its registers made wires.
         s += QStringLiteral("hierarchy -simcheck -top \\%1\nproc\nflatten\nopt_clean\ndffunmap\n"
                             "copy \\%1 %2\n"
                             "techmap -map %3 %2/t:$dff %2/t:$adff\n"
@@ -307,7 +306,14 @@ QString yosysScript(const MiterScriptFiles& f)
     s += QStringLiteral("read_verilog -formal %1\n").arg(quoted(f.reference));
     s += QStringLiteral("read_verilog -formal %1\n").arg(quoted(f.miter));
     s += QStringLiteral("hierarchy -simcheck -top %1\n").arg(QLatin1String(kMiterModule));
-    s += QStringLiteral("proc\nflatten\nopt_expr\nwreduce\nopt_clean\nmemory -nomap -nordff\n"
+    s += QStringLiteral("proc\nflatten\n");
+    // The view reads the module's memories, and has none of its own.
+    for (const QString& memory : f.viewMemories)
+        s += QStringLiteral("setparam -set MEMID \"\\uut.%1\" t:$memrd* r:MEMID=\\view.%1 %i\n"
+                            "delete t:$memwr* t:$meminit* %u r:MEMID=\\view.%1 %i\n"
+                            "delete m:\\view.%1\n")
+                 .arg(memory);
+    s += QStringLiteral("opt_expr\nwreduce\nopt_clean\nmemory -nomap -nordff\n"
                         "opt_clean\ndffunmap\n");
     s += QStringLiteral("techmap -max_iter 1 -map %1 t:$dff t:$adff t:$mem_v2 r:WR_PORTS>0 %i %u\n")
              .arg(quoted(f.techmap));

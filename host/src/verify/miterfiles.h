@@ -17,13 +17,13 @@ struct VerifyConfig;
 // shows: for the vacuity check (vacuity.h).
 //
 // With `view`, the miter also holds the view: a copy of the module whose
-// registers pass their data through (viewTechmap), whose write port sees the
-// miter's write inputs and whose read port reads the word that holds `sym`
-// with the read enable and output enable high and no reset. Its storage is
-// written as the module's, so it stays equal to it (an invariant of the
-// proof), and its `view_word` is the module's storage word at `sym` as the
-// module reads it out, however the storage is spread over memories. That is
-// the storage invariant of a netlist whose memory is split into cells.
+// registers pass their data through (viewTechmap), that reads the module's
+// own memories (the script points the copy's memory reads at them and removes
+// the copy's memories), and whose read port reads the word that holds `sym`
+// with the read enable and output enable high and no reset. Its `view_word`
+// is then the module's storage word at `sym` as the module reads it out,
+// however the storage is spread over memories: the storage invariant of a
+// netlist whose memory is split into cells.
 extern const char kMiterModule[];
 extern const char kViewModule[];
 QString miterVerilog(const VerifyConfig& config, const QString& moduleName,
@@ -47,6 +47,7 @@ struct MiterScriptFiles {
     QString moduleName;
     QString reference, miter, techmap;
     QString viewTechmap;  // empty: no view
+    QStringList viewMemories; // the module's memories that the view reads, by name within it
     QString smt2, json, freeSmt2;
 };
 
