@@ -401,22 +401,30 @@ void tst_Verify::vacuity_data()
 {
     // The check runs on the miter without the module when the module adds no
     // constraint or free value of its own and no assumption names its
-    // output; else on the whole miter. Either way an assumption that leaves
-    // no read of a written word must refuse the proof.
+    // output; else on the whole miter. It searches along a schedule of the
+    // clocks first (a hint), then without it. Either way an assumption that
+    // leaves no read of a written word must refuse the proof.
     QTest::addColumn<QString>("vacuous");  // IPGEN_VERIFY_ASSUME that excludes every write
     QTest::addColumn<QString>("possible"); // one that leaves the runs that matter
     QTest::addColumn<QString>("text");     // in handModule(), replaced by `change`
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("form");     // where the check ran, as reported
-    QTest::newRow("without the module") << "!cea" << "1'b1" << QString() << QString()
-                                        << " on the miter without the module";
+    QTest::addColumn<bool>("hinted");      // the run was found along the hint
+    const QString without = QStringLiteral(" on the miter without the module");
+    const QString whole = QStringLiteral(" on the whole miter");
+    QTest::newRow("without the module") << "!cea" << "1'b1" << QString() << QString() << without
+                                        << true;
     QTest::newRow("a free value in the module")
         << "!cea" << "1'b1" << "assign dout = od;"
-        << "(* anyseq *) wire [31:0] noise;\n  assign dout = od ^ noise ^ noise;"
-        << " on the whole miter";
+        << "(* anyseq *) wire [31:0] noise;\n  assign dout = od ^ noise ^ noise;" << whole
+        << true;
     QTest::newRow("an assumption over the module's output")
-        << "!cea && dout_module == dout_module" << "dout_module == dout_module"
-        << QString() << QString() << " on the whole miter";
+        << "!cea && dout_module == dout_module" << "dout_module == dout_module" << QString()
+        << QString() << whole << true;
+    // The hint writes with clka high and clkb low.
+    QTest::newRow("an assumption that excludes the hint")
+        << "!cea && !(clka && !clkb)" << "!(clka && !clkb)" << QString() << QString() << without
+        << false;
 }
 
 void tst_Verify::vacuity()
@@ -426,6 +434,7 @@ void tst_Verify::vacuity()
     QFETCH(QString, text);
     QFETCH(QString, change);
     QFETCH(QString, form);
+    QFETCH(bool, hinted);
     if (!haveTools(false))
         QSKIP("yosys, yosys-smtbmc or z3 is not installed");
     const QString ipc = handInstance();
@@ -465,7 +474,9 @@ void tst_Verify::vacuity()
     QVERIFY(!good.isEmpty());
     const IpgenRun proven = verify(good, possible);
     QVERIFY2(proven.exitCode == 0 && proven.out.startsWith(QLatin1String("PROVEN: "))
-                 && proven.out.contains(QStringLiteral("vacuity check passed%1 (").arg(form)),
+                 && proven.out.contains(QStringLiteral("vacuity check passed%1%2 (")
+                                            .arg(form, hinted ? QStringLiteral(", along the hint's schedule")
+                                                              : QString())),
              describe(proven));
 }
 

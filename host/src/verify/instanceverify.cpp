@@ -388,7 +388,7 @@ void Prover::run()
         .arg(QLatin1String(method->description),
              readRegister.isEmpty() ? QString()
                                     : QStringLiteral(", read register %1").arg(readRegister),
-             vacuityFormText(vacuity.form));
+             vacuityPassedText(vacuity));
     m_result.seconds = m_clock.seconds();
 }
 

@@ -116,9 +116,15 @@ QString vacuityFormText(VacuityCheck::Form form)
                                                      : QStringLiteral(" on the whole miter");
 }
 
+QString vacuityPassedText(const VacuityCheck& check)
+{
+    return vacuityFormText(check.form)
+           + (check.hinted ? QStringLiteral(", along the hint's schedule") : QString());
+}
+
 VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
                              const QString& yosys, const QString& smtbmc, int steps,
-                             const ProofClock& clock)
+                             ProofClock& clock)
 {
     VacuityCheck check;
     const QDir dir(workDir);
@@ -156,17 +162,47 @@ VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
     // --noincr: z3 solves each step afresh with its whole preprocessing,
     // which its incremental mode leaves out; a write of many storage words
     // per step takes it minutes otherwise.
+    const QStringList cover = {QStringLiteral("-s"), QStringLiteral("z3"), QStringLiteral("--unroll"),
+                               QStringLiteral("--noincr"), QStringLiteral("-c"), QStringLiteral("-t"),
+                               QString::number(steps)};
+    const QString smt2 = check.form == VacuityCheck::Form::WithoutModule
+                             ? QStringLiteral("cover.smt2")
+                             : QStringLiteral("free.smt2");
     check.step = QStringLiteral("the vacuity check");
-    check.cover = runTool(smtbmc,
-                          {QStringLiteral("-s"), QStringLiteral("z3"), QStringLiteral("--unroll"),
-                           QStringLiteral("--noincr"), QStringLiteral("-c"), QStringLiteral("-t"),
-                           QString::number(steps),
-                           check.form == VacuityCheck::Form::WithoutModule
-                               ? QStringLiteral("cover.smt2")
-                               : QStringLiteral("free.smt2")},
+    // First along the hint's schedule, with half the time left: a run found
+    // there is a run under the assumptions. When there is none (or the half
+    // runs out), the cover without the hint decides.
+    if (!writeFile(dir.filePath(QStringLiteral("hint.smtc")), scheduleHint(config)))
+        return check;
+    clock.beginStage(clock.leftMs() / 2);
+    check.cover = runTool(smtbmc, cover + QStringList{QStringLiteral("--smtc"),
+                                                      QStringLiteral("hint.smtc"), smt2},
                           workDir, clock);
+    clock.endStage();
+    const bool failed = check.cover.output.contains(QLatin1String("Status: FAILED"));
+    if (!check.cover.timedOut && !failed) {
+        check.hinted = check.cover.output.contains(QLatin1String("Status: PASSED"));
+        check.ran = true; // passed, or a tool's failure for the caller to report
+        return check;
+    }
+    check.cover = runTool(smtbmc, cover + QStringList{smt2}, workDir, clock);
     check.ran = !check.cover.timedOut;
     return check;
+}
+
+QString scheduleHint(const VerifyConfig& config)
+{
+    // Step 0: both clocks low (their value before power-up counts as high).
+    // Step 1: a write. Step 2: a read. Pipeline: step 3 clkb low again, step
+    // 4 the output register loads.
+    QString hint = QStringLiteral(
+        "state 0\nassume (not [clka])\nassume (not [clkb])\n"
+        "state 1\nassume [clka]\nassume [cea]\nassume (not [clkb])\n"
+        "state 2\nassume [clkb]\nassume [ceb]\nassume (not [resetb])\n");
+    if (config.memory.pipeline)
+        hint += QStringLiteral("state 3\nassume (not [clkb])\n"
+                               "state 4\nassume [clkb]\nassume [oce]\nassume (not [resetb])\n");
+    return hint;
 }
 
 } // namespace Host

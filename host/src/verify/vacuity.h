@@ -28,6 +28,7 @@ struct VacuityCheck {
     Form form = Form::WholeMiter;
     bool ran = false; // false: cover holds nothing; an error was reported or
                       // the time ran out (cover.timedOut)
+    bool hinted = false; // the cover was reached along scheduleHint()
     ToolRun cover;    // the yosys-smtbmc run (or the yosys run that stopped)
     QString step;     // what ran last, for a time limit's message
 };
@@ -49,13 +50,23 @@ bool moduleAddsFormalCells(const QByteArray& wholeJson, const QByteArray& reduce
 
 // Runs the check in `workDir`, which holds reference.v, edgemap.v, the whole
 // miter's free.smt2 and miter.json; writes cover_miter.v, cover.ys and
-// cover.smt2 there for the form without the module. `steps` is the cover's
-// bound.
+// cover.smt2 there for the form without the module, and hint.smtc. `steps`
+// is the cover's bound. The cover is searched along scheduleHint() first,
+// with half the time left, then without it.
 VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
                              const QString& yosys, const QString& smtbmc, int steps,
-                             const ProofClock& clock);
+                             ProofClock& clock);
+
+// Constraints (yosys-smtbmc's .smtc) that fix the clocks and enables of the
+// first steps to the shortest run that reaches the cover: a write at step 1,
+// its read at step 2 and, in pipeline mode, the output register at step 4;
+// addresses and data stay free. They only add assumptions, so a cover
+// reached with them is reached without them.
+QString scheduleHint(const VerifyConfig& config);
 
 // " on the miter without the module" or " on the whole miter", for messages.
 QString vacuityFormText(VacuityCheck::Form form);
+// The same, and ", along the hint's schedule" when the cover was reached so.
+QString vacuityPassedText(const VacuityCheck& check);
 
 } // namespace Host
