@@ -343,17 +343,22 @@ void tst_Verify::blockRamNetlists_data()
     QTest::addColumn<SimConfig>("config");
     QTest::addColumn<QString>("from"); // a text of the netlist that a fault changes; empty: none
     QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("contentFault"); // the lowest cell word's INIT digit complemented
     // One SB_RAM40_4K in 512 x 8 mode: the storage word is half a cell word
     // and its address bits are reordered on the cell's pins.
     const SimConfig bypass = {"n_eq8_byp", 512, 8, 512, 8, false, false};
-    QTest::newRow("ice40 bypass") << bypass << QString() << QString();
+    const SimConfig content = {"n_r2_init", 512, 8, 256, 16, false, false, SimConfig::Init::PortA, true};
+    QTest::newRow("ice40 bypass") << bypass << QString() << QString() << false;
     QTest::newRow("ice40 pipeline, port B wider")
-        << SimConfig{"n_r2_pipe", 512, 8, 256, 16, true, false} << QString() << QString();
+        << SimConfig{"n_r2_pipe", 512, 8, 256, 16, true, false} << QString() << QString() << false;
+    QTest::newRow("ice40 power-up content") << content << QString() << QString() << false;
     QTest::newRow("fault: read on clka") << bypass << QStringLiteral(".RCLK(clkb)")
-                                         << QStringLiteral(".RCLK(clka)");
+                                         << QStringLiteral(".RCLK(clka)") << false;
     QTest::newRow("fault: read address bits") << bypass
                                               << QStringLiteral(".RADDR({ 2'h0, adb[0], adb[8:1] })")
-                                              << QStringLiteral(".RADDR({ 2'h0, adb[8], adb[7:0] })");
+                                              << QStringLiteral(".RADDR({ 2'h0, adb[8], adb[7:0] })")
+                                              << false;
+    QTest::newRow("fault: power-up content") << content << QString() << QString() << true;
 }
 
 // A netlist of Yosys's iCE40 flow, its storage spread over block-RAM cells,
@@ -363,6 +368,7 @@ void tst_Verify::blockRamNetlists()
     QFETCH(SimConfig, config);
     QFETCH(QString, from);
     QFETCH(QString, to);
+    QFETCH(bool, contentFault);
     const QString lib = QStringLiteral("/usr/share/yosys/ice40/cells_sim.v");
     if (!haveTools(false) || !QFileInfo::exists(lib))
         QSKIP("yosys, yosys-smtbmc, z3 or Yosys's iCE40 cell models are not installed");
@@ -383,10 +389,23 @@ void tst_Verify::blockRamNetlists()
         netlist.replace(from.toUtf8(), to.toUtf8());
         QVERIFY(writeFile(dir + "/netlist.v", netlist));
     }
+    if (contentFault) {
+        // The last digit of INIT_0 holds bits 3..0 of the cell's word 0, some
+        // of them storage bits in every mode.
+        const int start = netlist.indexOf(".INIT_0(256'h");
+        const int end = netlist.indexOf(')', start);
+        QVERIFY(start >= 0 && end > start);
+        const int digit = QByteArray(1, netlist[end - 1]).toInt(nullptr, 16);
+        netlist[end - 1] = QByteArray::number(15 - digit, 16)[0];
+        QVERIFY(writeFile(dir + "/netlist.v", netlist));
+    }
     const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
                                    dir + "/netlist.v", QStringLiteral("--lib"), lib});
     QVERIFY2(!run.crashed, describe(run));
-    if (from.isEmpty()) {
+    if (contentFault)
+        QVERIFY2(run.out.contains(QLatin1String("the power-up content differs: port-B word 0 ")),
+                 describe(run));
+    if (from.isEmpty() && !contentFault) {
         QVERIFY2(run.exitCode == 0 && run.out.startsWith(QLatin1String("PROVEN: "))
                      && run.out.contains(QLatin1String("read through a copy of the module's read path")),
                  describe(run));

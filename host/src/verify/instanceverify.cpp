@@ -4,6 +4,7 @@
 #include "host/messages.h"
 #include "host/writtenfiles.h"
 #include "miterfiles.h"
+#include "netlistcontent.h"
 #include "powerupcheck.h"
 #include "proofrun.h"
 #include "referencemodel.h"
@@ -125,7 +126,7 @@ const ProofMethod kMethods[] = {
 // A module whose storage is not one memory of the narrow port's shape (a
 // netlist of block-RAM cells): the storage word at sym as the module's own
 // read path gives it, through the miter's view (miterfiles.h).
-const ProofMethod kViewMethod = {"view", "view.smtc", nullptr, "symregister",
+const ProofMethod kViewMethod = {"view", "view.smtc", "alikeview.smtc", "symregister",
                                  "the one-symbolic-address invariant, the storage word read "
                                  "through a copy of the module's read path"};
 
@@ -182,6 +183,7 @@ private:
     QStringList m_readRegisters; // candidates for the module's read register (pipeline)
     bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
     bool m_contentCompared = false; // the storage's power-up content is the documented one
+    qint64 m_symHint = -1; // a storage word whose power-up content differs
 };
 
 bool Prover::findTools()
@@ -329,6 +331,20 @@ void Prover::run()
                                         .arg(content.difference),
                                     false);
     m_contentCompared = content.result == PowerUpComparison::Result::Same;
+    // A netlist's content, which the solver takes minutes to compare through
+    // the cells' read path, is read out by Yosys's simulator (when the
+    // instance has one to compare; else the cells start at zero, which is
+    // quick).
+    if (m_view && !m_config.initPath.isEmpty()) {
+        const NetlistContent read =
+            readNetlistContent(m_config, m_yosys, m_moduleFile, m_libFile, m_work.path(), m_clock);
+        if (read.result == NetlistContent::Result::Differs) {
+            m_symHint = read.narrowAddress;
+            return searchCounterexample(
+                QStringLiteral("the power-up content differs: %1").arg(read.difference), false);
+        }
+        m_contentCompared = read.result == NetlistContent::Result::Same;
+    }
 
     bool baseFailed = false;
     Outcome outcome = Outcome::Failed;
@@ -668,6 +684,9 @@ bool Prover::writeConstraints()
     if (m_view)
         return writeText(m_work.filePath(QStringLiteral("powerup.smtc")), power)
                && writeText(m_work.filePath(QStringLiteral("view.smtc")), view)
+               && writeText(m_work.filePath(QStringLiteral("alikeview.smtc")),
+                            QStringLiteral("logic ALL\ninitial\nassume (= [view_word] (select %1 [sym]))\n")
+                                .arg(netRef(storage->smtName)))
                && writeReadRegisterInvariants();
     return writeText(m_work.filePath(QStringLiteral("powerup.smtc")), power)
            && writeText(m_work.filePath(QStringLiteral("alike.smtc")), alike)
@@ -712,6 +731,23 @@ void Prover::searchCounterexample(const QString& why, bool alike)
     QStringList arguments = {QStringLiteral("-t"), QString::number(kCounterexampleSteps),
                              QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"),
                              QStringLiteral("--dump-vcd"), vcd};
+    // The search looks at the storage word that was seen to differ, read
+    // at every step (only inputs are fixed: a trace found is a real one).
+    if (m_symHint >= 0) {
+        const qint64 word = m_config.memory.widthB > m_config.memory.widthA
+                                ? m_symHint >> m_config.ratioBits()
+                                : m_symHint;
+        if (!writeText(m_work.filePath(QStringLiteral("symhint.smtc")),
+                       QStringLiteral("initial\nassume (= [sym] %1)\nalways\nassume (= [adb] %2)\n")
+                           .arg(binaryOf(m_symHint, addressBits(m_config.narrowDepth())),
+                                binaryOf(word, addressBits(m_config.memory.depthB)))))
+            return;
+        arguments << QStringLiteral("--smtc") << QStringLiteral("symhint.smtc");
+    }
+    // Through a netlist's cells, z3's incremental mode stalls for minutes
+    // at the third step; solved afresh, each step takes seconds.
+    if (m_view)
+        arguments.prepend(QStringLiteral("--noincr"));
     if (alike)
         arguments << QStringLiteral("--smtc") << QStringLiteral("alike.smtc")
                   << QStringLiteral("free.smt2");
