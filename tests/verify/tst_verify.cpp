@@ -7,6 +7,7 @@
 // and a wrong command line are refused.
 #include "ipgenprocess.h"
 #include "testfiles.h"
+#include "toolrun.h"
 
 #include "refmodel.h"
 #include "simconfigs.h"
@@ -160,6 +161,8 @@ private slots:
     void counterexampleJson();
     void refusals();
     void timeLimitStopsTools();
+    void blockRamNetlists_data();
+    void blockRamNetlists();
 
 private:
     void provenTable();
@@ -333,6 +336,65 @@ void tst_Verify::faults()
              describe(run));
     const QByteArray trace = readFile(vcd);
     QVERIFY(trace.contains("$var") && trace.contains(" dout_module ") && trace.contains(" clka "));
+}
+
+void tst_Verify::blockRamNetlists_data()
+{
+    QTest::addColumn<SimConfig>("config");
+    QTest::addColumn<QString>("from"); // a text of the netlist that a fault changes; empty: none
+    QTest::addColumn<QString>("to");
+    // One SB_RAM40_4K in 512 x 8 mode: the storage word is half a cell word
+    // and its address bits are reordered on the cell's pins.
+    const SimConfig bypass = {"n_eq8_byp", 512, 8, 512, 8, false, false};
+    QTest::newRow("ice40 bypass") << bypass << QString() << QString();
+    QTest::newRow("ice40 pipeline, port B wider")
+        << SimConfig{"n_r2_pipe", 512, 8, 256, 16, true, false} << QString() << QString();
+    QTest::newRow("fault: read on clka") << bypass << QStringLiteral(".RCLK(clkb)")
+                                         << QStringLiteral(".RCLK(clka)");
+    QTest::newRow("fault: read address bits") << bypass
+                                              << QStringLiteral(".RADDR({ 2'h0, adb[0], adb[8:1] })")
+                                              << QStringLiteral(".RADDR({ 2'h0, adb[8], adb[7:0] })");
+}
+
+// A netlist of Yosys's iCE40 flow, its storage spread over block-RAM cells,
+// proven with the flow's own cell models.
+void tst_Verify::blockRamNetlists()
+{
+    QFETCH(SimConfig, config);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const QString lib = QStringLiteral("/usr/share/yosys/ice40/cells_sim.v");
+    if (!haveTools(false) || !QFileInfo::exists(lib))
+        QSKIP("yosys, yosys-smtbmc, z3 or Yosys's iCE40 cell models are not installed");
+    const QString ipc = generated(config, true);
+    QVERIFY(!ipc.isEmpty());
+    const QString dir = QFileInfo(ipc).absolutePath();
+    const QString name = QLatin1String(config.name);
+    const ToolRun synth = runTool(QStringLiteral("yosys"),
+                                  {QStringLiteral("-q"), QStringLiteral("-p"),
+                                   QStringLiteral("read_verilog -DSYNTHESIS %1.v; synth_ice40 -top %1; "
+                                                  "write_verilog -noattr netlist.v").arg(name)},
+                                  dir);
+    QVERIFY2(synth.exitCode == 0, qPrintable(synth.all));
+    QByteArray netlist = readFile(dir + "/netlist.v");
+    QVERIFY2(netlist.contains("SB_RAM40_4K"), "synth_ice40 used no block RAM");
+    if (!from.isEmpty()) {
+        QVERIFY2(netlist.contains(from.toUtf8()), qPrintable(from));
+        netlist.replace(from.toUtf8(), to.toUtf8());
+        QVERIFY(writeFile(dir + "/netlist.v", netlist));
+    }
+    const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
+                                   dir + "/netlist.v", QStringLiteral("--lib"), lib});
+    QVERIFY2(!run.crashed, describe(run));
+    if (from.isEmpty()) {
+        QVERIFY2(run.exitCode == 0 && run.out.startsWith(QLatin1String("PROVEN: "))
+                     && run.out.contains(QLatin1String("read through a copy of the module's read path")),
+                 describe(run));
+    } else {
+        QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("COUNTEREXAMPLE: "))
+                     && run.out.contains(QLatin1String("first difference: step ")),
+                 describe(run));
+    }
 }
 
 void tst_Verify::vacuity_data()

@@ -122,6 +122,12 @@ const ProofMethod kMethods[] = {
     {"symbolic", "symbolic.smtc", "alikesym.smtc", "symregister", "the one-symbolic-address invariant"},
     {"correspondence", "invariant.smtc", "alike.smtc", "register", "the memory-correspondence invariant"},
 };
+// A module whose storage is not one memory of the narrow port's shape (a
+// netlist of block-RAM cells): the storage word at sym as the module's own
+// read path gives it, through the miter's view (miterfiles.h).
+const ProofMethod kViewMethod = {"view", "view.smtc", nullptr, "symregister",
+                                 "the one-symbolic-address invariant, the storage word read "
+                                 "through a copy of the module's read path"};
 
 Outcome smtbmcOutcome(const ToolRun& run)
 {
@@ -144,8 +150,11 @@ public:
 
 private:
     bool findTools();
-    bool moduleFiles(QStringList& files, QString& moduleName);
-    bool buildMiter(const QStringList& files, const QString& moduleName);
+    bool moduleFiles();
+    bool buildMiter();
+    // The module's storage is not one memory that the invariants can name;
+    // sets m_viewMemories.
+    bool storageSpread();
     bool writeConstraints();
     bool writeReadRegisterInvariants();
     // Base case and induction step with invariant files `invariant`: Passed
@@ -167,6 +176,9 @@ private:
     ProofClock m_clock;
     QTemporaryDir m_work;
     QString m_yosys, m_smtbmc, m_z3, m_ghdl;
+    QString m_moduleFile, m_libFile, m_moduleName; // what Yosys reads as the module
+    bool m_view = false; // the miter holds the view of the module's storage
+    QStringList m_viewMemories; // the module's memories, by name within it
     QStringList m_readRegisters; // candidates for the module's read register (pipeline)
     bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
     bool m_contentCompared = false; // the storage's power-up content is the documented one
@@ -220,23 +232,23 @@ bool Prover::timedOut(const ToolRun& run, const QString& step)
     return false;
 }
 
-bool Prover::moduleFiles(QStringList& files, QString& moduleName)
+bool Prover::moduleFiles()
 {
-    moduleName = m_config.moduleName;
+    m_moduleName = m_config.moduleName;
     if (!m_options.moduleFile.isEmpty()) {
         for (const QString& f : {m_options.moduleFile, m_options.libFile}) {
-            if (f.isEmpty())
-                continue;
-            if (!QFileInfo(f).isFile()) {
+            if (!f.isEmpty() && !QFileInfo(f).isFile()) {
                 Host::error(QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(f)));
                 return false;
             }
-            files << QFileInfo(f).absoluteFilePath();
         }
+        m_moduleFile = QFileInfo(m_options.moduleFile).absoluteFilePath();
+        if (!m_options.libFile.isEmpty())
+            m_libFile = QFileInfo(m_options.libFile).absoluteFilePath();
         return true;
     }
     if (m_config.language == rsdp::HdlLanguage::Verilog) {
-        files << QFileInfo(m_config.modulePath).absoluteFilePath();
+        m_moduleFile = QFileInfo(m_config.modulePath).absoluteFilePath();
         return true;
     }
     // VHDL: GHDL's synthesis turns the module into Verilog that Yosys reads.
@@ -244,7 +256,7 @@ bool Prover::moduleFiles(QStringList& files, QString& moduleName)
                                 {QStringLiteral("--synth"), QStringLiteral("--std=08"),
                                  QStringLiteral("--out=verilog"),
                                  QFileInfo(m_config.modulePath).absoluteFilePath(),
-                                 QStringLiteral("-e"), moduleName},
+                                 QStringLiteral("-e"), m_moduleName},
                                 m_work.path(), m_clock);
     if (timedOut(run, QStringLiteral("ghdl --synth")))
         return false;
@@ -268,7 +280,7 @@ bool Prover::moduleFiles(QStringList& files, QString& moduleName)
     const QString path = m_work.filePath(QStringLiteral("module_synth.v"));
     if (!writeText(path, text))
         return false;
-    files << path;
+    m_moduleFile = path;
     return true;
 }
 
@@ -294,16 +306,24 @@ void Prover::run()
         m_work.setAutoRemove(false);
         Host::info(QStringLiteral("verify: the proof's files are in %1").arg(m_work.path()));
     }
-    QStringList files;
-    QString moduleName;
-    if (!moduleFiles(files, moduleName))
+    if (!moduleFiles() || !buildMiter())
         return;
-    if (!buildMiter(files, moduleName) || !writeConstraints())
+    // A module given with --module whose storage the invariants cannot name
+    // (block-RAM cells) is proven through the view, in a miter built anew.
+    if (!m_options.moduleFile.isEmpty() && storageSpread()) {
+        m_view = true;
+        if (!buildMiter())
+            return;
+    }
+    if (!writeConstraints())
         return;
     QFile netlist(m_work.filePath(QStringLiteral("miter.json")));
+    // (The view's content is compared by the solver: comparePowerUp reads
+    // one memory.)
     const PowerUpComparison content =
-        comparePowerUp(netlist.open(QIODevice::ReadOnly) ? netlist.readAll() : QByteArray(),
-                       m_config);
+        m_view ? PowerUpComparison()
+               : comparePowerUp(netlist.open(QIODevice::ReadOnly) ? netlist.readAll() : QByteArray(),
+                                m_config);
     if (content.result == PowerUpComparison::Result::Differs)
         return searchCounterexample(QStringLiteral("the power-up content differs: %1")
                                         .arg(content.difference),
@@ -340,7 +360,7 @@ void Prover::run()
         return searchCounterexample(baseFailed
                                         ? QStringLiteral("the invariant does not hold at power-up")
                                         : QStringLiteral("the invariant is not inductive"),
-                                    !baseFailed || m_contentCompared);
+                                    !m_view && (!baseFailed || m_contentCompared));
 
     // Vacuity: under the assumptions, a read returns a written word.
     // On the whole miter, from the start that the base case assumed, so that
@@ -380,6 +400,8 @@ void Prover::run()
 QVector<const ProofMethod*> Prover::methodOrder() const
 {
     // IPGEN_VERIFY_METHOD names one form for a rerun or a measurement.
+    if (m_view)
+        return {&kViewMethod};
     const QString asked = qEnvironmentVariable("IPGEN_VERIFY_METHOD");
     QVector<const ProofMethod*> order;
     for (const ProofMethod& m : kMethods)
@@ -458,19 +480,28 @@ Outcome Prover::prove(const ProofMethod& method, const QStringList& invariant, b
     return stepOutcome;
 }
 
-bool Prover::buildMiter(const QStringList& files, const QString& moduleName)
+bool Prover::buildMiter()
 {
-    const QString ref = m_work.filePath(QStringLiteral("reference.v"));
-    const QString miter = m_work.filePath(QStringLiteral("miter.v"));
-    const QString map = m_work.filePath(QStringLiteral("edgemap.v"));
+    MiterScriptFiles f;
+    f.moduleFile = m_moduleFile;
+    f.libFile = m_libFile;
+    f.moduleName = m_moduleName;
+    f.reference = m_work.filePath(QStringLiteral("reference.v"));
+    f.miter = m_work.filePath(QStringLiteral("miter.v"));
+    f.techmap = m_work.filePath(QStringLiteral("edgemap.v"));
+    if (m_view) {
+        f.viewTechmap = m_work.filePath(QStringLiteral("viewmap.v"));
+        f.viewMemories = m_viewMemories;
+    }
+    f.smt2 = m_work.filePath(QStringLiteral("miter.smt2"));
+    f.json = m_work.filePath(QStringLiteral("miter.json"));
+    f.freeSmt2 = m_work.filePath(QStringLiteral("free.smt2"));
     const QString script = m_work.filePath(QStringLiteral("miter.ys"));
-    if (!writeText(ref, referenceModelVerilog(m_config))
-        || !writeText(miter, miterVerilog(m_config, moduleName))
-        || !writeText(map, edgeTechmap())
-        || !writeText(script, yosysScript(files, ref, miter, map,
-                                          m_work.filePath(QStringLiteral("miter.smt2")),
-                                          m_work.filePath(QStringLiteral("miter.json")),
-                                          m_work.filePath(QStringLiteral("free.smt2")))))
+    if (!writeText(f.reference, referenceModelVerilog(m_config))
+        || !writeText(f.miter, miterVerilog(m_config, m_moduleName, true, m_view))
+        || !writeText(f.techmap, edgeTechmap())
+        || (m_view && !writeText(f.viewTechmap, viewTechmap()))
+        || !writeText(script, yosysScript(f)))
         return false;
     const ToolRun run = runTool(m_yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script},
                                 m_work.path(), m_clock);
@@ -478,10 +509,41 @@ bool Prover::buildMiter(const QStringList& files, const QString& moduleName)
         return false;
     if (!run.started || run.exitCode != 0) {
         Host::error(QStringLiteral("verify: yosys cannot build the miter of %1:\n%2")
-                        .arg(QDir::toNativeSeparators(files.value(0)), lastLines(run.output, 5)));
+                        .arg(QDir::toNativeSeparators(m_moduleFile), lastLines(run.output, 5)));
         return false;
     }
     return true;
+}
+
+bool Prover::storageSpread()
+{
+    QFile file(m_work.filePath(QStringLiteral("miter.smt2")));
+    if (!file.open(QIODevice::ReadOnly))
+        return false; // writeConstraints says so
+    int count = 0;
+    const Memory* module = nullptr;
+    const QVector<Memory> memories = memoriesOf(QString::fromUtf8(file.readAll()));
+    // The memories by name, as the netlist's JSON has them (the cell of a
+    // memory is named after it).
+    m_viewMemories.clear();
+    QFile json(m_work.filePath(QStringLiteral("miter.json")));
+    const QJsonObject modules = QJsonDocument::fromJson(json.open(QIODevice::ReadOnly) ? json.readAll() : QByteArray())
+                                    .object().value(QStringLiteral("modules")).toObject();
+    const QJsonObject cells = modules.value(QLatin1String(kMiterModule)).toObject()
+                                  .value(QStringLiteral("cells")).toObject();
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        if (it.value().toObject().value(QStringLiteral("type")).toString() == QLatin1String("$mem_v2")
+            && it.key().startsWith(QLatin1String("uut.")))
+            m_viewMemories << it.key().mid(4);
+    for (const Memory& m : memories)
+        if (m.path.value(0) == QLatin1String("\\uut")) {
+            ++count;
+            module = &m;
+        }
+    return count > 1
+           || (count == 1
+               && (module->width != m_config.narrowWidth() || module->size < m_config.narrowDepth()
+                   || module->addressBits < addressBits(m_config.narrowDepth())));
 }
 
 bool Prover::writeConstraints()
@@ -499,6 +561,7 @@ bool Prover::writeConstraints()
     const Memory* module = nullptr;
     const Memory* storage = nullptr;
     int moduleMemories = 0;
+    int viewMemories = 0; // left to the view: the script removes them
     for (const Memory& m : memories) {
         if (m.path.value(0) == QLatin1String("\\uut")) {
             ++moduleMemories;
@@ -507,17 +570,21 @@ bool Prover::writeConstraints()
             storage = &m;
         }
     }
+    for (const Memory& v : memories)
+        viewMemories += v.path.value(0) == QLatin1String("\\view");
     const QString shown = QDir::toNativeSeparators(
         m_options.moduleFile.isEmpty() ? m_config.modulePath : m_options.moduleFile);
-    if (moduleMemories != 1 || module->width != n || module->size < depth
-        || module->addressBits < bits) {
+    if (m_view ? moduleMemories == 0 || viewMemories > 0
+               : moduleMemories != 1 || module->width != n || module->size < depth
+                     || module->addressBits < bits) {
         QStringList found;
         for (const Memory& m : memories)
             if (m.path.value(0) == QLatin1String("\\uut"))
                 found << QStringLiteral("%1 (%2 x %3)").arg(m.path.mid(1).join(QLatin1Char('.')))
                              .arg(m.size).arg(m.width);
         Host::error(QStringLiteral("%1: not supported: the proof names the storage as one memory "
-                                   "of at least %2 words of %3 bits; the module has %4")
+                                   "of at least %2 words of %3 bits, or (--module) as memories "
+                                   "that the module's read path reads; the module has %4")
                         .arg(shown).arg(depth).arg(n)
                         .arg(found.isEmpty() ? QStringLiteral("none") : found.join(QStringLiteral(", "))));
         return false;
@@ -565,9 +632,10 @@ bool Prover::writeConstraints()
     power += QStringLiteral("assume (= %1 %2)\n").arg(netRef(storage->smtName), content);
     // (Only a memory without any initial value: an assumption that could
     // contradict the module's own content would make the proof vacuous.)
-    if (m_config.initPath.isEmpty() && module->uninitialized)
-        power += QStringLiteral("assume (= %1 %2)\n")
-                     .arg(netRef(module->smtName), constArray(module->addressBits, n));
+    for (const Memory& m : memories)
+        if (m_config.initPath.isEmpty() && m.uninitialized && m.path.value(0) != QLatin1String("\\ref"))
+            power += QStringLiteral("assume (= %1 %2)\n")
+                         .arg(netRef(m.smtName), constArray(m.addressBits, m.width));
 
     // The invariant: every storage word below the depth is the reference's
     // word at the same address, and the read register is the reference's.
@@ -595,9 +663,17 @@ bool Prover::writeConstraints()
     const QString symbolic = QStringLiteral("logic ALL\nalways\nassert (= (select %1 %2) "
                                             "(select %3 [sym]))\n")
                                  .arg(netRef(module->smtName), symIndex, netRef(storage->smtName));
+    // The view: the word that the module's read path gives at sym is the
+    // reference's.
+    const QString view = QStringLiteral("logic ALL\nalways\nassert (= [view_word] (select %1 [sym]))\n")
+                             .arg(netRef(storage->smtName));
     // What the base case showed, for the search of a counterexample in the
     // miter whose memories start free.
     const QString alike = QStringLiteral("logic ALL\ninitial\nassume %1\n").arg(same);
+    if (m_view)
+        return writeText(m_work.filePath(QStringLiteral("powerup.smtc")), power)
+               && writeText(m_work.filePath(QStringLiteral("view.smtc")), view)
+               && writeReadRegisterInvariants();
     return writeText(m_work.filePath(QStringLiteral("powerup.smtc")), power)
            && writeText(m_work.filePath(QStringLiteral("alike.smtc")), alike)
            && writeText(m_work.filePath(QStringLiteral("invariant.smtc")), inv)

@@ -6,6 +6,7 @@
 namespace Host {
 
 const char kMiterModule[] = "rsdp_verify_miter";
+const char kViewModule[] = "rsdp_verify_view";
 
 namespace {
 
@@ -18,7 +19,7 @@ QString quoted(const QString& path)
 
 } // namespace
 
-QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool withModule)
+QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool withModule, bool view)
 {
     const qint64 wa = c.memory.widthA;
     const qint64 wb = c.memory.widthB;
@@ -116,6 +117,21 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool with
              "        if (resetb) out_sym <= 1'b1;\n"
              "        else if (oce) out_sym <= read_sym;\n")
              .arg(awn - 1).arg(resetEdge, touches);
+    if (withModule && view) {
+        // The port-B word that holds sym, and sym's lane in it.
+        const qint64 n = c.narrowWidth();
+        const QString address = wb > wa ? QStringLiteral("sym >> %1").arg(shift) : QStringLiteral("sym");
+        const QString word = wb > wa ? QStringLiteral("view_dout[sym[%1:0] * %2 +: %2]").arg(shift - 1).arg(wa)
+                                     : QStringLiteral("view_dout");
+        v += QStringLiteral(
+                 "    wire [%1:0] view_address = %2;\n"
+                 "    wire [%3:0] view_dout;\n"
+                 "    (* keep *) wire [%4:0] view_word = %5;\n"
+                 "    %6 view (.din(din), .ada(ada), .clka(clka), .cea(cea), .reseta(reseta),\n"
+                 "        .oce(1'b1), .adb(view_address), .clkb(1'b0), .ceb(1'b1), .resetb(1'b0),\n"
+                 "        .dout(view_dout));\n")
+                 .arg(awb - 1).arg(address).arg(wb - 1).arg(n - 1).arg(word, QLatin1String(kViewModule));
+    }
     const QString symShown = c.memory.pipeline ? QStringLiteral("out_sym") : QStringLiteral("read_sym");
     const QString symSame = wb > wa
         ? QStringLiteral("dout_module[sym[%1:0] * %2 +: %2] == dout_reference[sym[%1:0] * %2 +: %2]")
@@ -242,30 +258,74 @@ endmodule
 )");
 }
 
-QString yosysScript(const QStringList& moduleFiles, const QString& referenceFile,
-                    const QString& miterFile, const QString& techmapFile,
-                    const QString& smt2File, const QString& jsonFile,
-                    const QString& freeSmt2File)
+QString viewTechmap()
+{
+    return QStringLiteral(R"(// Registers as wires from data to output (see miterfiles.h).
+(* techmap_celltype = "$dff" *)
+module _rsdp_view_dff (CLK, D, Q);
+    parameter WIDTH = 1;
+    parameter CLK_POLARITY = 1'b1;
+    input CLK;
+    input [WIDTH-1:0] D;
+    output [WIDTH-1:0] Q;
+    assign Q = D;
+endmodule
+
+(* techmap_celltype = "$adff" *)
+module _rsdp_view_adff (CLK, ARST, D, Q);
+    parameter WIDTH = 1;
+    parameter CLK_POLARITY = 1'b1;
+    parameter ARST_POLARITY = 1'b1;
+    parameter ARST_VALUE = 0;
+    input CLK, ARST;
+    input [WIDTH-1:0] D;
+    output [WIDTH-1:0] Q;
+    assign Q = ARST == ARST_POLARITY ? ARST_VALUE : D;
+endmodule
+)");
+}
+
+QString yosysScript(const MiterScriptFiles& f)
 {
     QString s;
-    for (const QString& f : moduleFiles)
-        s += QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(quoted(f));
-    s += QStringLiteral("read_verilog -formal %1\n").arg(quoted(referenceFile));
-    s += QStringLiteral("read_verilog -formal %1\n").arg(quoted(miterFile));
-    s += QStringLiteral("hierarchy -check -top %1\n").arg(QLatin1String(kMiterModule));
-    s += QStringLiteral("proc\nflatten\nopt_expr\nwreduce\nopt_clean\nmemory -nomap -nordff\n"
+    if (!f.moduleFile.isEmpty())
+        s += QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(quoted(f.moduleFile));
+    // Cell libraries hold models of every cell of a family, some of them
+    // large: only those that the module instantiates are elaborated.
+    if (!f.libFile.isEmpty())
+        s += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(quoted(f.libFile));
+    if (!f.viewTechmap.isEmpty()) {
+        // The view: the module flattened, its registers made wires.
+        s += QStringLiteral("hierarchy -simcheck -top \\%1\nproc\nflatten\nopt_clean\ndffunmap\n"
+                            "copy \\%1 %2\n"
+                            "techmap -map %3 %2/t:$dff %2/t:$adff\n"
+                            "select -assert-none %2/t:$*dff* %2/t:$*DFF* %2/t:$*latch* "
+                            "%2/t:$*LATCH* %2/t:$sr %2/t:$_SR_*\n")
+                 .arg(f.moduleName, QLatin1String(kViewModule), quoted(f.viewTechmap));
+    }
+    s += QStringLiteral("read_verilog -formal %1\n").arg(quoted(f.reference));
+    s += QStringLiteral("read_verilog -formal %1\n").arg(quoted(f.miter));
+    s += QStringLiteral("hierarchy -simcheck -top %1\n").arg(QLatin1String(kMiterModule));
+    s += QStringLiteral("proc\nflatten\n");
+    // The view reads the module's memories, and has none of its own.
+    for (const QString& memory : f.viewMemories)
+        s += QStringLiteral("setparam -set MEMID \"\\uut.%1\" t:$memrd* r:MEMID=\\view.%1 %i\n"
+                            "delete t:$memwr* t:$meminit* %u r:MEMID=\\view.%1 %i\n"
+                            "delete m:\\view.%1\n")
+                 .arg(memory);
+    s += QStringLiteral("opt_expr\nwreduce\nopt_clean\nmemory -nomap -nordff\n"
                         "opt_clean\ndffunmap\n");
     s += QStringLiteral("techmap -max_iter 1 -map %1 t:$dff t:$adff t:$mem_v2 r:WR_PORTS>0 %i %u\n")
-             .arg(quoted(techmapFile));
+             .arg(quoted(f.techmap));
     // Clocked elements that the edge map does not model stop the proof here.
     s += QStringLiteral("select -assert-none t:$*dff* t:$*DFF* t:$*latch* t:$*LATCH* t:$sr "
                         "t:$_SR_*\nopt_clean\n");
-    s += QStringLiteral("write_smt2 -wires %1\n").arg(quoted(smt2File));
-    s += QStringLiteral("write_json %1\n").arg(quoted(jsonFile));
+    s += QStringLiteral("write_smt2 -wires %1\n").arg(quoted(f.smt2));
+    s += QStringLiteral("write_json %1\n").arg(quoted(f.json));
     // The same miter with the memories' power-up content left free, for the
     // checks that assume it (see docs/verify.md).
     s += QStringLiteral("setparam -set INIT 1'x t:$mem_v2\nwrite_smt2 -wires %1\n")
-             .arg(quoted(freeSmt2File));
+             .arg(quoted(f.freeSmt2));
     return s;
 }
 

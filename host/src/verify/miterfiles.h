@@ -11,12 +11,23 @@ struct VerifyConfig;
 // under test (instance "uut") and the reference model (instance "ref") with
 // the same inputs, assumes away what the user guide leaves undefined, asserts
 // that dout is the same, and covers a read that returns a written word.
+//
 // Without the module (`withModule` false), the same miter with neither the
 // module nor the assertion, whose cover asks only what the reference's dout
 // shows: for the vacuity check (vacuity.h).
+//
+// With `view`, the miter also holds the view: a copy of the module whose
+// registers pass their data through (viewTechmap), that reads the module's
+// own memories (the script points the copy's memory reads at them and removes
+// the copy's memories), and whose read port reads the word that holds `sym`
+// with the read enable and output enable high and no reset. Its `view_word`
+// is then the module's storage word at `sym` as the module reads it out,
+// however the storage is spread over memories: the storage invariant of a
+// netlist whose memory is split into cells.
 extern const char kMiterModule[];
+extern const char kViewModule[];
 QString miterVerilog(const VerifyConfig& config, const QString& moduleName,
-                     bool withModule = true);
+                     bool withModule = true, bool view = false);
 
 // A Yosys techmap file that makes every clocked element an element of the
 // solver's step, enabled at the step where its clock has its active edge
@@ -25,15 +36,28 @@ QString miterVerilog(const VerifyConfig& config, const QString& moduleName,
 // order and phase of the two clocks' edges is covered.
 QString edgeTechmap();
 
-// The Yosys script: reads the module under test (Verilog files `moduleFiles`,
-// with `define SYNTHESIS as synthesis sees it), the reference and the miter,
-// flattens, collects the memories, applies the edge map and writes
-// `smt2File`, the netlist as JSON in `jsonFile` (for the memories' power-up
-// content), and the miter with the memories' initial content left free as
-// `freeSmt2File`.
-QString yosysScript(const QStringList& moduleFiles, const QString& referenceFile,
-                    const QString& miterFile, const QString& techmapFile,
-                    const QString& smt2File, const QString& jsonFile,
-                    const QString& freeSmt2File);
+// The registers of the view as wires from data to output (asynchronous
+// reset included), so that the view is the module's read path without its
+// clock.
+QString viewTechmap();
+
+struct MiterScriptFiles {
+    QString moduleFile;   // the module under test, Verilog; empty: none
+    QString libFile;      // empty, or Verilog models of the module's cells
+    QString moduleName;
+    QString reference, miter, techmap;
+    QString viewTechmap;  // empty: no view
+    QStringList viewMemories; // the module's memories that the view reads, by name within it
+    QString smt2, json, freeSmt2;
+};
+
+// The Yosys script: reads the module under test (with `define SYNTHESIS as
+// synthesis sees it; of the cell models only those the module uses are
+// elaborated), with a view makes the view module from it, reads the
+// reference and the miter, flattens, collects the memories, applies the edge
+// map and writes `smt2`, the netlist as JSON in `json` (for the memories'
+// power-up content), and the miter with the memories' initial content left
+// free as `freeSmt2`.
+QString yosysScript(const MiterScriptFiles& files);
 
 } // namespace Host

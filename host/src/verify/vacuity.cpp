@@ -134,13 +134,15 @@ VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
     if (mayLeaveOut) {
         const QString miter = dir.filePath(QStringLiteral("cover_miter.v"));
         const QString script = dir.filePath(QStringLiteral("cover.ys"));
+        MiterScriptFiles files; // no module
+        files.reference = dir.filePath(QStringLiteral("reference.v"));
+        files.miter = miter;
+        files.techmap = dir.filePath(QStringLiteral("edgemap.v"));
+        files.smt2 = dir.filePath(QStringLiteral("cover_init.smt2"));
+        files.json = dir.filePath(QStringLiteral("cover.json"));
+        files.freeSmt2 = dir.filePath(QStringLiteral("cover.smt2"));
         if (!writeFile(miter, miterVerilog(config, config.moduleName, false))
-            || !writeFile(script,
-                          yosysScript({}, dir.filePath(QStringLiteral("reference.v")), miter,
-                                      dir.filePath(QStringLiteral("edgemap.v")),
-                                      dir.filePath(QStringLiteral("cover_init.smt2")),
-                                      dir.filePath(QStringLiteral("cover.json")),
-                                      dir.filePath(QStringLiteral("cover.smt2")))))
+            || !writeFile(script, yosysScript(files)))
             return check;
         check.step = QStringLiteral("the vacuity check (yosys)");
         check.cover = runTool(yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script}, workDir,
