@@ -366,10 +366,11 @@ void Prover::run()
     // On the whole miter, from the start that the base case assumed, so that
     // the run found keeps the assertion at every step.
     const QStringList wholeStart =
-        m_contentCompared ? QStringList{QStringLiteral("--smtc"), QLatin1String(method->alikeFile),
-                                        QStringLiteral("free.smt2")}
-                          : QStringList{QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"),
-                                        QStringLiteral("miter.smt2")};
+        m_contentCompared && method->alikeFile
+            ? QStringList{QStringLiteral("--smtc"), QLatin1String(method->alikeFile),
+                          QStringLiteral("free.smt2")}
+            : QStringList{QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"),
+                          QStringLiteral("miter.smt2")};
     const VacuityCheck vacuity = runVacuityCheck(m_config, m_work.path(), m_yosys, m_smtbmc,
                                                  kCoverSteps, wholeStart, m_clock);
     if (timedOut(vacuity.cover, vacuity.step) || !vacuity.ran)
