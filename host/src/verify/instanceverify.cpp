@@ -379,10 +379,16 @@ void Prover::run()
                                     !m_view && (!baseFailed || m_contentCompared));
 
     // Vacuity: under the assumptions, a read returns a written word.
-    // (In the miter whose memories start free: what a read returns is not
-    // in question here, only that the assumptions allow it.)
-    const VacuityCheck vacuity =
-        runVacuityCheck(m_config, m_work.path(), m_yosys, m_smtbmc, kCoverSteps, m_clock);
+    // On the whole miter, from the start that the base case assumed, so that
+    // the run found keeps the assertion at every step.
+    const QStringList wholeStart =
+        m_contentCompared && method->alikeFile
+            ? QStringList{QStringLiteral("--smtc"), QLatin1String(method->alikeFile),
+                          QStringLiteral("free.smt2")}
+            : QStringList{QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"),
+                          QStringLiteral("miter.smt2")};
+    const VacuityCheck vacuity = runVacuityCheck(m_config, m_work.path(), m_yosys, m_smtbmc,
+                                                 kCoverSteps, wholeStart, m_clock);
     if (timedOut(vacuity.cover, vacuity.step) || !vacuity.ran)
         return;
     const Outcome covered = smtbmcOutcome(vacuity.cover);

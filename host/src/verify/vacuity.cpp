@@ -124,7 +124,7 @@ QString vacuityPassedText(const VacuityCheck& check)
 
 VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
                              const QString& yosys, const QString& smtbmc, int steps,
-                             ProofClock& clock)
+                             const QStringList& wholeStart, ProofClock& clock)
 {
     VacuityCheck check;
     const QDir dir(workDir);
@@ -165,9 +165,11 @@ VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
     const QStringList cover = {QStringLiteral("-s"), QStringLiteral("z3"), QStringLiteral("--unroll"),
                                QStringLiteral("--noincr"), QStringLiteral("-c"), QStringLiteral("-t"),
                                QString::number(steps)};
-    const QString smt2 = check.form == VacuityCheck::Form::WithoutModule
-                             ? QStringLiteral("cover.smt2")
-                             : QStringLiteral("free.smt2");
+    // Without the module, the memory starts free: the word shown is written
+    // in the run.
+    const QStringList smt2 = check.form == VacuityCheck::Form::WithoutModule
+                                 ? QStringList{QStringLiteral("cover.smt2")}
+                                 : wholeStart;
     check.step = QStringLiteral("the vacuity check");
     // First along the hint's schedule, with half the time left: a run found
     // there is a run under the assumptions. When there is none (or the half
@@ -175,8 +177,9 @@ VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
     if (!writeFile(dir.filePath(QStringLiteral("hint.smtc")), scheduleHint(config)))
         return check;
     clock.beginStage(clock.leftMs() / 2);
-    check.cover = runTool(smtbmc, cover + QStringList{QStringLiteral("--smtc"),
-                                                      QStringLiteral("hint.smtc"), smt2},
+    check.cover = runTool(smtbmc,
+                          cover + QStringList{QStringLiteral("--smtc"), QStringLiteral("hint.smtc")}
+                              + smt2,
                           workDir, clock);
     clock.endStage();
     const bool failed = check.cover.output.contains(QLatin1String("Status: FAILED"));
@@ -185,7 +188,7 @@ VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
         check.ran = true; // passed, or a tool's failure for the caller to report
         return check;
     }
-    check.cover = runTool(smtbmc, cover + QStringList{smt2}, workDir, clock);
+    check.cover = runTool(smtbmc, cover + smt2, workDir, clock);
     check.ran = !check.cover.timedOut;
     return check;
 }

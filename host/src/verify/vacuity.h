@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 
@@ -48,14 +49,17 @@ bool onlyFreeValueIsSym(const QByteArray& netlistJson);
 // a free value other than `sym`.
 bool moduleAddsFormalCells(const QByteArray& wholeJson, const QByteArray& reducedJson);
 
-// Runs the check in `workDir`, which holds reference.v, edgemap.v, the whole
-// miter's free.smt2 and miter.json; writes cover_miter.v, cover.ys and
-// cover.smt2 there for the form without the module, and hint.smtc. `steps`
-// is the cover's bound. The cover is searched along scheduleHint() first,
-// with half the time left, then without it.
+// Runs the check in `workDir`, which holds reference.v, edgemap.v and the
+// whole miter's files; writes cover_miter.v, cover.ys and cover.smt2 there
+// for the form without the module, and hint.smtc. `steps` is the cover's
+// bound; `wholeStart` the yosys-smtbmc arguments (constraint files, then
+// the .smt2) of the whole miter from the start that the proof assumed: in
+// cover mode a run that breaks an assertion fails the cover, and the
+// assertion holds only from there. The cover is searched along
+// scheduleHint() first, with half the time left, then without it.
 VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
                              const QString& yosys, const QString& smtbmc, int steps,
-                             ProofClock& clock);
+                             const QStringList& wholeStart, ProofClock& clock);
 
 // Constraints (yosys-smtbmc's .smtc) that fix the clocks and enables of the
 // first steps to the shortest run that reaches the cover: a write at step 1,
