@@ -2,6 +2,7 @@
 // every way it can fail, each with its message and exit status.
 #include "ipgenprocess.h"
 #include "testfiles.h"
+#include "toolrun.h"
 
 #include "refmodel.h"
 #include "simconfigs.h"
@@ -16,31 +17,6 @@ namespace {
 
 const QStringList kUsage = {QStringLiteral("rSDP Usage: 1"), QStringLiteral("DFF Usage: 0"),
                             QStringLiteral("LUT Usage: 0"), QStringLiteral("MUX Usage: 0")};
-
-
-
-// A tool run in dir; its exit code and merged output.
-struct ToolRun {
-    int exitCode = -1;
-    QString output;
-};
-
-ToolRun runTool(const QString& program, const QStringList& args, const QString& dir)
-{
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    ToolRun run;
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        run.output = QStringLiteral("timed out\n");
-    }
-    run.output += QString::fromLocal8Bit(p.readAll());
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return run;
-}
 
 // Checks the module file generated for config in dir with the generator's test
 // bench: the reference model's vectors, Icarus Verilog for Verilog, GHDL for
@@ -101,10 +77,10 @@ QString simulate(const SimConfig& config, bool verilog, const QString& dir)
         run = runTool(step.first, step.second, dir);
         if (run.exitCode != 0)
             return QStringLiteral("%1 %2: exit %3\n%4")
-                .arg(step.first, step.second.join(' ')).arg(run.exitCode).arg(run.output);
+                .arg(step.first, step.second.join(' ')).arg(run.exitCode).arg(run.all);
     }
-    if (!run.output.contains(expected))
-        return QStringLiteral("expected \"%1\", got:\n%2").arg(expected, run.output);
+    if (!run.all.contains(expected))
+        return QStringLiteral("expected \"%1\", got:\n%2").arg(expected, run.all);
     return QString();
 }
 
