@@ -22,6 +22,8 @@
 
 #include <random>
 
+#include <csignal>
+
 namespace {
 
 bool haveTools(bool vhdl)
@@ -30,6 +32,34 @@ bool haveTools(bool vhdl)
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             return false;
     return !vhdl || !QStandardPaths::findExecutable(QStringLiteral("ghdl")).isEmpty();
+}
+
+// A yosys-smtbmc in `bin` that starts a solver of its own (a sleep, whose pid
+// it appends to the file $PIDS) and waits for it, and a z3 beside it; `env`
+// gets `bin` first in PATH.
+bool writeFakeSolver(const QString& bin, QProcessEnvironment& env)
+{
+    if (!QDir().mkpath(bin)
+        || !writeFile(bin + "/yosys-smtbmc", "#!/bin/sh\nsleep 600 &\necho $! >> \"$PIDS\"\nwait\n")
+        || !writeFile(bin + "/z3", "#!/bin/sh\nexit 1\n"))
+        return false;
+    for (const char* tool : {"yosys-smtbmc", "z3"})
+        if (!QFile::setPermissions(bin + '/' + QLatin1String(tool),
+                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+    env.insert(QStringLiteral("PATH"), bin + ':' + env.value(QStringLiteral("PATH")));
+    return true;
+}
+
+// A process that has ended. A killed process may take a moment to finish
+// exiting on a busy machine; killed and not yet reaped counts as gone.
+bool processGone(const QByteArray& pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    return fields.isEmpty() || fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 // ipgen verify, waited for as long as its own time limit allows.
@@ -161,6 +191,8 @@ private slots:
     void counterexampleJson();
     void refusals();
     void timeLimitStopsTools();
+    void signalStopsTools_data();
+    void signalStopsTools();
     void blockRamNetlists_data();
     void blockRamNetlists();
 
@@ -538,16 +570,9 @@ void tst_Verify::timeLimitStopsTools()
     const QString ipc = generated(config, true);
     QVERIFY(!ipc.isEmpty());
     const QString dir = QFileInfo(ipc).absolutePath();
-    const QString bin = dir + "/bin";
     const QString pids = dir + "/solver.pids";
-    QVERIFY(QDir().mkpath(bin));
-    QVERIFY(writeFile(bin + "/yosys-smtbmc", "#!/bin/sh\nsleep 600 &\necho $! >> \"$PIDS\"\nwait\n"));
-    QVERIFY(writeFile(bin + "/z3", "#!/bin/sh\nexit 1\n"));
-    for (const char* tool : {"yosys-smtbmc", "z3"})
-        QVERIFY(QFile::setPermissions(bin + '/' + QLatin1String(tool),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"), bin + ':' + env.value(QStringLiteral("PATH")));
+    QVERIFY(writeFakeSolver(dir + "/bin", env));
     env.insert(QStringLiteral("PIDS"), pids);
     const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--timeout"),
                                     QStringLiteral("30")}, env);
@@ -557,19 +582,44 @@ void tst_Verify::timeLimitStopsTools()
     // Each form of the proof had its share: two solvers started, none left.
     const QList<QByteArray> started = readFile(pids).trimmed().split('\n');
     QCOMPARE(started.size(), 2);
-    // A killed process may take a moment to finish exiting on a busy machine;
-    // killed and not yet reaped counts as gone. One left running stays
-    // sleeping until the limit below.
-    const auto gone = [](const QByteArray& pid) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray fields = stat.readAll();
-        return fields.isEmpty() || fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
-    };
     for (const QByteArray& pid : started)
-        QTRY_VERIFY2_WITH_TIMEOUT(gone(pid), qPrintable("the solver " + pid + " still runs"),
+        QTRY_VERIFY2_WITH_TIMEOUT(processGone(pid), qPrintable("the solver " + pid + " still runs"),
                                   60000);
+}
+
+void tst_Verify::signalStopsTools_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT (Ctrl-C)") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// A stop signal to ipgen stops the solver that its tool started, though the
+// tool runs in a process group of its own.
+void tst_Verify::signalStopsTools()
+{
+    QFETCH(int, signal);
+    if (QStandardPaths::findExecutable(QStringLiteral("yosys")).isEmpty())
+        QSKIP("yosys is not installed");
+    const SimConfig config{"vs", 16, 8, 16, 8, false, false};
+    const QString ipc = generated(config, true);
+    QVERIFY(!ipc.isEmpty());
+    const QString dir = QFileInfo(ipc).absolutePath();
+    const QString pids = dir + "/solver.pids";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QVERIFY(writeFakeSolver(dir + "/bin", env));
+    env.insert(QStringLiteral("PIDS"), pids);
+    QProcess p;
+    startIpgen(p, {QStringLiteral("verify"), ipc, QStringLiteral("--timeout"), QStringLiteral("600")},
+               QString(), env);
+    QTRY_VERIFY_WITH_TIMEOUT(!readFile(pids).trimmed().isEmpty(), 120000);
+    QVERIFY(p.processId() > 0); // (kill() with 0 would signal this test's group)
+    ::kill(pid_t(p.processId()), signal);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    const QByteArray solver = readFile(pids).trimmed();
+    QTRY_VERIFY2_WITH_TIMEOUT(processGone(solver), qPrintable("the solver " + solver + " still runs"),
+                              60000);
 }
 
 void tst_Verify::refusals()

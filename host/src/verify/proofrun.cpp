@@ -1,8 +1,11 @@
 #include "proofrun.h"
 
+#include <QMutex>
 #include <QProcess>
 
+#include <atomic>
 #include <csignal>
+#include <iterator>
 #include <unistd.h>
 
 namespace Host {
@@ -15,6 +18,81 @@ class GroupProcess : public QProcess
 {
 protected:
     void setupChildProcess() override { ::setpgid(0, 0); }
+};
+
+// The tools' process groups are not this process's, so a stop signal to it
+// (Ctrl-C reaches the terminal's foreground group only) would leave them
+// running. While a tool runs, SIGINT, SIGTERM and SIGHUP first stop every
+// running tool's group, then act on this process as before.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+std::atomic<pid_t> g_groups[64]; // running tools' groups; 0: a free slot
+struct sigaction g_before[std::size(kStopSignals)];
+
+extern "C" void stopTools(int signal)
+{
+    for (std::atomic<pid_t>& group : g_groups) {
+        const pid_t g = group.load();
+        if (g > 0)
+            ::kill(-g, SIGKILL);
+    }
+    for (int i = 0; i < int(std::size(kStopSignals)); ++i)
+        if (kStopSignals[i] == signal)
+            ::sigaction(signal, &g_before[i], nullptr);
+    ::raise(signal); // delivered as before once this handler returns
+}
+
+// Registers a running tool's group for the handler, which is installed while
+// any tool runs.
+class StopGuard
+{
+public:
+    explicit StopGuard(pid_t group)
+    {
+        QMutexLocker lock(&mutex());
+        if (users()++ == 0) {
+            struct sigaction action = {};
+            action.sa_handler = stopTools;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            for (int i = 0; i < int(std::size(kStopSignals)); ++i) {
+                ::sigaction(kStopSignals[i], nullptr, &g_before[i]);
+                // One that this process was started ignoring stays ignored.
+                if (g_before[i].sa_handler != SIG_IGN)
+                    ::sigaction(kStopSignals[i], &action, nullptr);
+            }
+        }
+        for (std::atomic<pid_t>& slot : g_groups) {
+            pid_t free = 0;
+            if (slot.compare_exchange_strong(free, group)) {
+                m_slot = &slot;
+                break;
+            }
+        }
+    }
+    ~StopGuard()
+    {
+        QMutexLocker lock(&mutex());
+        if (m_slot)
+            m_slot->store(0);
+        if (--users() == 0)
+            for (int i = 0; i < int(std::size(kStopSignals)); ++i)
+                ::sigaction(kStopSignals[i], &g_before[i], nullptr);
+    }
+    StopGuard(const StopGuard&) = delete;
+    StopGuard& operator=(const StopGuard&) = delete;
+
+private:
+    static QMutex& mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static int& users()
+    {
+        static int n = 0;
+        return n;
+    }
+    std::atomic<pid_t>* m_slot = nullptr;
 };
 
 } // namespace
@@ -30,6 +108,7 @@ ToolRun runTool(const QString& program, const QStringList& arguments, const QStr
     if (!process.waitForStarted(30000))
         return run;
     run.started = true;
+    const StopGuard stops(pid_t(process.processId()));
     process.closeWriteChannel();
     QByteArray output;
     while (process.state() != QProcess::NotRunning) {
