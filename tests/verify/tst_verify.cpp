@@ -201,6 +201,10 @@ private:
     void proven(bool verilog);
     // A fresh directory with the instance generated; empty after a failed check.
     QString generated(const SimConfig& config, bool verilog);
+    // A small instance generated, and `env` set up for the fake solver of
+    // writeFakeSolver(), which appends the pid of each solver it starts to
+    // `pids`; empty after a failed step.
+    QString fakeSolverInstance(const char* name, QProcessEnvironment& env, QString& pids);
     // The hand-written RAM's instance (generated, so that its files are not
     // stale) and its power-up content; the .ipc's path.
     QString handInstance();
@@ -296,6 +300,17 @@ void tst_Verify::proven(bool verilog)
     QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run));
     QVERIFY2(run.out.startsWith(QLatin1String("PROVEN: ")), describe(run));
     QVERIFY2(run.out.contains(QLatin1String("vacuity check passed")), describe(run));
+}
+
+QString tst_Verify::fakeSolverInstance(const char* name, QProcessEnvironment& env, QString& pids)
+{
+    const QString ipc = generated(SimConfig{name, 16, 8, 16, 8, false, false}, true);
+    if (ipc.isEmpty())
+        return QString();
+    const QString dir = QFileInfo(ipc).absolutePath();
+    pids = dir + "/solver.pids";
+    env.insert(QStringLiteral("PIDS"), pids);
+    return writeFakeSolver(dir + "/bin", env) ? ipc : QString();
 }
 
 QString tst_Verify::handInstance()
@@ -566,14 +581,10 @@ void tst_Verify::timeLimitStopsTools()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("yosys")).isEmpty())
         QSKIP("yosys is not installed");
-    const SimConfig config{"vt", 16, 8, 16, 8, false, false};
-    const QString ipc = generated(config, true);
-    QVERIFY(!ipc.isEmpty());
-    const QString dir = QFileInfo(ipc).absolutePath();
-    const QString pids = dir + "/solver.pids";
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    QVERIFY(writeFakeSolver(dir + "/bin", env));
-    env.insert(QStringLiteral("PIDS"), pids);
+    QString pids;
+    const QString ipc = fakeSolverInstance("vt", env, pids);
+    QVERIFY(!ipc.isEmpty());
     const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--timeout"),
                                     QStringLiteral("30")}, env);
     QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String(
@@ -601,14 +612,10 @@ void tst_Verify::signalStopsTools()
     QFETCH(int, signal);
     if (QStandardPaths::findExecutable(QStringLiteral("yosys")).isEmpty())
         QSKIP("yosys is not installed");
-    const SimConfig config{"vs", 16, 8, 16, 8, false, false};
-    const QString ipc = generated(config, true);
-    QVERIFY(!ipc.isEmpty());
-    const QString dir = QFileInfo(ipc).absolutePath();
-    const QString pids = dir + "/solver.pids";
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    QVERIFY(writeFakeSolver(dir + "/bin", env));
-    env.insert(QStringLiteral("PIDS"), pids);
+    QString pids;
+    const QString ipc = fakeSolverInstance("vs", env, pids);
+    QVERIFY(!ipc.isEmpty());
     QProcess p;
     startIpgen(p, {QStringLiteral("verify"), ipc, QStringLiteral("--timeout"), QStringLiteral("600")},
                QString(), env);
