@@ -320,8 +320,7 @@ void Prover::run()
     if (!writeConstraints())
         return;
     QFile netlist(m_work.filePath(QStringLiteral("miter.json")));
-    // (The view's content is compared by the solver: comparePowerUp reads
-    // one memory.)
+    // (comparePowerUp reads one memory; a view's content is read out below.)
     const PowerUpComparison content =
         m_view ? PowerUpComparison()
                : comparePowerUp(netlist.open(QIODevice::ReadOnly) ? netlist.readAll() : QByteArray(),
