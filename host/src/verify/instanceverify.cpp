@@ -86,16 +86,6 @@ QString constArray(int addressBits, qint64 width)
 
 QString netRef(const QString& name) { return QStringLiteral("[%1]").arg(name); }
 
-bool writeText(const QString& path, const QString& text)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.flush()) {
-        Host::error(QStringLiteral("%1: cannot write the file: %2").arg(path, f.errorString()));
-        return false;
-    }
-    return true;
-}
-
 QString lastLines(const QString& output, int count)
 {
     QStringList lines = output.trimmed().split(QLatin1Char('\n'));
@@ -280,7 +270,7 @@ bool Prover::moduleFiles()
     }
     text = text.mid(start, end - start) + QStringLiteral("endmodule\n");
     const QString path = m_work.filePath(QStringLiteral("module_synth.v"));
-    if (!writeText(path, text))
+    if (!writeWorkFile(path, text))
         return false;
     m_moduleFile = path;
     return true;
@@ -319,12 +309,10 @@ void Prover::run()
     }
     if (!writeConstraints())
         return;
-    QFile netlist(m_work.filePath(QStringLiteral("miter.json")));
     // (comparePowerUp reads one memory; a view's content is read out below.)
     const PowerUpComparison content =
         m_view ? PowerUpComparison()
-               : comparePowerUp(netlist.open(QIODevice::ReadOnly) ? netlist.readAll() : QByteArray(),
-                                m_config);
+               : comparePowerUp(readWorkFile(m_work.filePath(QStringLiteral("miter.json"))), m_config);
     if (content.result == PowerUpComparison::Result::Differs)
         return searchCounterexample(QStringLiteral("the power-up content differs: %1")
                                         .arg(content.difference),
@@ -513,11 +501,11 @@ bool Prover::buildMiter()
     f.json = m_work.filePath(QStringLiteral("miter.json"));
     f.freeSmt2 = m_work.filePath(QStringLiteral("free.smt2"));
     const QString script = m_work.filePath(QStringLiteral("miter.ys"));
-    if (!writeText(f.reference, referenceModelVerilog(m_config))
-        || !writeText(f.miter, miterVerilog(m_config, m_moduleName, true, m_view))
-        || !writeText(f.techmap, edgeTechmap())
-        || (m_view && !writeText(f.viewTechmap, viewTechmap()))
-        || !writeText(script, yosysScript(f)))
+    if (!writeWorkFile(f.reference, referenceModelVerilog(m_config))
+        || !writeWorkFile(f.miter, miterVerilog(m_config, m_moduleName, true, m_view))
+        || !writeWorkFile(f.techmap, edgeTechmap())
+        || (m_view && !writeWorkFile(f.viewTechmap, viewTechmap()))
+        || !writeWorkFile(script, yosysScript(f)))
         return false;
     const ToolRun run = runTool(m_yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script},
                                 m_work.path(), m_clock);
@@ -533,18 +521,17 @@ bool Prover::buildMiter()
 
 bool Prover::storageSpread()
 {
-    QFile file(m_work.filePath(QStringLiteral("miter.smt2")));
-    if (!file.open(QIODevice::ReadOnly))
-        return false; // writeConstraints says so
     int count = 0;
     const Memory* module = nullptr;
-    const QVector<Memory> memories = memoriesOf(QString::fromUtf8(file.readAll()));
+    // (An unreadable miter.smt2 has none: writeConstraints says so.)
+    const QVector<Memory> memories =
+        memoriesOf(QString::fromUtf8(readWorkFile(m_work.filePath(QStringLiteral("miter.smt2")))));
     // The memories by name, as the netlist's JSON has them (the cell of a
     // memory is named after it).
     m_viewMemories.clear();
-    QFile json(m_work.filePath(QStringLiteral("miter.json")));
-    const QJsonObject modules = QJsonDocument::fromJson(json.open(QIODevice::ReadOnly) ? json.readAll() : QByteArray())
-                                    .object().value(QStringLiteral("modules")).toObject();
+    const QJsonObject modules =
+        QJsonDocument::fromJson(readWorkFile(m_work.filePath(QStringLiteral("miter.json"))))
+            .object().value(QStringLiteral("modules")).toObject();
     const QJsonObject cells = modules.value(QLatin1String(kMiterModule)).toObject()
                                   .value(QStringLiteral("cells")).toObject();
     for (auto it = cells.begin(); it != cells.end(); ++it)
@@ -687,17 +674,17 @@ bool Prover::writeConstraints()
     // miter whose memories start free.
     const QString alike = QStringLiteral("logic ALL\ninitial\nassume %1\n").arg(same);
     if (m_view)
-        return writeText(m_work.filePath(QStringLiteral("powerup.smtc")), power)
-               && writeText(m_work.filePath(QStringLiteral("view.smtc")), view)
-               && writeText(m_work.filePath(QStringLiteral("alikeview.smtc")),
+        return writeWorkFile(m_work.filePath(QStringLiteral("powerup.smtc")), power)
+               && writeWorkFile(m_work.filePath(QStringLiteral("view.smtc")), view)
+               && writeWorkFile(m_work.filePath(QStringLiteral("alikeview.smtc")),
                             QStringLiteral("logic ALL\ninitial\nassume (= [view_word] (select %1 [sym]))\n")
                                 .arg(netRef(storage->smtName)))
                && writeReadRegisterInvariants();
-    return writeText(m_work.filePath(QStringLiteral("powerup.smtc")), power)
-           && writeText(m_work.filePath(QStringLiteral("alike.smtc")), alike)
-           && writeText(m_work.filePath(QStringLiteral("invariant.smtc")), inv)
-           && writeText(m_work.filePath(QStringLiteral("symbolic.smtc")), symbolic)
-           && writeText(m_work.filePath(QStringLiteral("alikesym.smtc")),
+    return writeWorkFile(m_work.filePath(QStringLiteral("powerup.smtc")), power)
+           && writeWorkFile(m_work.filePath(QStringLiteral("alike.smtc")), alike)
+           && writeWorkFile(m_work.filePath(QStringLiteral("invariant.smtc")), inv)
+           && writeWorkFile(m_work.filePath(QStringLiteral("symbolic.smtc")), symbolic)
+           && writeWorkFile(m_work.filePath(QStringLiteral("alikesym.smtc")),
                         QStringLiteral("logic ALL\ninitial\nassume (= (select %1 %2) "
                                        "(select %3 [sym]))\n")
                             .arg(netRef(module->smtName), symIndex, netRef(storage->smtName)))
@@ -720,9 +707,9 @@ bool Prover::writeReadRegisterInvariants()
     };
     for (int i = 0; i < m_readRegisters.size(); ++i) {
         const QString reg = QStringLiteral("[uut.%1]").arg(m_readRegisters[i]);
-        if (!writeText(m_work.filePath(QStringLiteral("register%1.smtc").arg(i)),
+        if (!writeWorkFile(m_work.filePath(QStringLiteral("register%1.smtc").arg(i)),
                        QStringLiteral("always\nassert (= %1 [ref.read_reg])\n").arg(reg))
-            || !writeText(m_work.filePath(QStringLiteral("symregister%1.smtc").arg(i)),
+            || !writeWorkFile(m_work.filePath(QStringLiteral("symregister%1.smtc").arg(i)),
                           QStringLiteral("always\nassert (=> [read_sym] (= %1 %2))\n")
                               .arg(lane(reg), lane(QStringLiteral("[ref.read_reg]")))))
             return false;
@@ -742,7 +729,7 @@ void Prover::searchCounterexample(const QString& why, bool alike)
         const qint64 word = m_config.memory.widthB > m_config.memory.widthA
                                 ? m_symHint >> m_config.ratioBits()
                                 : m_symHint;
-        if (!writeText(m_work.filePath(QStringLiteral("symhint.smtc")),
+        if (!writeWorkFile(m_work.filePath(QStringLiteral("symhint.smtc")),
                        QStringLiteral("initial\nassume (= [sym] %1)\nalways\nassume (= [adb] %2)\n")
                            .arg(binaryOf(m_symHint, addressBits(m_config.narrowDepth())),
                                 binaryOf(word, addressBits(m_config.memory.depthB)))))

@@ -8,16 +8,12 @@ namespace Host {
 const char kMiterModule[] = "rsdp_verify_miter";
 const char kViewModule[] = "rsdp_verify_view";
 
-namespace {
-
-QString quoted(const QString& path)
+QString yosysQuoted(const QString& path)
 {
     QString q = path;
     q.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
-
-} // namespace
 
 QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool withModule, bool view)
 {
@@ -289,11 +285,11 @@ QString yosysScript(const MiterScriptFiles& f)
 {
     QString s;
     if (!f.moduleFile.isEmpty())
-        s += QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(quoted(f.moduleFile));
+        s += QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(yosysQuoted(f.moduleFile));
     // Cell libraries hold models of every cell of a family, some of them
     // large: only those that the module instantiates are elaborated.
     if (!f.libFile.isEmpty())
-        s += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(quoted(f.libFile));
+        s += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(yosysQuoted(f.libFile));
     if (!f.viewTechmap.isEmpty()) {
         // The view: the module flattened, its registers made wires.
         s += QStringLiteral("hierarchy -simcheck -top \\%1\nproc\nflatten\nopt_clean\ndffunmap\n"
@@ -301,10 +297,10 @@ QString yosysScript(const MiterScriptFiles& f)
                             "techmap -map %3 %2/t:$dff %2/t:$adff\n"
                             "select -assert-none %2/t:$*dff* %2/t:$*DFF* %2/t:$*latch* "
                             "%2/t:$*LATCH* %2/t:$sr %2/t:$_SR_*\n")
-                 .arg(f.moduleName, QLatin1String(kViewModule), quoted(f.viewTechmap));
+                 .arg(f.moduleName, QLatin1String(kViewModule), yosysQuoted(f.viewTechmap));
     }
-    s += QStringLiteral("read_verilog -formal %1\n").arg(quoted(f.reference));
-    s += QStringLiteral("read_verilog -formal %1\n").arg(quoted(f.miter));
+    s += QStringLiteral("read_verilog -formal %1\n").arg(yosysQuoted(f.reference));
+    s += QStringLiteral("read_verilog -formal %1\n").arg(yosysQuoted(f.miter));
     s += QStringLiteral("hierarchy -simcheck -top %1\n").arg(QLatin1String(kMiterModule));
     s += QStringLiteral("proc\nflatten\n");
     // The view reads the module's memories, and has none of its own.
@@ -316,16 +312,16 @@ QString yosysScript(const MiterScriptFiles& f)
     s += QStringLiteral("opt_expr\nwreduce\nopt_clean\nmemory -nomap -nordff\n"
                         "opt_clean\ndffunmap\n");
     s += QStringLiteral("techmap -max_iter 1 -map %1 t:$dff t:$adff t:$mem_v2 r:WR_PORTS>0 %i %u\n")
-             .arg(quoted(f.techmap));
+             .arg(yosysQuoted(f.techmap));
     // Clocked elements that the edge map does not model stop the proof here.
     s += QStringLiteral("select -assert-none t:$*dff* t:$*DFF* t:$*latch* t:$*LATCH* t:$sr "
                         "t:$_SR_*\nopt_clean\n");
-    s += QStringLiteral("write_smt2 -wires %1\n").arg(quoted(f.smt2));
-    s += QStringLiteral("write_json %1\n").arg(quoted(f.json));
+    s += QStringLiteral("write_smt2 -wires %1\n").arg(yosysQuoted(f.smt2));
+    s += QStringLiteral("write_json %1\n").arg(yosysQuoted(f.json));
     // The same miter with the memories' power-up content left free, for the
     // checks that assume it (see docs/verify.md).
     s += QStringLiteral("setparam -set INIT 1'x t:$mem_v2\nwrite_smt2 -wires %1\n")
-             .arg(quoted(f.freeSmt2));
+             .arg(yosysQuoted(f.freeSmt2));
     return s;
 }
 

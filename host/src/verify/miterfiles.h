@@ -51,6 +51,9 @@ struct MiterScriptFiles {
     QString smt2, json, freeSmt2;
 };
 
+// A path as a Yosys script names it (in double quotes).
+QString yosysQuoted(const QString& path);
+
 // The Yosys script: reads the module under test (with `define SYNTHESIS as
 // synthesis sees it; of the cell models only those the module uses are
 // elaborated), with a view makes the view module from it, reads the

@@ -1,5 +1,6 @@
 #include "netlistcontent.h"
 
+#include "miterfiles.h"
 #include "powerupcheck.h"
 #include "proofrun.h"
 #include "verifyconfig.h"
@@ -38,19 +39,6 @@ QString readoutModule(const VerifyConfig& c)
                           "        .oce(1'b1), .adb(adb), .clkb(clk), .ceb(1'b1), .resetb(1'b0),\n"
                           "        .dout(dout));\nendmodule\n");
     return v;
-}
-
-QString quotedPath(const QString& path)
-{
-    QString q = path;
-    q.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-bool writeText(const QString& path, const QString& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.flush();
 }
 
 // The words that dout shows in the simulation's trace, by address.
@@ -103,13 +91,13 @@ NetlistContent readNetlistContent(const VerifyConfig& c, const QString& yosys,
     const QString script = dir.filePath(QStringLiteral("readout.ys"));
     const QString vcdPath = dir.filePath(QStringLiteral("readout.vcd"));
     const qint64 cycles = c.memory.depthB + 3;
-    QString ys = QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(quotedPath(moduleFile));
+    QString ys = QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(yosysQuoted(moduleFile));
     if (!libFile.isEmpty())
-        ys += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(quotedPath(libFile));
+        ys += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(yosysQuoted(libFile));
     ys += QStringLiteral("read_verilog %1\nhierarchy -simcheck -top rsdp_verify_readout\n"
                          "proc\nflatten\nopt_clean -purge\nsim -clock clk -n %2 -vcd %3\n")
-              .arg(quotedPath(readout)).arg(cycles).arg(quotedPath(vcdPath));
-    if (!writeText(readout, readoutModule(c)) || !writeText(script, ys))
+              .arg(yosysQuoted(readout)).arg(cycles).arg(yosysQuoted(vcdPath));
+    if (!writeWorkFile(readout, readoutModule(c)) || !writeWorkFile(script, ys))
         return out;
     const ToolRun run = runTool(yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script}, workDir, clock);
     QFile vcd(vcdPath);

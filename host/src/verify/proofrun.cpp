@@ -1,5 +1,9 @@
 #include "proofrun.h"
 
+#include "host/messages.h"
+
+#include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QProcess>
 
@@ -96,6 +100,23 @@ private:
 };
 
 } // namespace
+
+bool writeWorkFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.flush()) {
+        Host::error(QStringLiteral("%1: cannot write the file: %2")
+                        .arg(QDir::toNativeSeparators(path), f.errorString()));
+        return false;
+    }
+    return true;
+}
+
+QByteArray readWorkFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 ToolRun runTool(const QString& program, const QStringList& arguments, const QString& directory,
                 const ProofClock& clock)

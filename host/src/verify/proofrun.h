@@ -40,6 +40,12 @@ private:
     QElapsedTimer m_timer;
 };
 
+// Writes a file of the proof's working directory; false after Host::error()
+// naming it and the reason.
+bool writeWorkFile(const QString& path, const QString& text);
+// A file of the working directory; empty when it cannot be read.
+QByteArray readWorkFile(const QString& path);
+
 // Runs `program` with `arguments` in `directory`, stopping it when the clock
 // runs out.
 ToolRun runTool(const QString& program, const QStringList& arguments, const QString& directory,

@@ -5,7 +5,6 @@
 #include "verifyconfig.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,23 +29,6 @@ bool isOneOf(const QString& type, const char* const (&types)[N])
         if (type == QLatin1String(t))
             return true;
     return false;
-}
-
-bool writeFile(const QString& path, const QString& text)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.flush()) {
-        Host::error(QStringLiteral("%1: cannot write the file: %2")
-                        .arg(QDir::toNativeSeparators(path), f.errorString()));
-        return false;
-    }
-    return true;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -141,8 +123,8 @@ VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
         files.smt2 = dir.filePath(QStringLiteral("cover_init.smt2"));
         files.json = dir.filePath(QStringLiteral("cover.json"));
         files.freeSmt2 = dir.filePath(QStringLiteral("cover.smt2"));
-        if (!writeFile(miter, miterVerilog(config, config.moduleName, false))
-            || !writeFile(script, yosysScript(files)))
+        if (!writeWorkFile(miter, miterVerilog(config, config.moduleName, false))
+            || !writeWorkFile(script, yosysScript(files)))
             return check;
         check.step = QStringLiteral("the vacuity check (yosys)");
         check.cover = runTool(yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script}, workDir,
@@ -155,8 +137,8 @@ VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
                             .arg(check.cover.output.trimmed()));
             return check;
         }
-        if (!moduleAddsFormalCells(readFile(dir.filePath(QStringLiteral("miter.json"))),
-                                   readFile(dir.filePath(QStringLiteral("cover.json")))))
+        if (!moduleAddsFormalCells(readWorkFile(dir.filePath(QStringLiteral("miter.json"))),
+                                   readWorkFile(dir.filePath(QStringLiteral("cover.json")))))
             check.form = VacuityCheck::Form::WithoutModule;
     }
     // --noincr: z3 solves each step afresh with its whole preprocessing,
@@ -174,7 +156,7 @@ VacuityCheck runVacuityCheck(const VerifyConfig& config, const QString& workDir,
     // First along the hint's schedule, with half the time left: a run found
     // there is a run under the assumptions. When there is none (or the half
     // runs out), the cover without the hint decides.
-    if (!writeFile(dir.filePath(QStringLiteral("hint.smtc")), scheduleHint(config)))
+    if (!writeWorkFile(dir.filePath(QStringLiteral("hint.smtc")), scheduleHint(config)))
         return check;
     clock.beginStage(clock.leftMs() / 2);
     check.cover = runTool(smtbmc,
