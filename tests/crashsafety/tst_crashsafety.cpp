@@ -3,7 +3,10 @@
 // either its old content or the complete new one, never a part, and the next
 // regeneration succeeds. The instance is large (16384 x 32 with a full
 // initialization file); the time at which its files are replaced is found by
-// killing at bisected delays, and most kills are aimed at it.
+// killing at bisected delays, and most kills are aimed at it. Besides, a
+// fault injector kills the run in place of each rename or link into the
+// directory in turn, so that every point between two replacements is hit
+// whatever the machine's timing.
 //
 // The delays come from a seeded generator: RSDP_CRASH_SEED=N repeats a run,
 // RSDP_CRASH_SECONDS=S changes the time budget (default 30 s; at least
@@ -53,14 +56,19 @@ private slots:
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     // Runs ipgen regenerate; kills it after `killAfterUs` microseconds unless
-    // that is negative. True when it ran to its end with exit status 0.
-    bool regenerate(qint64 killAfterUs, QString* output = nullptr);
+    // that is negative, or in place of its `killAtCall`th rename or link
+    // into the directory when that is positive. True when it ran to its end
+    // with exit status 0.
+    bool regenerate(qint64 killAfterUs, QString* output = nullptr, int killAtCall = 0);
+    // The renames and links into the directory of a complete run; -1 after
+    // a failure.
+    int replacingCalls();
     void restoreOldState();
     State stateOf(const QString& name) const;
     // One killed run and the checks after it: every file old or new, nothing
     // else left but temporary files; with `thenRegenerate`, a complete run
     // that succeeds on what the killed one left.
-    void killOnce(qint64 killAfterUs, bool thenRegenerate, int* newFiles);
+    void killOnce(qint64 killAfterUs, bool thenRegenerate, int* newFiles, int killAtCall = 0);
     // The shortest delay in [low, high] after which a kill leaves at least
     // `minimumNewFiles` new files, found by bisection; -1 after a failure.
     qint64 firstDelayWith(int minimumNewFiles, qint64 low, qint64 high);
@@ -73,10 +81,19 @@ private:
     int m_kills = 0, m_allOld = 0, m_mixed = 0, m_allNew = 0, m_leftovers = 0;
 };
 
-bool tst_CrashSafety::regenerate(qint64 killAfterUs, QString* output)
+bool tst_CrashSafety::regenerate(qint64 killAfterUs, QString* output, int killAtCall)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    if (killAtCall > 0) {
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(RSDP_FAULT_LIBRARY));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        env.insert(QStringLiteral("RSDP_FAULT_CALLS"), QStringLiteral("rename,renameat,linkat,link"));
+        env.insert(QStringLiteral("RSDP_FAULT_PATH"), m_dir.path() + QStringLiteral("/*"));
+        env.insert(QStringLiteral("RSDP_FAULT_ERRNO"), QStringLiteral("KILL"));
+        env.insert(QStringLiteral("RSDP_FAULT_NTH"), QString::number(killAtCall));
+    }
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(IPGEN_EXE),
@@ -95,6 +112,28 @@ bool tst_CrashSafety::regenerate(qint64 killAfterUs, QString* output)
     if (output)
         *output = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+int tst_CrashSafety::replacingCalls()
+{
+    restoreOldState();
+    const QString log = m_config.filePath(QStringLiteral("calls.log"));
+    QFile::remove(log);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(RSDP_FAULT_LIBRARY));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    env.insert(QStringLiteral("RSDP_FAULT_CALLS"), QStringLiteral("rename,renameat,linkat,link"));
+    env.insert(QStringLiteral("RSDP_FAULT_PATH"), m_dir.path() + QStringLiteral("/*"));
+    env.insert(QStringLiteral("RSDP_FAULT_LOG"), log);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(IPGEN_EXE),
+            {QStringLiteral("regenerate"), QStringLiteral("--force"), path(kOutputs[0])});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return int(readFile(log).trimmed().split('\n').size());
 }
 
 void tst_CrashSafety::restoreOldState()
@@ -139,11 +178,11 @@ void tst_CrashSafety::initTestCase()
     QCOMPARE(m_new.value(kOutputs[0]), instanceFile(true, false));
 }
 
-void tst_CrashSafety::killOnce(qint64 killAfterUs, bool thenRegenerate, int* newFiles)
+void tst_CrashSafety::killOnce(qint64 killAfterUs, bool thenRegenerate, int* newFiles, int killAtCall)
 {
     ++m_kills;
     restoreOldState();
-    regenerate(killAfterUs);
+    regenerate(killAfterUs, nullptr, killAtCall);
 
     *newFiles = 0;
     for (const QString& name : kOutputs) {
@@ -213,6 +252,19 @@ void tst_CrashSafety::killedRegeneration()
         fullUs = std::max(fullUs, t.nsecsElapsed() / 1000);
     }
     const qint64 longest = fullUs + fullUs / 10;
+
+    // Killed in place of each rename or link into the directory in turn.
+    const int calls = replacingCalls();
+    QVERIFY2(calls >= kOutputs.size(), qPrintable(QString::number(calls)));
+    for (int n = 1; n <= calls; ++n) {
+        int newFiles = 0;
+        killOnce(-1, true, &newFiles, n);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("%d renames and links into the directory, each a kill: %d before any file was "
+          "replaced, %d between files", calls, m_allOld, m_mixed);
+    QVERIFY2(m_allOld > 0 && m_mixed > 0, "no kill in place of a rename fell between two replacements");
 
     // When the files are replaced: found by killing, so it holds for this
     // machine and build.

@@ -13,7 +13,10 @@
  *                     with O_TMPFILE or unlinked shows as "<dir>/#<inode>
  *                     (deleted)" or "<path> (deleted)". Unset: every file.
  *   RSDP_FAULT_ERRNO  the error to give: a name (ENOSPC, EIO, EFBIG, ...) or
- *                     a number. Unset: no call fails, calls are only counted.
+ *                     a number; or KILL: the process is killed (SIGKILL) in
+ *                     place of the call, as a crash or power cut at that
+ *                     point would end it. Unset: no call fails, calls are
+ *                     only counted.
  *   RSDP_FAULT_NTH    fail only the Nth counted call (from 1), or those of a
  *                     comma-separated list ("1,3"); unset or 0: every one.
  *   RSDP_FAULT_LOG    a file to which each counted call appends a line
@@ -27,6 +30,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -46,6 +50,7 @@ static struct {
     int selected[C_COUNT];
     char pattern[2048];
     int error;
+    int kill; /* RSDP_FAULT_ERRNO=KILL */
     long nth[16]; /* ends at the first 0 */
     char log[2048];
     long counted;
@@ -100,7 +105,8 @@ static void refresh(void)
         }
     }
     snprintf(config.pattern, sizeof config.pattern, "%s", envOr("RSDP_FAULT_PATH"));
-    config.error = parseErrno(envOr("RSDP_FAULT_ERRNO"));
+    config.kill = strcmp(envOr("RSDP_FAULT_ERRNO"), "KILL") == 0;
+    config.error = config.kill ? 0 : parseErrno(envOr("RSDP_FAULT_ERRNO"));
     const char* nth = envOr("RSDP_FAULT_NTH");
     memset(config.nth, 0, sizeof config.nth);
     for (int i = 0; i < 15 && *nth; ++i) {
@@ -172,6 +178,8 @@ static int decide(enum Call call, const char* path, const char* otherPath)
             error = config.error;
         if (config.log[0])
             appendLog(n, call, path, error);
+        if (config.kill && chosen)
+            syscall(SYS_kill, (long)getpid(), (long)SIGKILL);
     }
     __sync_lock_release(&configLock);
     errno = saved;
