@@ -31,9 +31,17 @@ protected:
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<pid_t> g_groups[64]; // running tools' groups; 0: a free slot
 struct sigaction g_before[std::size(kStopSignals)];
+// Tools being started, whose groups are not registered yet: a stop signal
+// meanwhile waits in g_pending until they are.
+std::atomic<int> g_starting{0};
+std::atomic<int> g_pending{0};
 
 extern "C" void stopTools(int signal)
 {
+    if (g_starting.load() > 0) {
+        g_pending.store(signal);
+        return;
+    }
     for (std::atomic<pid_t>& group : g_groups) {
         const pid_t g = group.load();
         if (g > 0)
@@ -45,13 +53,14 @@ extern "C" void stopTools(int signal)
     ::raise(signal); // delivered as before once this handler returns
 }
 
-// Registers a running tool's group for the handler, which is installed while
-// any tool runs.
+// The handler, installed while any tool runs (from before its start), and
+// the tool's group registered for it once started (watch()).
 class StopGuard
 {
 public:
-    explicit StopGuard(pid_t group)
+    StopGuard()
     {
+        g_starting.fetch_add(1);
         QMutexLocker lock(&mutex());
         if (users()++ == 0) {
             struct sigaction action = {};
@@ -65,16 +74,30 @@ public:
                     ::sigaction(kStopSignals[i], &action, nullptr);
             }
         }
+    }
+    // The started tool's group (none: the start failed).
+    void watch(pid_t group)
+    {
+        if (m_started)
+            return;
+        m_started = true;
         for (std::atomic<pid_t>& slot : g_groups) {
             pid_t free = 0;
-            if (slot.compare_exchange_strong(free, group)) {
+            if (group > 0 && slot.compare_exchange_strong(free, group)) {
                 m_slot = &slot;
                 break;
             }
         }
+        // A stop signal that came during the start acts now.
+        if (g_starting.fetch_sub(1) == 1) {
+            const int signal = g_pending.exchange(0);
+            if (signal)
+                stopTools(signal);
+        }
     }
     ~StopGuard()
     {
+        watch(0);
         QMutexLocker lock(&mutex());
         if (m_slot)
             m_slot->store(0);
@@ -97,6 +120,7 @@ private:
         return n;
     }
     std::atomic<pid_t>* m_slot = nullptr;
+    bool m_started = false;
 };
 
 } // namespace
@@ -125,11 +149,12 @@ ToolRun runTool(const QString& program, const QStringList& arguments, const QStr
     GroupProcess process;
     process.setWorkingDirectory(directory);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    StopGuard stops;
     process.start(program, arguments);
     if (!process.waitForStarted(30000))
         return run;
     run.started = true;
-    const StopGuard stops(pid_t(process.processId()));
+    stops.watch(pid_t(process.processId()));
     process.closeWriteChannel();
     QByteArray output;
     while (process.state() != QProcess::NotRunning) {
