@@ -55,7 +55,7 @@ private slots:
     void supportWithoutLists();
     void refusedLibraries_data();
     void refusedLibraries();
-    void readmeCarriesHelpDocument();
+    void helpDocumentHoldsUserGuide();
 };
 
 void tst_Package::verificationText()
@@ -327,25 +327,21 @@ void tst_Package::refusedLibraries()
              qPrintable(loader.errors().first()));
 }
 
-// The README's user documentation is the shipped help document, word for word
-// (tools/update-readme.sh copies it).
-void tst_Package::readmeCarriesHelpDocument()
+// The shipped help document holds every page of the user guide (docs/help).
+void tst_Package::helpDocumentHoldsUserGuide()
 {
     QFile help(QString(RSDP_PLUGIN_DIR) + "/rsdp_help.md");
-    QFile readme(QString(RSDP_SOURCE_DIR) + "/README.md");
-    QVERIFY(help.open(QIODevice::ReadOnly) && readme.open(QIODevice::ReadOnly));
-    const QString helpText = QString::fromUtf8(help.readAll())
-                                 .replace(QRegularExpression(R"(\]\(([a-z_]+\.(?:png|md))\))"),
-                                          "](docs/help/\\1)");
-    const QString text = QString::fromUtf8(readme.readAll());
-    const QString begin = "<!-- user documentation: from docs/help, by tools/update-readme.sh -->\n";
-    const QString end = "<!-- end of user documentation -->";
-    const int from = text.indexOf(begin);
-    const int to = text.indexOf(end);
-    QVERIFY(from >= 0 && to > from);
-    QVERIFY(helpText.contains("## Memory initialization file (.mi)"));
-    QVERIFY2(text.mid(from + begin.size(), to - from - begin.size()) == helpText,
-             "README.md is out of date: run tools/update-readme.sh");
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QByteArray text = help.readAll();
+    const QStringList pages =
+        QDir(QString(RSDP_SOURCE_DIR) + "/docs/help").entryList({"*.md"}, QDir::Files);
+    QVERIFY(pages.contains("module.md"));
+    for (const QString& page : pages) {
+        QFile part(QString(RSDP_SOURCE_DIR) + "/docs/help/" + page);
+        QVERIFY(part.open(QIODevice::ReadOnly));
+        QVERIFY2(text.contains(part.readAll()),
+                 qPrintable(page + " is not in the help document: add it to RSDP_HELP_PARTS"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Package)
