@@ -1,10 +1,10 @@
-#include "testbench/verilogbenchparts.h"
+#include "testbench/benchparts.h"
 
 #include "modgen/hdlliterals.h"
 
 namespace rsdp {
 
-// The bench's text comes in parts (verilogbenchparts.h); this puts them
+// The bench's text comes in parts (benchparts.h); this puts them
 // together, with the header comment and the instance's numbers.
 std::string writeVerilogTestbench(const TestbenchModel& model)
 {

@@ -1,4 +1,4 @@
-#include "testbench/verilogbenchparts.h"
+#include "testbench/benchparts.h"
 
 namespace rsdp::verilogbench {
 

@@ -1,4 +1,4 @@
-#include "testbench/vhdlbenchparts.h"
+#include "testbench/benchparts.h"
 
 #include "modgen/hdlliterals.h"
 
