@@ -15,7 +15,7 @@ constexpr std::size_t kMaxErrors = 20;
 } // namespace
 
 WordCollector::WordCollector(const std::string& source, const MiPort& port)
-    : m_source(source), m_port(port), m_words(port.width)
+    : m_source(source), m_port(port), m_words(port.width), m_digits(port)
 {
     // Room for a word at every address, up to a bound: a reservation costs
     // no memory until words fill it, and spares copying as they come.
@@ -186,9 +186,9 @@ std::size_t WordCollector::addPlainLines(std::string_view text, std::uint64_t ad
         m_words.appendRun(address, values, count);
         // The lines' digits, counted apart from their values until they
         // rule the warning out, as they soon do for most files.
-        if (!m_digitsSettled)
-            countLineDigits(std::string_view(batchStart, std::size_t(start - batchStart)),
-                            int(radix));
+        if (!m_digits.settled())
+            m_digits.countLines(std::string_view(batchStart, std::size_t(start - batchStart)),
+                                int(radix));
         // Lines beyond the last one counted are counted as it.
         constexpr int kLast = TextInput::kMaxLine;
         const int first = lines > kLast - line ? kLast : line + lines;
@@ -280,87 +280,6 @@ void WordCollector::compact()
     m_sorted = m_words.size();
 }
 
-// Whether words all of two hex digits, as a file of bytes writes them, are
-// the words of a port wider than a byte.
-bool WordCollector::bytesForWidePort(int radix, std::size_t fewest, std::size_t most,
-                                     std::int64_t width)
-{
-    return radix == 16 && fewest == 2 && most == 2 && width > 8;
-}
-
-// The digits of each of the plain lines `lines` in `radix`; then whether
-// the digits of the words so far rule the warning of checkDigits() out for
-// any words to come.
-void WordCollector::countLineDigits(std::string_view lines, int radix)
-{
-    std::size_t fewest = SIZE_MAX;
-    std::size_t most = 0;
-    for (std::size_t at = 0; at < lines.size();) {
-        std::size_t digits = 0;
-        while (at + digits < lines.size()
-               && kDigits.value[static_cast<unsigned char>(lines[at + digits])] < radix)
-            ++digits;
-        fewest = std::min(fewest, digits);
-        most = std::max(most, digits);
-        const std::size_t end = lines.find('\n', at + digits);
-        at = end == std::string_view::npos ? lines.size() : end + 1;
-    }
-    countDigits(fewest, most, radix);
-    const int bitsPerDigit = radix == 2 ? 1 : radix == 8 ? 3 : 4;
-    const auto digitsFor = [bitsPerDigit](std::int64_t width) {
-        return std::size_t(((width + 7) / 8 * 8 + bitsPerDigit - 1) / bitsPerDigit);
-    };
-    // More words only grow the most digits and shrink the fewest: a warning
-    // ruled out stays ruled out.
-    const std::int64_t other = m_port.otherWidth;
-    const bool tooMany = m_fewestDigits > digitsFor(m_port.width);
-    const bool otherPorts = other > 0 && other < m_port.width && m_fewestDigits == m_mostDigits
-                            && m_mostDigits <= digitsFor(other)
-                            && m_mostDigits < digitsFor(m_port.width);
-    m_digitsSettled = m_digitRadix != radix
-                      || (!tooMany && !otherPorts
-                          && !bytesForWidePort(radix, m_fewestDigits, m_mostDigits,
-                                               m_port.width));
-}
-
-// Words with more digits than the port's width takes, rounded up to whole
-// bytes, or all with the digits of a narrower other port's width and fewer
-// than the port's own: written for the other port, most likely.
-void WordCollector::checkDigits()
-{
-    if (m_digitRadix <= 0 || m_mostDigits == 0)
-        return;
-    const int bitsPerDigit = m_digitRadix == 2 ? 1 : m_digitRadix == 8 ? 3 : 4;
-    const auto digitsFor = [bitsPerDigit](std::int64_t width) {
-        const std::int64_t bits = (width + 7) / 8 * 8;
-        return std::size_t((bits + bitsPerDigit - 1) / bitsPerDigit);
-    };
-    const char* radix = m_digitRadix == 2 ? "binary" : m_digitRadix == 8 ? "octal" : "hex";
-    const auto words = [&](std::size_t digits, const char* bound) {
-        return std::string("the words have ") + (m_fewestDigits == m_mostDigits ? "" : bound)
-               + std::to_string(digits) + " " + radix + " digits but " + m_port.name + " is "
-               + std::to_string(m_port.width) + " bits wide; is DIMENSION_MATCH right?";
-    };
-    if (m_fewestDigits > digitsFor(m_port.width)) {
-        warn(0, words(m_fewestDigits, "at least "));
-        return;
-    }
-    const std::int64_t other = m_port.otherWidth;
-    if (other > 0 && other < m_port.width && m_words.size() > 1 && m_fewestDigits == m_mostDigits
-        && m_mostDigits <= digitsFor(other) && m_mostDigits < digitsFor(m_port.width)) {
-        warn(0, words(m_mostDigits, ""));
-        return;
-    }
-    if (bytesForWidePort(m_digitRadix, m_fewestDigits, m_mostDigits, m_port.width)
-        && m_words.size() > 1) {
-        const std::string bytes = std::to_string((m_port.width + 7) / 8);
-        warn(0, "the words have 2 hex digits, a byte each, but " + m_port.name + " is "
-                    + std::to_string(m_port.width) + " bits wide: each is read as a whole word. "
-                    "A file of bytes, as objcopy -O verilog writes one, needs words of "
-                    + bytes + " bytes: objcopy -O verilog --verilog-data-width " + bytes);
-    }
-}
-
 MiContent WordCollector::finish(const TextInput& input)
 {
     compact();
@@ -374,7 +293,9 @@ MiContent WordCollector::finish(const TextInput& input)
         content.errors.push_back(m_source + ": " + std::to_string(m_suppressed)
                                  + " further errors are not shown");
     if (content.errors.empty()) {
-        checkDigits();
+        const std::string digits = m_digits.warning(m_words.size());
+        if (!digits.empty())
+            warn(0, digits);
         content.words = std::move(m_words);
         content.words.trim();
         content.warnings = std::move(m_warnings);

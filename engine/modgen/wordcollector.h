@@ -3,6 +3,7 @@
 #include "modgen/countingsequence.h"
 #include "modgen/mifile.h"
 #include "modgen/packedwords.h"
+#include "modgen/worddigits.h"
 #include "modgen/wordsyntax.h"
 
 #include <cstdint>
@@ -98,7 +99,7 @@ private:
     {
         m_lines.push_back(line);
         if (digits != 0)
-            countDigits(digits, digits, radix);
+            m_digits.count(digits, digits, radix);
         if (m_rangeOverrides)
             m_fromRange.push_back(m_placingRange);
         if (m_words.size() >= m_compactAt)
@@ -107,18 +108,6 @@ private:
     // compact(), and the next compact() once the words have doubled.
     void compactGrown();
     void compact();
-    void countDigits(std::size_t fewest, std::size_t most, int radix)
-    {
-        m_fewestDigits = std::min(m_fewestDigits, fewest);
-        m_mostDigits = std::max(m_mostDigits, most);
-        m_digitRadix = m_digitRadix == 0 || m_digitRadix == radix ? radix : -1;
-    }
-    void countLineDigits(std::string_view lines, int radix);
-    // The warning that the words' digits suit the other port's width, or
-    // bytes rather than words.
-    void checkDigits();
-    static bool bytesForWidePort(int radix, std::size_t fewest, std::size_t most,
-                                 std::int64_t width);
 
     const std::string& m_source;
     const MiPort& m_port;
@@ -134,12 +123,7 @@ private:
     bool m_rangeOverrides = false;
     bool m_placingRange = false;    // the word being placed comes from a range
     std::vector<bool> m_fromRange;  // with m_rangeOverrides: whether each of m_words did
-    // The digits of the words written in radix 2, 8 or 16: fewest and most,
-    // and the radix (0: no such word yet; -1: more than one radix).
-    std::size_t m_fewestDigits = SIZE_MAX;
-    std::size_t m_mostDigits = 0;
-    int m_digitRadix = 0;
-    bool m_digitsSettled = false; // the digits can no longer give a warning
+    WordDigits m_digits;            // the words' digits, for a warning on the width
     std::size_t m_suppressed = 0;
     bool m_stopped = false;
 };

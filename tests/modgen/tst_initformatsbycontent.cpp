@@ -439,6 +439,7 @@ void TestInitFormatsByContent::digitWarnings_data()
     row("bytes for a 12-bit port", "rom.mem", "0f 10\n", 12, 12, memh, "0=f 1=10",
         "rom.mem: the words have 2 hex digits, a byte each, but port A is 12 bits wide");
     row("one word of a byte", "rom.mem", "a5\n", 32, 32, memh, "0=a5", "");
+    row("one word of the narrow port's digits", "rom.mem", "a5\n", 32, 8, memh, "0=a5", "");
     row("words of one digit for a 32-bit port", "rom.mem", "1\n2\n", 32, 32, memh, "0=1 1=2",
         "");
     row("bytes for an 8-bit port", "rom.mem", "00 01\n", 8, 8, memh, "1=1", "");
