@@ -116,7 +116,9 @@ QString Ram_Rsdp_Dialog::writeModFile()
                                                              : QStringLiteral("pipeline"));
     lines << argLine(QStringLiteral("-reset_mode"),
                      ui->radioSync->isChecked() ? QStringLiteral("sync") : QStringLiteral("async"));
-    const QString memFile = ui->editMemoryFile->text();
+    // The configuration file's form of the path (saveConfig()), so that the
+    // mod file agrees with it whoever confirmed the dialog, and from where.
+    const QString memFile = IPCore::instanceFilePath(createPath(), ui->editMemoryFile->text());
     if (!memFile.isEmpty()) {
         lines << argLine(QStringLiteral("-init_file"), memFile);
         lines << argLine(QStringLiteral("-init_match"), ui->radioDimensionMatchA->isChecked()
