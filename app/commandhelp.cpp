@@ -126,7 +126,8 @@ const std::vector<OptionInfo>& options()
                     "with its .ipc beside it).", "--project design.ipproj --all",
          bit(Command::Regenerate), false},
         {"jobs", "n", "regenerate: run at most <n> instances at a time, each in a process of "
-                      "its own (default: one per processor core).", "--jobs 8",
+                      "its own (default: the number of processors ipgen may run on, as taskset or a "
+                      "container's CPU set leaves them).", "--jobs 8",
          bit(Command::Regenerate), false},
         {"depfile", "file", "create, regenerate: write a dependency file in make's syntax (as "
                             "compilers write with -MD -MF): the files written, and the files "

@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <sched.h>
+
 namespace {
 
 const QStringList kUsage = {QStringLiteral("rSDP Usage: 1"), QStringLiteral("DFF Usage: 0"),
@@ -101,6 +103,8 @@ private slots:
     void failures();
     void retarget_data();
     void retarget();
+    void defaultJobsFollowAffinity_data();
+    void defaultJobsFollowAffinity();
 
 private:
     // A fresh directory holding the typical example, edited by `edit`
@@ -510,4 +514,43 @@ void tst_Regenerate::retarget()
 }
 
 QTEST_GUILESS_MAIN(tst_Regenerate)
+// Without --jobs, a regenerate of several instances runs as many at a time as
+// the processors it may use: the affinity mask that taskset or a container
+// sets, which the child inherits from this process, not the machine's count.
+void tst_Regenerate::defaultJobsFollowAffinity_data()
+{
+    QTest::addColumn<int>("processors");
+    QTest::newRow("one") << 1;
+    QTest::newRow("two") << 2;
+}
+
+void tst_Regenerate::defaultJobsFollowAffinity()
+{
+    QFETCH(int, processors);
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    QCOMPARE(sched_getaffinity(0, sizeof own, &own), 0);
+    if (CPU_COUNT(&own) <= processors)
+        QSKIP("this process may not run on more processors than the case allows");
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu)
+        if (CPU_ISSET(cpu, &own)) {
+            CPU_SET(cpu, &fewer);
+            ++taken;
+        }
+    QTemporaryDir dir;
+    const QString a = copyExample(QStringLiteral("rsdp_typical"), dir.path());
+    const QString b = copyExample(QStringLiteral("rsdp_typical_vhdl"), dir.path());
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    QCOMPARE(sched_setaffinity(0, sizeof fewer, &fewer), 0);
+    const IpgenRun run = runIpgen({QStringLiteral("regenerate"), a, b, QStringLiteral("--force"),
+                                   QStringLiteral("--json")});
+    QCOMPARE(sched_setaffinity(0, sizeof own, &own), 0);
+    QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run));
+    const QJsonObject report = QJsonDocument::fromJson(run.outBytes).object();
+    QCOMPARE(report.value(QStringLiteral("jobs")).toInt(-1), processors);
+    QCOMPARE(report.value(QStringLiteral("instances")).toArray().size(), 2);
+}
+
 #include "tst_regenerate.moc"
