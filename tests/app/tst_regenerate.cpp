@@ -103,6 +103,7 @@ private slots:
     void failures();
     void retarget_data();
     void retarget();
+    void createForce();
     void defaultJobsFollowAffinity_data();
     void defaultJobsFollowAffinity();
 
@@ -514,6 +515,51 @@ void tst_Regenerate::retarget()
 }
 
 QTEST_GUILESS_MAIN(tst_Regenerate)
+// create refuses an existing instance; --force replaces it, every file in the
+// one transaction: a replacement that fails (here at the initialization
+// file) leaves each old file as it was, byte for byte.
+void tst_Regenerate::createForce()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("boot.mi"), "#format=hex\n1\n2\n"));
+    const QStringList base{"create", "--dir", dir.path(), "--name", "ram", "--device",
+                           "MX40-CS256-C6", "--set", "DEPTH_A=16", "--set", "DEPTH_B=16",
+                           "--set", "WIDTH_A=8", "--set", "WIDTH_B=8"};
+    const QStringList withInit = base + QStringList{"--set", "MEM_FILE=boot.mi"};
+    const IpgenRun made = runIpgen(withInit);
+    QVERIFY2(made.exitCode == 0, describe(made));
+    const QStringList files{"ram.ipc", "ram.mod", "ram.v", "ram_tmp.v", "ram.v.memh"};
+    const auto contents = [&] {
+        QList<QByteArray> all;
+        for (const QString& f : files)
+            all << readFile(dir.filePath(f), "(missing)");
+        return all;
+    };
+    const QList<QByteArray> old = contents();
+
+    const IpgenRun refused = runIpgen(base + QStringList{"--set", "READ=1"});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("not created: the instance's files exist; choose another "
+                                  "--name or --dir, use 'ipgen regenerate' on the existing "
+                                  "instance, or replace it with --force"),
+             describe(refused));
+    QCOMPARE(contents(), old);
+
+    QVERIFY(writeFile(dir.filePath("bad.mi"), "#format=hex\nzz\n"));
+    const IpgenRun failed =
+        runIpgen(base + QStringList{"--set", "MEM_FILE=bad.mi", "--set", "READ=1", "--force"});
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY2(failed.err.contains("nothing was changed"), describe(failed));
+    QCOMPARE(contents(), old);
+
+    const IpgenRun replaced = runIpgen(withInit + QStringList{"--set", "READ=1", "--force"});
+    QVERIFY2(replaced.exitCode == 0, describe(replaced));
+    QSettings ipc(dir.filePath("ram.ipc"), QSettings::IniFormat);
+    QCOMPARE(ipc.value("Config/READ").toInt(), 1);
+    QVERIFY(readFile(dir.filePath("ram.mod")).contains("\n-read_mode pipeline\n"));
+    QVERIFY(readFile(dir.filePath("ram.v")) != old.at(2));
+}
+
 // Without --jobs, a regenerate of several instances runs as many at a time as
 // the processors it may use: the affinity mask that taskset or a container
 // sets, which the child inherits from this process, not the machine's count.
