@@ -371,7 +371,7 @@ void tst_Regenerate::failures_data()
     // Once when the instance is opened, once more on OK.
     QTest::newRow("parameter error")
         << product << QStringList{QStringLiteral("--force")}
-        << QStringList{productError, productError,
+        << QStringList{productError,
                        "error: " + product + ": not regenerated: the dialog did not accept the "
                                              "configuration (see the messages above); nothing "
                                              "was changed"}
@@ -439,6 +439,8 @@ void tst_Regenerate::failures()
         QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing, or out of order: %1\n%2")
                                          .arg(m, QString::fromLocal8Bit(describe(run)))));
         from = at + m.size();
+        QVERIFY2(run.err.count(m) == 1, qPrintable(QStringLiteral("said more than once: %1\n%2")
+                                                      .arg(m, QString::fromLocal8Bit(describe(run)))));
     }
     // Messages given as whole lines are all that standard error holds.
     if (!messages.isEmpty() && messages.last().endsWith(QLatin1Char('\n')))
