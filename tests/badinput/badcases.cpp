@@ -338,25 +338,27 @@ std::vector<BadCase> instanceFileCases()
 
     c = instance("memory file path with a line break",
                  {"Config/MEM_FILE=m\\nx.mi", "Config/DIMENSION_MATCH=65"},
-                 {"{dir}/inst.mod: line 13 holds a line break or NUL character: -init_file m\\nx.mi",
+                 {"Error: Memory Initialization File (MEM_FILE) \"m\\nx.mi\": {dir}/m\\nx.mi does not "
+                  "exist; a relative path is taken against the output directory {dir}.",
                   kNotAccepted});
-    c.reach = Reach::Generator;
     rows.push_back(c);
     c = instance("missing memory file", {"Config/MEM_FILE=none.mi", "Config/DIMENSION_MATCH=65"},
-                 {"{dir}/inst.mod:13: the initialization file {dir}/none.mi does not exist",
+                 {"Error: Memory Initialization File (MEM_FILE) \"none.mi\": {dir}/none.mi does "
+                  "not exist; a relative path is taken against the output directory {dir}.",
                   kNotAccepted});
-    c.reach = Reach::Generator;
     rows.push_back(c);
     c = instance("memory file outside, through ..",
                  {"Config/MEM_FILE=../none.mi", "Config/DIMENSION_MATCH=65"},
-                 {"{dir}/inst.mod:13: the initialization file {dir}/../none.mi does not exist",
+                 {"Error: Memory Initialization File (MEM_FILE) \"../none.mi\": {parent}/none.mi "
+                  "does not exist; a relative path is taken against the output directory {dir}.",
                   kNotAccepted});
-    c.reach = Reach::Generator;
     rows.push_back(c);
     c = instance("memory file a directory", {"Config/MEM_FILE=m.mi", "Config/DIMENSION_MATCH=65"},
-                 {"{dir}/inst.mod:13: the initialization file {dir}/m.mi", kNotAccepted});
+                 {"Error: Memory Initialization File (MEM_FILE) \"m.mi\": {dir}/m.mi is a "
+                  "directory, not a file; a relative path is taken against the output directory "
+                  "{dir}.",
+                  kNotAccepted});
     c.files.insert("m.mi/keep", "kept");
-    c.reach = Reach::Generator;
     rows.push_back(c);
     return rows;
 }

@@ -19,7 +19,8 @@ namespace {
 
 QString substituted(QString text, const QString& dir)
 {
-    return text.replace(QLatin1String("{dir}"), dir);
+    return text.replace(QLatin1String("{parent}"), QFileInfo(dir).absolutePath())
+        .replace(QLatin1String("{dir}"), dir);
 }
 
 bool writeFile(const QString& path, const QByteArray& content)

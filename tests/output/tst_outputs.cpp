@@ -330,6 +330,16 @@ void tst_Outputs::stopsBeforeWriting_data()
     QTest::newRow("parameters") << "unequal products" << "product" << false;
     QTest::newRow("module name") << "reserved word" << "module" << true;
     QTest::newRow("existing file") << "existing file, answer no" << "rsdp_ram.v" << true;
+    // The field and the path as given, and where that is.
+    QTest::newRow("missing memory file")
+        << "missing memory file"
+        << "Error: Memory Initialization File (MEM_FILE) \"../m/absent.mi\": OUT/../m/absent.mi "
+           "does not exist; a relative path is taken against the output directory OUT."
+        << true;
+    QTest::newRow("memory file a directory")
+        << "memory file a directory"
+        << "Error: Memory Initialization File (MEM_FILE) \"OUT\": OUT is a directory, not a file."
+        << true;
 }
 
 void tst_Outputs::stopsBeforeWriting()
@@ -346,6 +356,10 @@ void tst_Outputs::stopsBeforeWriting()
         f.setPorts(4, 8, 4, 4, false);
     else if (failure == "reserved word")
         f.dialog->uiSetModuleName("module");
+    else if (failure == "missing memory file")
+        f.memFile()->setText("../m/absent.mi");
+    else if (failure == "memory file a directory")
+        f.memFile()->setText(out.path());
     else {
         writeFile(out.filePath("rsdp_ram.v"), "old");
         f.catcher.setPolicy([](const Host::CaughtBox&) { return QMessageBox::No; });
@@ -354,7 +368,9 @@ void tst_Outputs::stopsBeforeWriting()
     f.dialog->accept();
     QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
     QCOMPARE(f.catcher.boxes().size(), 1);
-    QVERIFY2(f.boxTexts().first().contains(box), qPrintable(f.boxTexts().first()));
+    QString expected = box;
+    expected.replace("OUT/..", QFileInfo(out.path()).absolutePath()).replace("OUT", out.path());
+    QVERIFY2(f.boxTexts().first().contains(expected), qPrintable(f.boxTexts().first()));
     QCOMPARE(f.estimates > 0, estimated);
     QCOMPARE(filesIn(out.path()), failure.startsWith("existing") ? QStringList{"rsdp_ram.v"} : QStringList());
     QVERIFY(f.editors.isEmpty());
@@ -364,7 +380,7 @@ void tst_Outputs::stopsAfterConfigFile_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::newRow("no mod file") << "mod file is a directory";
-    QTest::newRow("generator fails") << "missing memory file";
+    QTest::newRow("generator fails") << "bad memory file";
 }
 
 void tst_Outputs::stopsAfterConfigFile()
@@ -378,8 +394,10 @@ void tst_Outputs::stopsAfterConfigFile()
     f.dialog->setCreating(out, mx40());
     if (failure == "mod file is a directory")
         QVERIFY(QDir().mkpath(out + "/rsdp_ram.mod"));
-    else
-        f.memFile()->setText(out + "/absent.mi");
+    else {
+        writeFile(out + "/bad.mi", "zz\n");
+        f.memFile()->setText(out + "/bad.mi");
+    }
     MessageLog log;
     f.dialog->accept();
     QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
