@@ -48,6 +48,8 @@ private slots:
     void sameInstance_data();
     void sameInstance();
     void benchPasses();
+    void olderForms_data();
+    void olderForms();
 
 private:
     QString instanceDir() const { return m_root.filePath("ip/ram"); }
@@ -298,6 +300,55 @@ void tst_OneForm::benchPasses()
     QVERIFY(run.waitForFinished(60000));
     const QByteArray out = run.readAll();
     QVERIFY2(run.exitCode() == 0 && out.contains("PASS"), out.constData());
+}
+
+// Instances written before the one form (an absolute path in the .mod, with
+// the .ipc's relative or absolute) still agree with their files when both name
+// the same memory file, and are refused when they name another.
+void tst_OneForm::olderForms_data()
+{
+    QTest::addColumn<QString>("memFile");   // MEM_FILE in the .ipc; "ABS": the absolute path
+    QTest::addColumn<QString>("initFile");  // -init_file in the .mod
+    QTest::addColumn<QString>("refusal");   // empty: agrees
+    QTest::newRow("relative .ipc, absolute .mod") << "../data/boot.mi" << "ABS" << QString();
+    QTest::newRow("absolute in both") << "ABS" << "ABS" << QString();
+    QTest::newRow("absolute .ipc, relative .mod") << "ABS" << "../data/boot.mi" << QString();
+    QTest::newRow("another file") << "../data/boot.mi" << "ABS/../other.mi"
+                                  << "the module was generated with -init_file";
+}
+
+void tst_OneForm::olderForms()
+{
+    QFETCH(QString, memFile);
+    QFETCH(QString, initFile);
+    QFETCH(QString, refusal);
+    const QString absolute = m_root.filePath("ip/data/boot.mi");
+    memFile.replace("ABS", absolute);
+    initFile.replace("ABS", absolute);
+    QVERIFY(writeFile(m_root.filePath("ip/data/other.mi"), "#format=hex\n01\n"));
+    const QString ipc = QDir(instanceDir()).filePath("ram.ipc");
+    const QString mod = QDir(instanceDir()).filePath("ram.mod");
+    QByteArray ipcText = m_reference.value("ram.ipc");
+    ipcText.replace("\nMEM_FILE=../data/boot.mi\n", "\nMEM_FILE=" + memFile.toUtf8() + "\n");
+    QByteArray modText = m_reference.value("ram.mod");
+    modText.replace("\n-init_file ../data/boot.mi\n", "\n-init_file " + initFile.toUtf8() + "\n");
+    QVERIFY(writeFile(ipc, ipcText) && writeFile(mod, modText));
+    // The module was generated from this mod file: it is not the older one.
+    QFile module(QDir(instanceDir()).filePath("ram.v"));
+    QVERIFY(module.open(QIODevice::ReadWrite));
+    QVERIFY(module.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                               QFileDevice::FileModificationTime));
+    module.close();
+    for (const QStringList& projectArgs : {QStringList(), QStringList{"--project", project()}}) {
+        const IpgenRun bench =
+            runIpgen(QStringList{"testbench", ipc, "--force"} + projectArgs, m_elsewhere.path());
+        if (refusal.isEmpty()) {
+            QVERIFY2(bench.exitCode == 0, describe(bench));
+        } else {
+            QCOMPARE(bench.exitCode, 1);
+            QVERIFY2(bench.err.contains(refusal), describe(bench));
+        }
+    }
 }
 
 QTEST_MAIN(tst_OneForm)
