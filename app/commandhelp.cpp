@@ -36,10 +36,11 @@ const std::vector<CommandInfo>& commands()
          {"ipgen devices", "ipgen devices --json"}},
         {"create", Command::Create,
          "create --dir DIR --device ID [--name NAME] [--language verilog|vhdl] "
-         "[--set KEY=VALUE ...] [--json]",
-         "A new instance in DIR. With a display and without --set or --json it opens the core's "
-         "dialog; otherwise the dialog runs offscreen with the core's defaults, takes each --set "
-         "and is confirmed as OK would, and the run prints what 'regenerate' prints.",
+         "[--set KEY=VALUE ...] [--force] [--json]",
+         "A new instance in DIR. With a display and without --set, --force or --json it opens "
+         "the core's dialog; otherwise the dialog runs offscreen with the core's defaults, takes "
+         "each --set and is confirmed as OK would, and the run prints what 'regenerate' prints. "
+         "An existing instance of the same name is refused; --force replaces it.",
          {"ipgen create --dir ip --device MX40-CS256-C6 --name ram1k --set KEY=VALUE "
           "--set KEY2=VALUE2",
           "ipgen create --dir ip --device MX40-CS256-C6 --language vhdl --json"}},
@@ -120,13 +121,16 @@ const std::vector<OptionInfo>& options()
                              "file; repeat it for more. The keys are the core's (see below).",
          "--set KEY=VALUE --set KEY2=VALUE2",
          bit(Command::Create) | bit(Command::Regenerate) | bit(Command::Estimate), false},
-        {"force", "", "regenerate, testbench: overwrite the existing files.", "--force",
-         bit(Command::Regenerate) | bit(Command::Testbench), false},
+        {"force", "", "create: replace an existing instance of the same name, all its files in "
+                      "one transaction; regenerate, testbench: overwrite the existing files.",
+         "--force", bit(Command::Create) | bit(Command::Regenerate) | bit(Command::Testbench),
+         false},
         {"all", "", "regenerate: every instance of the --project (each module file it lists "
                     "with its .ipc beside it).", "--project design.ipproj --all",
          bit(Command::Regenerate), false},
         {"jobs", "n", "regenerate: run at most <n> instances at a time, each in a process of "
-                      "its own (default: one per processor core).", "--jobs 8",
+                      "its own (default: the number of processors ipgen may run on, as taskset or a "
+                      "container's CPU set leaves them).", "--jobs 8",
          bit(Command::Regenerate), false},
         {"depfile", "file", "create, regenerate: write a dependency file in make's syntax (as "
                             "compilers write with -MD -MF): the files written, and the files "

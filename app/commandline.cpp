@@ -331,7 +331,7 @@ bool runsScripted(const Invocation& invocation, bool haveDisplay)
     case Command::Create:
         return invocation.screenshot.isEmpty()
                && (!haveDisplay || !invocation.sets.isEmpty() || invocation.json
-                   || !invocation.depfile.isEmpty());
+                   || !invocation.depfile.isEmpty() || invocation.force);
     default:
         return false;
     }

@@ -213,7 +213,7 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
     case Command::Create:
         if (runsScripted(inv, haveDisplay))
             return runScriptedCreate(options, inv.dir, inv.device, changes, inv.json,
-                                     inv.depfile);
+                                     inv.depfile, inv.force);
         return runCreate(options, inv.dir, inv.device, changes, inv.screenshot);
     case Command::Open:
         return runOpen(options, inv.file, inv.screenshot);

@@ -62,7 +62,8 @@ int OutputDirectory::keepIf(int exitCode)
 }
 
 int runScriptedCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
-                      const ScriptedChanges& changes, bool json, const QString& depfile)
+                      const ScriptedChanges& changes, bool json, const QString& depfile,
+                      bool force)
 {
     BatchReport report(QStringLiteral("create"), json);
     report.setWritten(QStringList());
@@ -78,6 +79,7 @@ int runScriptedCreate(const CommonOptions& options, const QString& dir, const QS
 
     ScriptedDialog scripted;
     scripted.changes = changes;
+    scripted.force = force;
     if (!depfile.isEmpty())
         scripted.finishing = [&] {
             return writeRunDependencies(depfile, scripted.instance, false, options.project,
@@ -87,8 +89,8 @@ int runScriptedCreate(const CommonOptions& options, const QString& dir, const QS
     const ScriptedWording words{
         QStringLiteral("not created"),
         QStringLiteral("the IP core %1 showed no dialog").arg(core->id()),
-        QStringLiteral("choose another --name or --dir, or use 'ipgen regenerate' on the "
-                       "existing instance")};
+        QStringLiteral("choose another --name or --dir, use 'ipgen regenerate' on the "
+                       "existing instance, or replace it with --force")};
     return output.keepIf(
         runAndReport(scripted, report, where, words, [&] { core->create(path, device); }));
 }

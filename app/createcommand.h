@@ -25,12 +25,14 @@ private:
 
 // Creates an instance without a user: runs the core's create() on dir and
 // the device, makes the changes in its dialog, confirms it as OK would and
-// reports as regenerate does. The instance's files must not exist yet: the
-// overwrite question is answered No.
+// reports as regenerate does. The overwrite question is answered No: an
+// instance whose files exist is refused. With `force` it is answered Yes, and
+// the existing files are replaced in the confirmation's one transaction
+// (Host::FileTransaction), so that a failed create puts every one back.
 // With a `depfile`, writes the dependency file of the run once it succeeded
 // (see depfile.h): the instance file is one of its outputs.
 int runScriptedCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
                       const ScriptedChanges& changes, bool json,
-                      const QString& depfile = QString());
+                      const QString& depfile = QString(), bool force = false);
 
 } // namespace IPGen

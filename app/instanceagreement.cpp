@@ -13,14 +13,54 @@
 #include "host/pluginloader.h"
 #include "host/testbench.h"
 #include "ipcore/baseipcore.h"
+#include "ipcore/ipcorefunctions.h"
 #include "ipcore/modulegendialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
 namespace IPGen {
+
+namespace {
+
+// The lines the dialog would hand to the generator, with each value that
+// names the same existing file as the mod file's line at its place, in
+// another form, replaced by the mod file's text. Every writer now stores one
+// form (IPCore::instanceFilePath()), but an instance written earlier in
+// another (an absolute path, or one relative in other words) is still the
+// instance its .ipc asks for. An unreadable mod file changes nothing: the
+// comparison then names it.
+QStringList withStoredFileNames(QStringList lines, const QString& modPath, const QString& dir)
+{
+    QFile mod(modPath);
+    // Only a regular file: opening a FIFO would wait for a writer.
+    if (!QFileInfo(modPath).isFile() || !mod.open(QIODevice::ReadOnly))
+        return lines;
+    const QStringList found = QString::fromUtf8(mod.readAll()).split(QLatin1Char('\n'));
+    const auto split = [](QString line, QString* value) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const int space = line.indexOf(QLatin1Char(' '));
+        *value = space < 0 ? QString() : line.mid(space + 1);
+        return space < 0 ? line : line.left(space);
+    };
+    for (int i = 0; i < qMin(lines.size(), found.size()); ++i) {
+        QString asked, stored;
+        const QString key = split(lines.at(i), &asked);
+        if (!key.startsWith(QLatin1Char('-')) || split(found.at(i), &stored) != key
+            || asked == stored || asked.isEmpty() || stored.isEmpty())
+            continue;
+        const QString file = IPCore::resolveInstanceFilePath(dir, asked);
+        if (QFileInfo(file).isFile() && IPCore::resolveInstanceFilePath(dir, stored) == file)
+            lines[i] = key + QLatin1Char(' ') + stored;
+    }
+    return lines;
+}
+
+} // namespace
 
 InstanceAgreement checkInstanceAgreement(IPCore::ModuleGenDialog* dialog,
                                          const InstanceFile& file,
@@ -72,8 +112,9 @@ InstanceAgreement checkInstanceAgreement(IPCore::ModuleGenDialog* dialog,
     }
     if (!result.problems.isEmpty())
         return result;
-    const QString disagreement =
-        Host::modFileDisagreement(result.modPath, modLines, file.path);
+    const QString disagreement = Host::modFileDisagreement(
+        result.modPath, withStoredFileNames(modLines, result.modPath, dialog->createPath()),
+        file.path);
     if (!disagreement.isEmpty()) {
         result.problems << disagreement;
         return result;

@@ -29,8 +29,10 @@ struct InstanceFile {
 QString fileKeyMismatch(const InstanceFile& file);
 
 // Empty when the instance file at `path` can be taken up by a command: it
-// exists, is a readable file and its "file" key names it; otherwise why not,
-// naming the file.
+// exists, is a readable file of UTF-8 text (not empty, not UTF-16, no
+// control characters), has a "version" line (one missing from a file whose
+// last line has no end is called cut short) and its "file" key names it;
+// otherwise why not, naming the file.
 QString instanceFileProblem(const QString& path);
 
 } // namespace IPGen

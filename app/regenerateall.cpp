@@ -14,13 +14,39 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <sched.h>
 #include <unistd.h>
 
 namespace IPGen {
 
 namespace {
+
+// The processors this process may run on (its affinity mask, as taskset or a
+// container's CPU set leaves it): QThread::idealThreadCount() counts every
+// processor of the machine. The mask is read in a set large enough for any
+// machine; when it cannot be read, the machine's count stands.
+int usableProcessors()
+{
+    for (int size = 1024; size <= 1 << 20; size *= 2) {
+        cpu_set_t* set = CPU_ALLOC(size);
+        if (!set)
+            break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(size);
+        CPU_ZERO_S(bytes, set);
+        const int got = ::sched_getaffinity(0, bytes, set);
+        const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        const int cause = errno;
+        CPU_FREE(set);
+        if (got == 0)
+            return std::max(1, count);
+        if (cause != EINVAL)
+            break;
+    }
+    return std::max(1, QThread::idealThreadCount());
+}
 
 void writeText(std::FILE* stream, const QString& text)
 {
@@ -157,7 +183,8 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
         runs << args;
     }
 
-    const int jobs = request.jobs > 0 ? request.jobs : std::max(1, QThread::idealThreadCount());
+    const int jobs = request.jobs > 0 ? request.jobs : usableProcessors();
+    report.insert(QStringLiteral("jobs"), jobs);
     Progress progress(instances.size());
     progress.draw(0, 0);
     QVector<QJsonObject> documents(instances.size());

@@ -8,7 +8,7 @@ namespace IPGen {
 struct SeveralInstances {
     QStringList files;            // the instance files given
     bool all = false;             // and every instance of the --project
-    int jobs = 0;                 // processes at a time; 0: one per processor core
+    int jobs = 0;                 // processes at a time; 0: one per processor it may use
     QStringList instanceOptions;  // handed on to each instance's run
     bool json = false;
 };

@@ -46,13 +46,23 @@ void ScriptedDialog::run(BatchReport& report, const std::function<void()>& start
     QList<Host::CaughtBox> quietBoxes;
     QList<Host::CaughtBox> held;
     bool quiet = false;
+    // Each message once: the confirmation runs the checks that the loading
+    // ran, and repeats their warnings word for word.
+    QList<QPair<QString, QString>> reported;
+    const auto addBox = [&](const Host::CaughtBox& box) {
+        const QPair<QString, QString> said(box.title, box.text);
+        if (reported.contains(said))
+            return;
+        reported << said;
+        report.addBox(box);
+    };
     catcher.setObserver([&](const Host::CaughtBox& box) {
         if (quiet)
             quietBoxes << box;
         else if (holding)
             held << box;
         else
-            report.addBox(box);
+            addBox(box);
     });
 
     DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
@@ -87,7 +97,7 @@ void ScriptedDialog::run(BatchReport& report, const std::function<void()>& start
         }
         holding = false;
         for (const Host::CaughtBox& box : held)
-            report.addBox(box);
+            addBox(box);
         if (!device.isEmpty())
             retargetDialog(dialog, device);
         instance = dialog->createPath() + QLatin1Char('/') + dialog->fileName()
@@ -102,11 +112,11 @@ void ScriptedDialog::run(BatchReport& report, const std::function<void()>& start
     // A core that refused the instance before showing its dialog said why in a box.
     if (dialogsShown == 0)
         for (const Host::CaughtBox& box : held)
-            report.addBox(box);
+            addBox(box);
     // A dialog that refused the settings with the --set values said why too.
     if (!noRules.isEmpty())
         for (const Host::CaughtBox& box : quietBoxes)
-            report.addBox(box);
+            addBox(box);
 }
 
 int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& shown,

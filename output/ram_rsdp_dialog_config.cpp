@@ -7,7 +7,6 @@
 #include "core/projectmanager.h"
 #include "dev/devicearg.h"
 #include "ipcore/ipcorefunctions.h"
-#include "te/taskengine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,15 +41,10 @@ bool Ram_Rsdp_Dialog::saveConfig()
     configValues.insert(QStringLiteral("READ"), ui->comBoxReadMode->currentIndex());
     configValues.insert(QStringLiteral("RESET_MODE"), ui->radioSync->isChecked());
 
-    QString memFile = ui->editMemoryFile->text();
+    // One form whoever saves it: relative to the output directory, as the
+    // mod file names it too (writeModFile()).
+    const QString memFile = IPCore::instanceFilePath(createPath(), ui->editMemoryFile->text());
     if (!memFile.isEmpty()) {
-        const QString workingDir = TE::TaskEngine::instance()->designManager()->workingDir();
-        // Stored relative to the output directory only inside an open project
-        // that holds both the memory file and the output directory.
-        if (Core::ProjectManager::currentProject()
-            && IPCore::isUnderDir(workingDir, memFile)
-            && IPCore::isUnderDir(workingDir, createPath()))
-            memFile = QDir(createPath()).relativeFilePath(memFile);
         configValues.insert(QStringLiteral("MEM_FILE"), memFile);
         configValues.insert(QStringLiteral("DIMENSION_MATCH"),
                             ui->radioDimensionMatchA->isChecked() ? kMatchPortA : kMatchPortB);
@@ -106,7 +100,7 @@ void Ram_Rsdp_Dialog::applyConfig(const QMap<QString, QVariant>& config)
     QString memFile = config.value(QStringLiteral("MEM_FILE")).toString();
     if (!memFile.isEmpty()) {
         if (Core::ProjectManager::currentProject() && QFileInfo(memFile).isRelative())
-            memFile = QFileInfo(createPath() + QLatin1Char('/') + memFile).absoluteFilePath();
+            memFile = IPCore::resolveInstanceFilePath(createPath(), memFile);
         ui->editMemoryFile->setText(QDir::toNativeSeparators(memFile));
     }
 

@@ -24,6 +24,39 @@ QString argLine(const QString& key, const QString& value)
     return QStringLiteral("%1 %2").arg(key).arg(value);
 }
 
+// Why the memory file the field names cannot be read, in the words of the
+// field and of the path the user gave; empty when it is there. Said before
+// anything is written: the generator would name only its mod file's line.
+// What the file holds, and files that are no regular files, the generator
+// checks when it reads it.
+QString memoryFileProblem(const QString& outputDir, const QString& given)
+{
+    if (given.isEmpty())
+        return QString();
+    const QString path = IPCore::resolveInstanceFilePath(outputDir, given);
+    const QFileInfo info(path);
+    QString why;
+    if (info.isSymLink() && !info.exists())
+        why = QStringLiteral("is a symbolic link to a file that does not exist");
+    else if (!info.exists())
+        why = QStringLiteral("does not exist");
+    else if (info.isDir())
+        why = QStringLiteral("is a directory, not a file");
+    else
+        return QString();
+    const bool relative = QFileInfo(QDir::fromNativeSeparators(given)).isRelative();
+    const auto shown = [](QString text) {
+        return text.replace(QLatin1Char('\n'), QLatin1String("\\n"))
+            .replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    };
+    return QStringLiteral("Memory Initialization File (MEM_FILE) \"%1\": %2 %3%4.")
+        .arg(shown(given), shown(QDir::toNativeSeparators(path)), why,
+             relative ? QStringLiteral("; a relative path is taken against the output "
+                                       "directory %1")
+                            .arg(QDir::toNativeSeparators(outputDir))
+                      : QString());
+}
+
 } // namespace
 
 void Ram_Rsdp_Dialog::accept()
@@ -35,6 +68,12 @@ void Ram_Rsdp_Dialog::accept()
     }
     if (!calculateResourcesUsage())
         return;
+    const QString memoryFile = memoryFileProblem(createPath(), ui->editMemoryFile->text());
+    if (!memoryFile.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Error"), memoryFile, QMessageBox::Ok,
+                             QMessageBox::Ok);
+        return;
+    }
     if (!checkModuleName())
         return;
     if (!checkFileExisting())
@@ -116,7 +155,9 @@ QString Ram_Rsdp_Dialog::writeModFile()
                                                              : QStringLiteral("pipeline"));
     lines << argLine(QStringLiteral("-reset_mode"),
                      ui->radioSync->isChecked() ? QStringLiteral("sync") : QStringLiteral("async"));
-    const QString memFile = ui->editMemoryFile->text();
+    // The configuration file's form of the path (saveConfig()), so that the
+    // mod file agrees with it whoever confirmed the dialog, and from where.
+    const QString memFile = IPCore::instanceFilePath(createPath(), ui->editMemoryFile->text());
     if (!memFile.isEmpty()) {
         lines << argLine(QStringLiteral("-init_file"), memFile);
         lines << argLine(QStringLiteral("-init_match"), ui->radioDimensionMatchA->isChecked()

@@ -18,3 +18,24 @@ bool isUnderDir(const QString& dir, const QString& path)
 }
 
 } // namespace IPCore
+
+namespace IPCore {
+
+QString resolveInstanceFilePath(const QString& dir, const QString& stored)
+{
+    if (stored.isEmpty())
+        return stored;
+    const QString path = QDir::fromNativeSeparators(stored);
+    const QString base = QFileInfo(dir).absoluteFilePath();
+    return QDir::cleanPath(QFileInfo(path).isAbsolute() ? path : base + QLatin1Char('/') + path);
+}
+
+QString instanceFilePath(const QString& dir, const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    const QString base = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    return QDir(base).relativeFilePath(resolveInstanceFilePath(base, path));
+}
+
+} // namespace IPCore

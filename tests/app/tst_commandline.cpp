@@ -68,7 +68,7 @@ void tst_CommandLine::helpAndVersion()
         {"list", {"--json"}},
         {"devices", {"--json"}},
         {"create", {"--dir <dir>", "--device <id>", "--name <name>", "--language <verilog|vhdl>",
-                    "--set <KEY=VALUE>", "--depfile <file>", "--json"}},
+                    "--set <KEY=VALUE>", "--force", "--depfile <file>", "--json"}},
         {"open", {}},
         {"regenerate", {"--device <id>", "--force", "--all", "--jobs <n>", "--set <KEY=VALUE>",
                         "--depfile <file>", "--json"}},
@@ -127,7 +127,7 @@ void tst_CommandLine::errors_data()
         << "--depfile names the dependencies of one instance";
     QTest::newRow("force outside regenerate")
         << QStringList{"open", "a.ipc", "--force"} << 2
-        << "--force belongs to 'regenerate' and 'testbench' only";
+        << "--force belongs to 'create', 'regenerate' and 'testbench' only";
     QTest::newRow("dir outside create") << QStringList{"regenerate", "a.ipc", "--dir", tmp} << 2
                                         << "--dir belongs to 'create' only";
     QTest::newRow("option without value") << QStringList{"list", "--plugins"} << 2

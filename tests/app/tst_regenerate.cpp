@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <sched.h>
+
 namespace {
 
 const QStringList kUsage = {QStringLiteral("rSDP Usage: 1"), QStringLiteral("DFF Usage: 0"),
@@ -101,6 +103,9 @@ private slots:
     void failures();
     void retarget_data();
     void retarget();
+    void createForce();
+    void defaultJobsFollowAffinity_data();
+    void defaultJobsFollowAffinity();
 
 private:
     // A fresh directory holding the typical example, edited by `edit`
@@ -366,7 +371,7 @@ void tst_Regenerate::failures_data()
     // Once when the instance is opened, once more on OK.
     QTest::newRow("parameter error")
         << product << QStringList{QStringLiteral("--force")}
-        << QStringList{productError, productError,
+        << QStringList{productError,
                        "error: " + product + ": not regenerated: the dialog did not accept the "
                                              "configuration (see the messages above); nothing "
                                              "was changed"}
@@ -434,6 +439,8 @@ void tst_Regenerate::failures()
         QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing, or out of order: %1\n%2")
                                          .arg(m, QString::fromLocal8Bit(describe(run)))));
         from = at + m.size();
+        QVERIFY2(run.err.count(m) == 1, qPrintable(QStringLiteral("said more than once: %1\n%2")
+                                                      .arg(m, QString::fromLocal8Bit(describe(run)))));
     }
     // Messages given as whole lines are all that standard error holds.
     if (!messages.isEmpty() && messages.last().endsWith(QLatin1Char('\n')))
@@ -510,4 +517,88 @@ void tst_Regenerate::retarget()
 }
 
 QTEST_GUILESS_MAIN(tst_Regenerate)
+// create refuses an existing instance; --force replaces it, every file in the
+// one transaction: a replacement that fails (here at the initialization
+// file) leaves each old file as it was, byte for byte.
+void tst_Regenerate::createForce()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("boot.mi"), "#format=hex\n1\n2\n"));
+    const QStringList base{"create", "--dir", dir.path(), "--name", "ram", "--device",
+                           "MX40-CS256-C6", "--set", "DEPTH_A=16", "--set", "DEPTH_B=16",
+                           "--set", "WIDTH_A=8", "--set", "WIDTH_B=8"};
+    const QStringList withInit = base + QStringList{"--set", "MEM_FILE=boot.mi"};
+    const IpgenRun made = runIpgen(withInit);
+    QVERIFY2(made.exitCode == 0, describe(made));
+    const QStringList files{"ram.ipc", "ram.mod", "ram.v", "ram_tmp.v", "ram.v.memh"};
+    const auto contents = [&] {
+        QList<QByteArray> all;
+        for (const QString& f : files)
+            all << readFile(dir.filePath(f), "(missing)");
+        return all;
+    };
+    const QList<QByteArray> old = contents();
+
+    const IpgenRun refused = runIpgen(base + QStringList{"--set", "READ=1"});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("not created: the instance's files exist; choose another "
+                                  "--name or --dir, use 'ipgen regenerate' on the existing "
+                                  "instance, or replace it with --force"),
+             describe(refused));
+    QCOMPARE(contents(), old);
+
+    QVERIFY(writeFile(dir.filePath("bad.mi"), "#format=hex\nzz\n"));
+    const IpgenRun failed =
+        runIpgen(base + QStringList{"--set", "MEM_FILE=bad.mi", "--set", "READ=1", "--force"});
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY2(failed.err.contains("nothing was changed"), describe(failed));
+    QCOMPARE(contents(), old);
+
+    const IpgenRun replaced = runIpgen(withInit + QStringList{"--set", "READ=1", "--force"});
+    QVERIFY2(replaced.exitCode == 0, describe(replaced));
+    QSettings ipc(dir.filePath("ram.ipc"), QSettings::IniFormat);
+    QCOMPARE(ipc.value("Config/READ").toInt(), 1);
+    QVERIFY(readFile(dir.filePath("ram.mod")).contains("\n-read_mode pipeline\n"));
+    QVERIFY(readFile(dir.filePath("ram.v")) != old.at(2));
+}
+
+// Without --jobs, a regenerate of several instances runs as many at a time as
+// the processors it may use: the affinity mask that taskset or a container
+// sets, which the child inherits from this process, not the machine's count.
+void tst_Regenerate::defaultJobsFollowAffinity_data()
+{
+    QTest::addColumn<int>("processors");
+    QTest::newRow("one") << 1;
+    QTest::newRow("two") << 2;
+}
+
+void tst_Regenerate::defaultJobsFollowAffinity()
+{
+    QFETCH(int, processors);
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    QCOMPARE(sched_getaffinity(0, sizeof own, &own), 0);
+    if (CPU_COUNT(&own) <= processors)
+        QSKIP("this process may not run on more processors than the case allows");
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu)
+        if (CPU_ISSET(cpu, &own)) {
+            CPU_SET(cpu, &fewer);
+            ++taken;
+        }
+    QTemporaryDir dir;
+    const QString a = copyExample(QStringLiteral("rsdp_typical"), dir.path());
+    const QString b = copyExample(QStringLiteral("rsdp_typical_vhdl"), dir.path());
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    QCOMPARE(sched_setaffinity(0, sizeof fewer, &fewer), 0);
+    const IpgenRun run = runIpgen({QStringLiteral("regenerate"), a, b, QStringLiteral("--force"),
+                                   QStringLiteral("--json")});
+    QCOMPARE(sched_setaffinity(0, sizeof own, &own), 0);
+    QVERIFY2(run.exitCode == 0 && !run.crashed, describe(run));
+    const QJsonObject report = QJsonDocument::fromJson(run.outBytes).object();
+    QCOMPARE(report.value(QStringLiteral("jobs")).toInt(-1), processors);
+    QCOMPARE(report.value(QStringLiteral("instances")).toArray().size(), 2);
+}
+
 #include "tst_regenerate.moc"

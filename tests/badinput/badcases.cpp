@@ -26,6 +26,32 @@ QByteArray binaryJunk()
     return junk;
 }
 
+// Bytes as a broken copy leaves them: a fixed pseudo-random sequence.
+QByteArray randomBytes()
+{
+    QByteArray bytes;
+    quint32 x = 2463534242u;
+    for (int i = 0; i < 512; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes.append(char(x & 0xff));
+    }
+    return bytes;
+}
+
+// The text as an editor saves it in UTF-16 (little-endian), with or without
+// its byte-order mark.
+QByteArray utf16(const QByteArray& text, bool bom)
+{
+    QByteArray bytes = bom ? QByteArray("\xff\xfe", 2) : QByteArray();
+    for (const QChar c : QString::fromUtf8(text)) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
 QByteArray shippedCatalogue()
 {
     QFile f(QStringLiteral(RSDP_SOURCE_DIR "/package/rsdp.ipspec"));
@@ -132,7 +158,7 @@ std::vector<BadCase> commandLineCases()
     rows.push_back(usage("option without its value", {"regenerate", kInstance, "--plugins"},
                          "ipgen: Missing value after '--plugins'."));
     rows.push_back(usage("option of another command", {"list", "--force"},
-                         "ipgen: --force belongs to 'regenerate' and 'testbench' only"));
+                         "ipgen: --force belongs to 'create', 'regenerate' and 'testbench' only"));
 
     BadCase c = instance("missing instance file", {}, {"{dir}/none.ipc: no such file"});
     c.args = QStringList{"regenerate", "--force", "{dir}/none.ipc"};
@@ -189,15 +215,50 @@ std::vector<BadCase> commandLineCases()
 std::vector<BadCase> instanceFileCases()
 {
     std::vector<BadCase> rows;
-    BadCase c = instance("empty instance file", {}, {kNoVersion});
-    c.files.insert("inst.ipc", QByteArray());
-    rows.push_back(c);
-    c = instance("truncated instance file", {}, {kNoVersion});
-    c.files.insert("inst.ipc", instanceText().left(60));
-    rows.push_back(c);
-    c = instance("binary junk as instance file", {}, {kNoVersion});
-    c.files.insert("inst.ipc", binaryJunk());
-    rows.push_back(c);
+    // What is wrong with a file that is no instance file at all is said
+    // first, in its own words, before the core's dialog reads it.
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* message;
+    } notInstances[] = {
+        {"empty instance file", QByteArray(),
+         "{dir}/inst.ipc: the file is empty (0 bytes), not an instance file; it holds no "
+         "\"version\" line and no settings"},
+        {"truncated instance file", instanceText().left(60),
+         "{dir}/inst.ipc: the file ends after line 4, before its \"version\" line and its "
+         "[Config] group: it is cut short (truncated), or no instance file; restore it whole, "
+         "or write the instance again with 'ipgen create'"},
+        {"instance file cut inside a line", instanceText().left(50),
+         "{dir}/inst.ipc: the file ends inside line 4, before its \"version\" line and its "
+         "[Config] group: it is cut short (truncated), or no instance file; restore it whole, "
+         "or write the instance again with 'ipgen create'"},
+        {"binary junk as instance file", binaryJunk(),
+         "{dir}/inst.ipc: not a text file (line 1 holds bytes that are not UTF-8); an instance "
+         "file is INI text in UTF-8"},
+        {"random bytes as instance file", randomBytes(),
+         "{dir}/inst.ipc: not a text file (line 1 holds bytes that are not UTF-8); an instance "
+         "file is INI text in UTF-8"},
+        {"control character in an instance file", instanceText() + "\x01\n",
+         "{dir}/inst.ipc: not a text file (line 16 holds the control character 0x01); an "
+         "instance file is INI text in UTF-8"},
+        {"UTF-16 instance file", utf16(instanceText(), true),
+         "{dir}/inst.ipc: the file is UTF-16 text; an instance file is UTF-8 text (INI): save "
+         "it as UTF-8 (for example iconv -f UTF-16 -t UTF-8)"},
+        {"UTF-16 instance file without a BOM", utf16(instanceText(), false),
+         "{dir}/inst.ipc: the file is UTF-16 text; an instance file is UTF-8 text (INI): save "
+         "it as UTF-8 (for example iconv -f UTF-16 -t UTF-8)"},
+        {"instance file without a version line", instanceText({"-version"}),
+         "{dir}/inst.ipc: the file has no \"version\" line (version=3.0 at its top, before any "
+         "[group]); it is not an instance file of this format"},
+    };
+    BadCase c;
+    for (const auto& n : notInstances) {
+        c = instance(n.name, {}, {QString::fromUtf8(n.message)});
+        c.files.insert("inst.ipc", n.content);
+        c.firstMessage = true;
+        rows.push_back(c);
+    }
     rows.push_back(instance("other format version", {"version=2.0"}, {kNoVersion}));
     rows.push_back(instance("format version with more", {"version=3.0.1"}, {kNoVersion}));
 
@@ -277,25 +338,27 @@ std::vector<BadCase> instanceFileCases()
 
     c = instance("memory file path with a line break",
                  {"Config/MEM_FILE=m\\nx.mi", "Config/DIMENSION_MATCH=65"},
-                 {"{dir}/inst.mod: line 13 holds a line break or NUL character: -init_file m\\nx.mi",
+                 {"Error: Memory Initialization File (MEM_FILE) \"m\\nx.mi\": {dir}/m\\nx.mi does not "
+                  "exist; a relative path is taken against the output directory {dir}.",
                   kNotAccepted});
-    c.reach = Reach::Generator;
     rows.push_back(c);
     c = instance("missing memory file", {"Config/MEM_FILE=none.mi", "Config/DIMENSION_MATCH=65"},
-                 {"{dir}/inst.mod:13: the initialization file {dir}/none.mi does not exist",
+                 {"Error: Memory Initialization File (MEM_FILE) \"none.mi\": {dir}/none.mi does "
+                  "not exist; a relative path is taken against the output directory {dir}.",
                   kNotAccepted});
-    c.reach = Reach::Generator;
     rows.push_back(c);
     c = instance("memory file outside, through ..",
                  {"Config/MEM_FILE=../none.mi", "Config/DIMENSION_MATCH=65"},
-                 {"{dir}/inst.mod:13: the initialization file {dir}/../none.mi does not exist",
+                 {"Error: Memory Initialization File (MEM_FILE) \"../none.mi\": {parent}/none.mi "
+                  "does not exist; a relative path is taken against the output directory {dir}.",
                   kNotAccepted});
-    c.reach = Reach::Generator;
     rows.push_back(c);
     c = instance("memory file a directory", {"Config/MEM_FILE=m.mi", "Config/DIMENSION_MATCH=65"},
-                 {"{dir}/inst.mod:13: the initialization file {dir}/m.mi", kNotAccepted});
+                 {"Error: Memory Initialization File (MEM_FILE) \"m.mi\": {dir}/m.mi is a "
+                  "directory, not a file; a relative path is taken against the output directory "
+                  "{dir}.",
+                  kNotAccepted});
     c.files.insert("m.mi/keep", "kept");
-    c.reach = Reach::Generator;
     rows.push_back(c);
     return rows;
 }

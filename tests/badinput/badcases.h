@@ -21,6 +21,8 @@ struct BadCase {
     QMap<QString, QByteArray> files; // written into the row's directory first
     QStringList args;                // "{dir}" stands for the row's directory
     QStringList messages;            // on standard error, in this order; "{dir}" as above
+    bool firstMessage = false;       // messages[0] is the first line on standard error,
+                                     // after "error: "
     int exitCode = 1;
     Reach reach = Reach::Nothing;
     bool asOtherUser = false;        // run without the right to write the directory

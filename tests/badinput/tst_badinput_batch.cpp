@@ -19,7 +19,8 @@ namespace {
 
 QString substituted(QString text, const QString& dir)
 {
-    return text.replace(QLatin1String("{dir}"), dir);
+    return text.replace(QLatin1String("{parent}"), QFileInfo(dir).absolutePath())
+        .replace(QLatin1String("{dir}"), dir);
 }
 
 bool writeFile(const QString& path, const QByteArray& content)
@@ -123,6 +124,22 @@ void tst_BadInputBatch::batch()
 
     QVERIFY2(run.finished, run.describe());
     QVERIFY2(run.exitCode == row.exitCode, run.describe());
+    // Each error is said once (a confirmation after the loading repeats
+    // neither the loading's messages nor its own).
+    QStringList said;
+    for (const QString& line : run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("error: ")) && !line.startsWith(QLatin1String("Error: ")))
+            continue;
+        QVERIFY2(!said.contains(line), qPrintable(QStringLiteral("said twice: %1\n%2")
+                                                      .arg(line, QString::fromLocal8Bit(run.describe()))));
+        said << line;
+    }
+    if (row.firstMessage) {
+        QVERIFY2(!said.isEmpty(), run.describe());
+        QCOMPARE(said.first(), QStringLiteral("error: ") + substituted(row.messages.first(), dir));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(!run.err.contains(QLatin1String("warning:")), run.describe());
+    }
     int from = 0;
     for (const QString& m : row.messages) {
         const QString expected = substituted(m, dir);

@@ -160,7 +160,8 @@ void tst_Outputs::reopenRestoresWidgets()
     QCOMPARE(g.readMode()->currentIndex(), 1);
     QVERIFY(g.radio("radioAsync")->isChecked() && !g.radio("radioSync")->isChecked());
     QVERIFY(g.radio("radioDimensionMatchB")->isChecked());
-    QCOMPARE(g.memFile()->text(), QDir::toNativeSeparators(mi));
+    // Stored relative to the output directory; without a project it is shown so.
+    QCOMPARE(g.memFile()->text(), QString("init.mi"));
     QVERIFY(g.estimates >= 1); // the loaded parameters were estimated
 }
 
@@ -250,17 +251,15 @@ void tst_Outputs::memoryFilePaths_data()
 {
     QTest::addColumn<bool>("project");
     QTest::addColumn<bool>("outputInProject");
-    QTest::addColumn<bool>("storedRelative");
-    QTest::newRow("project holds both") << true << true << true;
-    QTest::newRow("output outside the project") << true << false << false;
-    QTest::newRow("no project") << false << true << false;
+    QTest::newRow("project holds both") << true << true;
+    QTest::newRow("output outside the project") << true << false;
+    QTest::newRow("no project") << false << true;
 }
 
 void tst_Outputs::memoryFilePaths()
 {
     QFETCH(bool, project);
     QFETCH(bool, outputInProject);
-    QFETCH(bool, storedRelative);
     QTemporaryDir work, elsewhere;
     if (project)
         QVERIFY(Core::ProjectManager::createProject(work.filePath("p.ipproj")));
@@ -275,17 +274,21 @@ void tst_Outputs::memoryFilePaths()
         f.memFile()->setText(mi);
         f.dialog->accept();
         QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
-        // The generator always gets the field's text.
-        QVERIFY(readLines(out + "/rsdp_ram.mod").contains("-init_file " + mi));
     }
+    // One form in both files, with a project or without: relative to the
+    // output directory.
+    const QString relative = QDir(out).relativeFilePath(mi);
+    QVERIFY(relative.startsWith("../"));
+    if (outputInProject)
+        QCOMPARE(relative, QString("../../mem/init.mi"));
+    QVERIFY(readLines(out + "/rsdp_ram.mod").contains("-init_file " + relative));
     QSettings ipc(out + "/rsdp_ram.ipc", QSettings::IniFormat);
-    const QString stored = ipc.value("Config/MEM_FILE").toString();
-    QCOMPARE(stored, storedRelative ? QString("../../mem/init.mi") : mi);
+    QCOMPARE(ipc.value("Config/MEM_FILE").toString(), relative);
     QCOMPARE(ipc.value("Config/DIMENSION_MATCH").toInt(), 65);
 
     DialogFixture g;
     QVERIFY(g.dialog->setOpening(out, out + "/rsdp_ram.ipc"));
-    QCOMPARE(g.memFile()->text(), QDir::toNativeSeparators(mi));
+    QCOMPARE(g.memFile()->text(), QDir::toNativeSeparators(project ? mi : relative));
 }
 
 void tst_Outputs::memoryFileLines()
@@ -314,7 +317,7 @@ void tst_Outputs::memoryFileLines()
     // The re-opened instance takes its file name from the .ipc file's name.
     const QStringList lines = readLines(out.filePath("rel.mod"));
     QCOMPARE(lines.size(), 15);
-    QCOMPARE(lines.mid(11), QStringList({"-reset_mode sync", "-init_file " + out.filePath("mem.mi"),
+    QCOMPARE(lines.mid(11), QStringList({"-reset_mode sync", "-init_file mem.mi",
                                          "-init_match port_B", "-revision true"}));
 }
 
@@ -327,6 +330,16 @@ void tst_Outputs::stopsBeforeWriting_data()
     QTest::newRow("parameters") << "unequal products" << "product" << false;
     QTest::newRow("module name") << "reserved word" << "module" << true;
     QTest::newRow("existing file") << "existing file, answer no" << "rsdp_ram.v" << true;
+    // The field and the path as given, and where that is.
+    QTest::newRow("missing memory file")
+        << "missing memory file"
+        << "Error: Memory Initialization File (MEM_FILE) \"../m/absent.mi\": OUT/../m/absent.mi "
+           "does not exist; a relative path is taken against the output directory OUT."
+        << true;
+    QTest::newRow("memory file a directory")
+        << "memory file a directory"
+        << "Error: Memory Initialization File (MEM_FILE) \"OUT\": OUT is a directory, not a file."
+        << true;
 }
 
 void tst_Outputs::stopsBeforeWriting()
@@ -343,6 +356,10 @@ void tst_Outputs::stopsBeforeWriting()
         f.setPorts(4, 8, 4, 4, false);
     else if (failure == "reserved word")
         f.dialog->uiSetModuleName("module");
+    else if (failure == "missing memory file")
+        f.memFile()->setText("../m/absent.mi");
+    else if (failure == "memory file a directory")
+        f.memFile()->setText(out.path());
     else {
         writeFile(out.filePath("rsdp_ram.v"), "old");
         f.catcher.setPolicy([](const Host::CaughtBox&) { return QMessageBox::No; });
@@ -351,7 +368,9 @@ void tst_Outputs::stopsBeforeWriting()
     f.dialog->accept();
     QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
     QCOMPARE(f.catcher.boxes().size(), 1);
-    QVERIFY2(f.boxTexts().first().contains(box), qPrintable(f.boxTexts().first()));
+    QString expected = box;
+    expected.replace("OUT/..", QFileInfo(out.path()).absolutePath()).replace("OUT", out.path());
+    QVERIFY2(f.boxTexts().first().contains(expected), qPrintable(f.boxTexts().first()));
     QCOMPARE(f.estimates > 0, estimated);
     QCOMPARE(filesIn(out.path()), failure.startsWith("existing") ? QStringList{"rsdp_ram.v"} : QStringList());
     QVERIFY(f.editors.isEmpty());
@@ -361,7 +380,7 @@ void tst_Outputs::stopsAfterConfigFile_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::newRow("no mod file") << "mod file is a directory";
-    QTest::newRow("generator fails") << "missing memory file";
+    QTest::newRow("generator fails") << "bad memory file";
 }
 
 void tst_Outputs::stopsAfterConfigFile()
@@ -375,8 +394,10 @@ void tst_Outputs::stopsAfterConfigFile()
     f.dialog->setCreating(out, mx40());
     if (failure == "mod file is a directory")
         QVERIFY(QDir().mkpath(out + "/rsdp_ram.mod"));
-    else
-        f.memFile()->setText(out + "/absent.mi");
+    else {
+        writeFile(out + "/bad.mi", "zz\n");
+        f.memFile()->setText(out + "/bad.mi");
+    }
     MessageLog log;
     f.dialog->accept();
     QCOMPARE(f.dialog->result(), int(QDialog::Rejected));

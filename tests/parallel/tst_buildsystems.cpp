@@ -54,7 +54,8 @@ bool copyTree(const QString& from, const QString& to)
 QStringList regenerated(const QString& output)
 {
     QStringList found;
-    static const QRegularExpression command(QStringLiteral("ipgen regenerate (\\S+\\.ipc)"));
+    // Make's recipe quotes the name for the shell; Ninja's does not.
+    static const QRegularExpression command(QStringLiteral("ipgen regenerate '?(\\S+?\\.ipc)"));
     auto it = command.globalMatch(output);
     while (it.hasNext())
         found << it.next().captured(1);
@@ -89,6 +90,8 @@ private slots:
     void examples();
     void escapedPaths_data();
     void escapedPaths();
+    void makefileNames_data();
+    void makefileNames();
 
 private:
     QTemporaryDir m_bin;  // holds a link named ipgen to the ipgen under test
@@ -219,6 +222,74 @@ void tst_BuildSystems::escapedPaths()
     const ToolRun touched = runTool(tool, {}, dir.path(), m_bin.path());
     QVERIFY2(touched.exitCode == 0 && touched.output.contains("ipgen regenerate"),
              qPrintable(touched.output));
+}
+
+// The bundled Makefile itself over an instance whose folder's name holds the
+// characters that make reserves: it regenerates it, then nothing, then it
+// again after its initialization file changed. A name that make cannot write
+// in a rule is refused with the Makefile's own message, before any run.
+void tst_BuildSystems::makefileNames_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("blank, colon, dollar") << "a b:2$x" << QString();
+    QTest::newRow("hash, percent, quote") << "c#%'d" << QString();
+    QTest::newRow("semicolon") << "e;f"
+                               << "./e;f/ram.ipc : make cannot name an instance file whose "
+                                  "path holds a \";\", a \"|\" or a control character";
+    QTest::newRow("tab") << "g\th"
+                         << "./g\th/ram.ipc : make cannot name an instance file";
+}
+
+void tst_BuildSystems::makefileNames()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, refusal);
+    const QString make = QStringLiteral(MAKE_EXE);
+    if (make.isEmpty() || make.endsWith("-NOTFOUND"))
+        QSKIP("GNU make is not installed");
+    QTemporaryDir dir;
+    const QString instanceDir = dir.filePath(folder);
+    QVERIFY(QDir().mkpath(instanceDir));
+    QVERIFY(QFile::copy(RSDP_SOURCE_DIR "/examples/Makefile", dir.filePath("Makefile")));
+    QFile init(instanceDir + "/init #1.mi");
+    QVERIFY(init.open(QIODevice::WriteOnly) && init.write("1\n0\n1\n1\n") == 8);
+    init.close();
+    const QString instance = folder + "/ram.ipc";
+    if (refusal.isEmpty()) {
+        const IpgenRun created = runIpgen({"create", "--dir", instanceDir, "--name", "ram",
+                                           "--device", "MX40-CS256-C6", "--set", "DEPTH_A=4",
+                                           "--set", "DEPTH_B=4", "--set", "MEM_FILE=init #1.mi"},
+                                          dir.path());
+        QVERIFY2(created.exitCode == 0, describe(created));
+    } else {
+        // Refused before any run: what the file holds does not matter.
+        QFile ipc(dir.filePath(instance));
+        QVERIFY(ipc.open(QIODevice::WriteOnly) && ipc.write("version=3.0\n") == 12);
+    }
+
+    const ToolRun first = runTool(make, {}, dir.path(), m_bin.path());
+    if (!refusal.isEmpty()) {
+        QVERIFY2(first.exitCode != 0 && first.output.contains(refusal), qPrintable(first.output));
+        QVERIFY2(!first.output.contains("ipgen regenerate '"), qPrintable(first.output));
+        return;
+    }
+    QVERIFY2(first.exitCode == 0, qPrintable(first.output));
+    QVERIFY2(first.output.contains(QStringLiteral("ipgen regenerate '%1'")
+                                       .arg(QString(instance).replace("'", "'\\''"))),
+             qPrintable(first.output));
+    QVERIFY2(QFileInfo::exists(instanceDir + "/ram.d"), qPrintable(first.output));
+    const ToolRun second = runTool(make, {}, dir.path(), m_bin.path());
+    QVERIFY2(second.exitCode == 0 && second.output.contains("Nothing to be done for 'all'.")
+                 && !second.output.contains("ipgen regenerate"),
+             qPrintable(second.output));
+    QVERIFY(touchAfterBuild(instanceDir + "/init #1.mi", instanceDir + "/ram.d"));
+    const ToolRun touched = runTool(make, {}, dir.path(), m_bin.path());
+    QVERIFY2(touched.exitCode == 0 && touched.output.contains("ipgen regenerate"),
+             qPrintable(touched.output));
+    const ToolRun clean = runTool(make, {"clean"}, dir.path(), m_bin.path());
+    QVERIFY2(clean.exitCode == 0 && !QFileInfo::exists(instanceDir + "/ram.d"),
+             qPrintable(clean.output));
 }
 
 QTEST_GUILESS_MAIN(tst_BuildSystems)

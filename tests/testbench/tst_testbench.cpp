@@ -493,15 +493,16 @@ void tst_Testbench::refused_data()
         "mod -init_file %1;mod -init_match port_A;Config/MEM_FILE=%1;Config/DIMENSION_MATCH=65");
     QTest::newRow("no init file")
         << initLines.arg("gone.mi") << QStringList{"IPC"} << 1
-        << "DIR/inst.mod:13: the initialization file DIR/gone.mi does not exist";
+        << "Error: Memory Initialization File (MEM_FILE) \"gone.mi\": DIR/gone.mi does not "
+           "exist; a relative path is taken against the output directory DIR.";
     QTest::newRow("bad init file") << initLines.arg("bad.mi") << QStringList{"IPC"} << 1
                                    << "DIR/bad.mi:2: ";
     QTest::newRow("init file of another name")
-        << "mod -init_file bad.mi;mod -init_match port_A;Config/MEM_FILE=other.mi;"
+        << "mod -init_file other.mi;mod -init_match port_A;Config/MEM_FILE=bad.mi;"
            "Config/DIMENSION_MATCH=65"
         << QStringList{"IPC"} << 1
-        << "DIR/inst.mod:13: the module was generated with -init_file bad.mi, but IPC asks for "
-           "other.mi" + again;
+        << "DIR/inst.mod:13: the module was generated with -init_file other.mi, but IPC asks for "
+           "bad.mi" + again;
     QTest::newRow("bench cannot be written") << "mkdir inst_tb.v" << QStringList{"IPC", "--force"}
                                              << 1
                                              << "DIR/inst_tb.v: cannot write the file: it is a "

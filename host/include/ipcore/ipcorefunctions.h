@@ -50,6 +50,21 @@ HOST_EXPORT bool writeIPConfig(const QString& path, const QMap<QString, QVariant
 // component; relative paths are taken against the current directory).
 HOST_EXPORT bool isUnderDir(const QString& dir, const QString& path);
 
+// The one form in which an instance's files (its .ipc and its .mod) hold a
+// file the instance reads (its memory initialization file): relative to the
+// instance's output directory `dir`, with "/" separators and no "." or ".."
+// component beyond the leading ones, whatever form `path` was given in. A
+// relative `path` is taken against `dir`, as the generator reads it, and
+// native separators are accepted. So the same file gives the same text,
+// whoever writes the instance, with or without a project, from any working
+// directory. An empty `path` stays empty.
+HOST_EXPORT QString instanceFilePath(const QString& dir, const QString& path);
+
+// The file that an instance in `dir` means by `stored` (the text of its
+// .ipc or .mod, relative to `dir` or absolute, as any earlier writer left
+// it): a cleaned absolute path. Empty stays empty.
+HOST_EXPORT QString resolveInstanceFilePath(const QString& dir, const QString& stored);
+
 // Adds files to the open project; with none open, changes nothing and says so.
 HOST_EXPORT void addFilesToProject(const QStringList& files);
 
