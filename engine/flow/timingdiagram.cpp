@@ -103,16 +103,17 @@ struct EdgeInputs {
     const char* note = "";
 };
 
-// Two writes, reads of both words back (the second while reseta pulses), the
-// output register held for one edge by oce, a reset of the read port that
-// coincides with a read, a read after it, and idle edges for the latency.
+// Two writes; reads of both words back (the second while reseta pulses); an
+// edge with oce low, at which the output register holds while the read
+// register has moved on; a read of the first word again; a reset of the read
+// port that coincides with a read; a read after it; idle edges for the latency.
 const EdgeInputs kEdges[] = {
     {true, 0, 0, false, false, 0, true, false, "write 0"},
     {true, 1, 1, false, false, 0, true, false, "write 1"},
     {false, 0, 1, false, true, 0, true, false, "read 0"},
     {false, 0, 1, true, true, 1, true, false, "read 1"},
-    {false, 0, 1, false, false, 1, true, false, ""},
-    {false, 0, 1, false, true, 0, false, false, "read 0, oce low"},
+    {false, 0, 1, false, false, 1, false, false, "oce low"},
+    {false, 0, 1, false, true, 0, true, false, "read 0"},
     {false, 0, 1, false, false, 0, true, false, ""},
     {false, 0, 1, false, true, 1, true, true, "resetb"},
     {false, 0, 1, false, true, 1, true, false, "read 1"},

@@ -2,6 +2,7 @@
 
 #include "flow/htmltext.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace rsdp {
