@@ -137,6 +137,7 @@ private slots:
     void diagramMatchesIcarus_data();
     void diagramMatchesIcarus();
     void datasheetRendersInChromium();
+    void fileNameNoListCanHold();
 };
 
 void TestFlowFiles::fileListAndCore_data()
@@ -448,6 +449,39 @@ void TestFlowFiles::datasheetRendersInChromium()
     QVERIFY2(tool.out.contains("<svg") && tool.out.contains("id=\"timing\"")
                  && tool.out.contains("data-signal=\"dout\""),
              describeTool(tool));
+}
+
+// A file name with a blank cannot stand in a simulator's file list: the list
+// is left out with a warning that says why, and the core file still names the
+// module, read back by YAML as it is.
+void TestFlowFiles::fileNameNoListCanHold()
+{
+    if (!found(PYTHON3_EXE))
+        QSKIP("python3 is not installed");
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    IpgenRun run = create(tmp.path(), "odd", "verilog", {});
+    QVERIFY2(run.exitCode == 0, describe(run));
+    // The instance renamed by hand to a file name with a blank.
+    const QString ipc = tmp.filePath("o d.ipc");
+    QByteArray text = readAll(tmp.filePath("odd.ipc"));
+    QVERIFY(text.contains("file=odd\n"));
+    writeText(ipc, text.replace("file=odd\n", "file=o d\n"));
+    run = runIpgen({"regenerate", ipc, "--force"}, tmp.path());
+    QVERIFY2(run.exitCode == 0, describe(run));
+    const QString base = tmp.filePath("o d");
+    QCOMPARE(run.linesStartingWith("wrote: "),
+             (QStringList{ipc, base + ".mod", base + ".v", base + "_tmp.v", base + ".core",
+                          base + ".html"}));
+    QVERIFY(!QFileInfo::exists(base + ".f"));
+    QVERIFY2(run.err.contains(QStringLiteral("warning: No file list %1.f was written: \"o d.v\" "
+                                             "holds a blank").arg(base)),
+             describe(run));
+    QByteArray why;
+    const QJsonObject core = coreAsJson(base + ".core", &why);
+    QVERIFY2(!core.isEmpty(), why);
+    QCOMPARE(core.value("filesets").toObject().value("rtl").toObject().value("files").toArray(),
+             QJsonArray({"o d.v"}));
 }
 
 QTEST_GUILESS_MAIN(TestFlowFiles)

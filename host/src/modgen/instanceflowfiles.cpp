@@ -21,6 +21,8 @@ QString fromStd(const std::string& text) { return QString::fromStdString(text); 
 
 std::string hexDigest(const QByteArray& digest) { return digest.toHex().toStdString(); }
 
+QByteArray bytes(const std::string& text) { return QByteArray(text.data(), int(text.size())); }
+
 // The power-up content of a storage word: the model's initial words are
 // storage words at ascending addresses, and every word not listed is 0.
 rsdp::WordBits powerUpWord(const rsdp::PackedWords& init, std::uint64_t address)
@@ -77,12 +79,6 @@ bool InstanceFlowFiles::teeDataFile(const PieceWriter& write)
     return ok;
 }
 
-QByteArray InstanceFlowFiles::keep(const std::string& text)
-{
-    m_texts.push_back(QByteArray(text.data(), int(text.size())));
-    return m_texts.back();
-}
-
 void InstanceFlowFiles::addTo(QVector<FileToWrite>& outputs, QString* note)
 {
     const rsdp::ModFile& mod = *m_in.mod;
@@ -95,7 +91,7 @@ void InstanceFlowFiles::addTo(QVector<FileToWrite>& outputs, QString* note)
             problem = rsdp::fileListNameProblem(source);
     if (problem.empty()) {
         const std::string name = rsdp::fileListFileName(mod.fileName);
-        const QByteArray text = keep(rsdp::writeFileList(sources));
+        const QByteArray text = bytes(rsdp::writeFileList(sources));
         outputs.push_back({m_dir + fromStd(name), text});
         m_written.push_back({name, "file list (iverilog -c, verilator -f, ghdl @)", text});
         m_names << fromStd(name);
@@ -122,7 +118,7 @@ void InstanceFlowFiles::addTo(QVector<FileToWrite>& outputs, QString* note)
         core.benchTop = rsdp::testbenchTopName(benchModel);
     }
     const std::string coreName = rsdp::coreFileFileName(mod.fileName);
-    const QByteArray coreText = keep(rsdp::writeCoreFile(core));
+    const QByteArray coreText = bytes(rsdp::writeCoreFile(core));
     outputs.push_back({m_dir + fromStd(coreName), coreText});
     m_written.push_back({coreName, "FuseSoC core (CAPI2)", coreText});
     m_names << fromStd(coreName);

@@ -53,7 +53,8 @@ public:
     bool teeDataFile(const PieceWriter& write);
 
     // Appends the file list (unless a file name cannot stand in one; then
-    // `note` says why), the core file and the datasheet, in that order.
+    // `note` says why, for a warning), the core file and the datasheet, in
+    // that order.
     void addTo(QVector<FileToWrite>& outputs, QString* note);
 
     // The names of the files addTo() added, in the instance directory.
@@ -66,13 +67,11 @@ private:
         QByteArray content; // empty for the data file
     };
 
-    QByteArray keep(const std::string& text);
     std::string datasheetText();
 
     Inputs m_in;
     QString m_dir;
     QVector<Written> m_written;
-    QVector<QByteArray> m_texts;  // the flow files' contents, alive for the write
     QCryptographicHash m_dataHash{QCryptographicHash::Sha256};
     std::uint64_t m_dataBytes = 0;
     bool m_dataHashed = false;

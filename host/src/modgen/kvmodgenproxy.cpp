@@ -211,7 +211,7 @@ int Generation::writeFiles()
     const QString last = generated.takeLast();
     Host::info(QStringLiteral("Generated %1 and %2").arg(generated.join(QStringLiteral(", ")), last));
     if (!flowNote.isEmpty())
-        Host::info(flowNote);
+        Host::warning(flowNote);
     return KvModGenProxy::Success;
 }
 
