@@ -74,12 +74,14 @@ std::string writeCoreFile(const CoreFileModel& model)
                 + quoted(model.benchFile) + "\n";
     text += "\ntargets:\n  default:\n    filesets: [rtl]\n    toplevel: "
             + quoted(model.moduleName) + "\n";
-    if (bench)
-        text += "  sim:\n    description: \"the instance's self-checking test bench\"\n"
-                "    default_tool: "
-                + std::string(verilog ? "icarus" : "ghdl") + "\n    filesets: "
-                + list({"rtl", "tb"}) + "\n    toplevel: " + quoted(model.benchTop) + "\n"
-                + (verilog ? "    tools:\n      icarus:\n        iverilog_options: [-g2005]\n" : "");
+    if (!bench)
+        return text;
+    text += "  sim:\n    description: \"the instance's self-checking test bench\"\n"
+            "    default_tool: "
+            + std::string(verilog ? "icarus" : "ghdl") + "\n    filesets: " + list({"rtl", "tb"})
+            + "\n    toplevel: " + quoted(model.benchTop) + "\n";
+    if (verilog) // the module and bench are Verilog-2005
+        text += "    tools:\n      icarus:\n        iverilog_options: [-g2005]\n";
     return text;
 }
 

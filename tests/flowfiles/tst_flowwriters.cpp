@@ -76,10 +76,11 @@ void TestFlowWriters::coreFileKeepsEveryText()
     file.write(text.data(), qint64(text.size()));
     file.close();
     QProcess python;
-    python.start("python3", {"-c",
-                             "import json, sys, yaml\n"
-                             "print(json.dumps(yaml.safe_load(open(sys.argv[1], encoding='utf-8'))))",
-                             file.fileName()});
+    python.start("python3",
+                 {"-c",
+                  "import json, sys, yaml\n"
+                  "print(json.dumps(yaml.safe_load(open(sys.argv[1], encoding='utf-8'))))",
+                  file.fileName()});
     if (!python.waitForStarted())
         QSKIP("python3 is not installed");
     QVERIFY(python.waitForFinished(30000));
@@ -113,8 +114,10 @@ void TestFlowWriters::diagramKeepsClearOfUndefined_data()
     QTest::addColumn<qint64>("depthB");
     QTest::addColumn<qint64>("widthB");
     QTest::newRow("smallest") << qint64(2) << qint64(1) << qint64(2) << qint64(1);
-    QTest::newRow("write port 32 times wider") << qint64(2) << qint64(32) << qint64(64) << qint64(1);
-    QTest::newRow("read port 32 times wider") << qint64(64) << qint64(1) << qint64(2) << qint64(32);
+    QTest::newRow("write port 32 times wider")
+        << qint64(2) << qint64(32) << qint64(64) << qint64(1);
+    QTest::newRow("read port 32 times wider")
+        << qint64(64) << qint64(1) << qint64(2) << qint64(32);
     QTest::newRow("wide words") << qint64(4) << qint64(200) << qint64(8) << qint64(100);
 }
 

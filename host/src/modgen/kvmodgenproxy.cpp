@@ -209,7 +209,8 @@ int Generation::writeFiles()
     for (const QString& name : flow.names())
         generated << dir + name;
     const QString last = generated.takeLast();
-    Host::info(QStringLiteral("Generated %1 and %2").arg(generated.join(QStringLiteral(", ")), last));
+    Host::info(
+        QStringLiteral("Generated %1 and %2").arg(generated.join(QStringLiteral(", ")), last));
     if (!flowNote.isEmpty())
         Host::warning(flowNote);
     return KvModGenProxy::Success;
