@@ -93,7 +93,11 @@ void InstanceFlowFiles::addTo(QVector<FileToWrite>& outputs, QString* note)
         const std::string name = rsdp::fileListFileName(mod.fileName);
         const QByteArray text = bytes(rsdp::writeFileList(sources));
         outputs.push_back({m_dir + fromStd(name), text});
-        m_written.push_back({name, "file list (iverilog -c, verilator -f, ghdl @)", text});
+        m_written.push_back({name,
+                             mod.language == rsdp::HdlLanguage::Verilog
+                                 ? "file list (iverilog -c, verilator -f)"
+                                 : "file list (ghdl -a @)",
+                             text});
         m_names << fromStd(name);
     } else if (note) {
         *note = QStringLiteral("No file list %1 was written: %2.")
