@@ -643,7 +643,8 @@ void tst_MainWindow::failedOkChangesNothing()
         QVERIFY(accepted);
     }
     const QMap<QString, QByteArray> before = filesIn(dir.path());
-    QCOMPARE(before.size(), create ? 1 : 5);
+    // bad.mi; or it and the instance's .ipc, .mod, .v, _tmp.v, .f, .core and .html.
+    QCOMPARE(before.size(), create ? 1 : 8);
 
     Host::MessageBoxCatcher catcher;
     catcher.setPolicy([](const Host::CaughtBox& box) {

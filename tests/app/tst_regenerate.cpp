@@ -170,7 +170,8 @@ void tst_Regenerate::examples()
     const QString second = base + QStringLiteral("_tmp.") + ext;
     // The usage lines as the labels show them, then the files written, sorted.
     QStringList expected = kUsage;
-    for (const QString& f : QStringList{base + ".ipc", base + ".mod", module, second})
+    for (const QString& f : QStringList{base + ".ipc", base + ".mod", module, second,
+                                        base + ".f", base + ".core", base + ".html"})
         expected << QStringLiteral("wrote: ") + f;
     QStringList report = run.outLines();
     report.removeAll(QStringLiteral("opened: ") + module);
@@ -256,7 +257,7 @@ void tst_Regenerate::sideBySide()
     for (int i = 0; i < 2; ++i) {
         QVERIFY2(runs[i].exitCode == 0 && !runs[i].crashed, describe(runs[i]));
         QStringList expected;
-        for (const char* ext : {".ipc", ".mod", ".v", "_tmp.v"})
+        for (const char* ext : {".ipc", ".mod", ".v", "_tmp.v", ".f", ".core", ".html"})
             expected << QDir(dir).filePath(QLatin1String(names[i]) + QLatin1String(ext));
         QStringList wrote = runs[i].linesStartingWith(QStringLiteral("wrote: "));
         wrote.sort();
@@ -280,12 +281,13 @@ void tst_Regenerate::writesDataFile()
         const IpgenRun r = runIpgen({QStringLiteral("regenerate"), ipc, QStringLiteral("--force")});
         QVERIFY2(r.exitCode == 0 && !r.crashed, describe(r));
         QCOMPARE(r.linesStartingWith(QStringLiteral("wrote: ")),
-                 (QStringList{base + ".ipc", base + ".mod", module, second, data}));
+                 (QStringList{base + ".ipc", base + ".mod", module, second, data, base + ".f",
+                              base + ".core", base + ".html"}));
         QCOMPARE(r.linesStartingWith(QStringLiteral("opened: ")), (QStringList{module, second}));
         const QString question = run == 0
             ? QStringLiteral("This file already exists:\n%1\n").arg(ipc)
-            : QStringLiteral("These files already exist:\n%1\n%2\n%3\n%4\n")
-                  .arg(module, second, ipc, data);
+            : QStringLiteral("These files already exist:\n%1\n%2\n%3\n%4\n%5\n%6\n%7\n")
+                  .arg(module, second, ipc, data, base + ".f", base + ".core", base + ".html");
         QVERIFY2(r.err.contains(question), describe(r));
     }
     QVERIFY(readFile(data).startsWith("// Power-up content of boot: 1024 words of 8 bits"));

@@ -117,7 +117,7 @@ QString tst_Scripted::freshDir()
 
 // The typical instance made in the core's dialog, as a user would (in this
 // process, through the real plug-in), and then by a scripted create in the
-// same directory: the four files are identical.
+// same directory: every file is identical.
 void tst_Scripted::sameAsTheDialog()
 {
     const QString dir = freshDir();
@@ -143,7 +143,8 @@ void tst_Scripted::sameAsTheDialog()
     QVERIFY(accepted);
     QVERIFY(catcher.boxes().isEmpty());
 
-    const QStringList files = {name + ".ipc", name + ".mod", name + ".v", name + "_tmp.v"};
+    const QStringList files = {name + ".ipc", name + ".mod",  name + ".v",   name + "_tmp.v",
+                               name + ".f",   name + ".core", name + ".html"};
     QMap<QString, QByteArray> made;
     for (const QString& f : files) {
         made.insert(f, readFile(QDir(dir).filePath(f)));

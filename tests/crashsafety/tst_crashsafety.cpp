@@ -30,8 +30,13 @@
 
 namespace {
 
-const QStringList kOutputs = {QStringLiteral("inst.ipc"), QStringLiteral("inst.mod"),
-                              QStringLiteral("inst.v"), QStringLiteral("inst_tmp.v")};
+// The files of the instance that the new settings change, each replaced by the run.
+const QStringList kOutputs = {QStringLiteral("inst.ipc"),    QStringLiteral("inst.mod"),
+                              QStringLiteral("inst.v"),      QStringLiteral("inst_tmp.v"),
+                              QStringLiteral("inst.v.memh"), QStringLiteral("inst.core"),
+                              QStringLiteral("inst.html")};
+// The file list, which names the same module before and after.
+const char kFileList[] = "inst.f";
 const char kInitFile[] = "inst.mi";
 // Kills after the two bisections, each followed by a complete run.
 constexpr int kMinKills = 15;
@@ -199,9 +204,12 @@ void tst_CrashSafety::killOnce(qint64 killAfterUs, bool thenRegenerate, int* new
 
     // Besides them, a killed run may leave the temporary file that it was
     // writing, named after its target.
-    const QStringList known = kOutputs + QStringList{QString::fromLatin1(kInitFile)};
+    QCOMPARE(readFile(path(kFileList)), QByteArray("inst.v\n"));
+    const QStringList known =
+        kOutputs + QStringList{QString::fromLatin1(kInitFile), QString::fromLatin1(kFileList)};
     static const QRegularExpression leftover(
-        QStringLiteral("^(inst\\.ipc|inst\\.mod|inst\\.v|inst_tmp\\.v)\\.[A-Za-z0-9.]+$"));
+        QStringLiteral("^(inst\\.ipc|inst\\.mod|inst\\.v|inst_tmp\\.v|inst\\.v\\.memh|inst\\.f|"
+                       "inst\\.core|inst\\.html)\\.[A-Za-z0-9.]+$"));
     for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden)) {
         if (known.contains(name))
             continue;

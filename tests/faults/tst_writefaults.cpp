@@ -87,6 +87,7 @@ struct Instance {
     QMap<QString, QByteArray> inputs; // besides the instance file
     QMap<QString, QByteArray> before;
     QMap<QString, QByteArray> after;
+    QStringList unchanged;          // outputs that the new settings leave as they were
 };
 
 // One injected fault: the calls it counts, which of them fails, and how.
@@ -254,7 +255,14 @@ Instance tst_WriteFaults::makeSmall()
 {
     Instance in;
     in.ipc = QStringLiteral("rsdp_typical.ipc");
-    in.outputs = QStringList{in.ipc, "rsdp_typical.mod", "rsdp_typical.v", "rsdp_typical_tmp.v"};
+    in.outputs = QStringList{in.ipc,
+                             "rsdp_typical.mod",
+                             "rsdp_typical.v",
+                             "rsdp_typical_tmp.v",
+                             "rsdp_typical.f",
+                             "rsdp_typical.core",
+                             "rsdp_typical.html"};
+    in.unchanged = QStringList{"rsdp_typical.f"}; // the same module's name
     QFile example(QStringLiteral(RSDP_SOURCE_DIR "/examples/rsdp_typical/rsdp_typical.ipc"));
     if (!example.open(QIODevice::ReadOnly))
         return in;
@@ -273,7 +281,9 @@ Instance tst_WriteFaults::makeLarge()
 {
     Instance in;
     in.ipc = QStringLiteral("inst.ipc");
-    in.outputs = QStringList{in.ipc, "inst.mod", "inst.v", "inst_tmp.v", "inst.v.memh"};
+    in.outputs = QStringList{in.ipc,   "inst.mod",  "inst.v",   "inst_tmp.v", "inst.v.memh",
+                             "inst.f", "inst.core", "inst.html"};
+    in.unchanged = QStringList{"inst.f"};
     in.inputs.insert(QStringLiteral("inst.mi"), LargeInstance::initFile(1));
     in.before.insert(in.ipc, LargeInstance::instanceFile(false, false));
     in.after.insert(in.ipc, LargeInstance::instanceFile(true, false));
@@ -306,7 +316,8 @@ void tst_WriteFaults::initTestCase()
         QCOMPARE(readFile(QDir(dir).filePath(in.ipc), "<missing>"), in.after.value(in.ipc));
         for (const QString& name : in.outputs.mid(1)) {
             in.after.insert(name, withPlaceholder(readFile(QDir(dir).filePath(name), "<missing>"), dir));
-            QVERIFY2(in.after.value(name) != in.before.value(name), qPrintable(name));
+            QVERIFY2((in.after.value(name) != in.before.value(name)) != in.unchanged.contains(name),
+                     qPrintable(name));
         }
         m_instances.insert(in.ipc, in);
     }
@@ -393,10 +404,11 @@ void tst_WriteFaults::fileSizeLimit()
 {
     const Instance& in = m_instances[QStringLiteral("inst.ipc")];
     const rlim_t limit = 64 * 1024;
-    // Only the data file, written last, is beyond the limit.
+    // Only the data file is beyond the limit.
     QVERIFY(rlim_t(in.after.value("inst.v.memh").size()) > limit);
-    for (const QString& name : in.outputs.mid(0, in.outputs.size() - 1))
-        QVERIFY2(rlim_t(in.after.value(name).size()) < limit, qPrintable(name));
+    for (const QString& name : in.outputs)
+        if (name != QLatin1String("inst.v.memh"))
+            QVERIFY2(rlim_t(in.after.value(name).size()) < limit, qPrintable(name));
     const QString dir = m_work.filePath(QStringLiteral("ulimit"));
     QVERIFY(QDir().mkpath(dir));
     putBack(in, dir);

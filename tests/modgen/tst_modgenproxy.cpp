@@ -153,7 +153,10 @@ void TestModGenProxy::generatesBothFiles()
     const QByteArray instance = readFile(outDir() + templateFile);
     QVERIFY(module.contains(moduleName.toUtf8()));
     QVERIFY(instance.contains((moduleName + QLatin1String("_inst")).toUtf8()));
-    QCOMPARE(snapshot(outDir()).keys(), (QStringList{moduleFile, templateFile}));
+    // With the file list, core file and datasheet that go with every module.
+    QStringList expected = {moduleFile, templateFile, "ram_1k.f", "ram_1k.core", "ram_1k.html"};
+    expected.sort();
+    QCOMPARE(snapshot(outDir()).keys(), expected);
 }
 
 void TestModGenProxy::acceptsHostWrittenModFile()
@@ -382,7 +385,8 @@ void TestModGenProxy::replacesOldOutputs()
     QCOMPARE(runProxy((goodLines(outDir()).join('\n') + '\n').toUtf8()), 0);
     QVERIFY(readFile(outDir() + "ram_1k.v").contains("module ram_1k ("));
     QVERIFY(readFile(outDir() + "ram_1k_tmp.v").contains("ram_1k ram_1k_inst ("));
-    QCOMPARE(snapshot(outDir()).size(), 2); // no temporary file left behind
+    // The module, template, file list, core and datasheet; no temporary file left behind.
+    QCOMPARE(snapshot(outDir()).size(), 5);
 }
 
 void TestModGenProxy::headerDescribesModule()
@@ -426,7 +430,8 @@ void TestModGenProxy::headerDescribesModule()
     QCOMPARE(data.count(QStringLiteral("00")), 1022);
     QCOMPARE(data.last(), QString());
     QCOMPARE(snapshot(outDir()).keys(),
-             (QStringList{"boot.mi", "ram_1k.v", "ram_1k.v.memh", "ram_1k_tmp.v"}));
+             (QStringList{"boot.mi", "ram_1k.core", "ram_1k.f", "ram_1k.html", "ram_1k.v",
+                          "ram_1k.v.memh", "ram_1k_tmp.v"}));
 }
 
 void TestModGenProxy::refusesInitFileAsDataFile_data()

@@ -166,7 +166,8 @@ void tst_BuildSystems::escapedPaths_data()
                               "'a b#1$$x/ram.d'\n"
                               "  depfile = $out\n"
                               "build a$ b#1$$x/ram.d | a$ b#1$$x/ram.v a$ b#1$$x/ram_tmp.v "
-                              "a$ b#1$$x/ram.v.memh a$ b#1$$x/ram.mod: regenerate "
+                              "a$ b#1$$x/ram.v.memh a$ b#1$$x/ram.mod a$ b#1$$x/ram.f a$ b#1$$x/ram.core "
+                              "a$ b#1$$x/ram.html: regenerate "
                               "a$ b#1$$x/ram.ipc\n"
                            << "ninja: no work to do.";
     // A colon in a rule's file name is written "\:" in make (a bare one
@@ -184,7 +185,8 @@ void tst_BuildSystems::escapedPaths_data()
                                      "--depfile 'a b:2/ram.d'\n"
                                      "  depfile = $out\n"
                                      "build a$ b$:2/ram.d | a$ b$:2/ram.v a$ b$:2/ram_tmp.v "
-                                     "a$ b$:2/ram.v.memh a$ b$:2/ram.mod: regenerate "
+                                     "a$ b$:2/ram.v.memh a$ b$:2/ram.mod a$ b$:2/ram.f a$ b$:2/ram.core "
+                                     "a$ b$:2/ram.html: regenerate "
                                      "a$ b$:2/ram.ipc\n"
                                   << "ninja: no work to do.";
 }

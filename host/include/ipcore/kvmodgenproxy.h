@@ -11,9 +11,13 @@
 // The generator reads and checks the mod file (its format is described in
 // engine/modgen/modfile.h), looks up the device of its header in the device
 // catalogue, reads the memory initialization file when there is one, and
-// writes two files into the mod file's "-path": the module
-// ("<file_name>.v" or ".vhd") and its instantiation template ("<file_name>_tmp.v"
-// or "_tmp.vhd"). Both files are replaced atomically; after any failure the
+// writes into the mod file's "-path": the module ("<file_name>.v" or ".vhd"),
+// its instantiation template ("<file_name>_tmp.v" or "_tmp.vhd"), for a
+// Verilog module with an initialization file its data file ("<file_name>.v.memh"),
+// and the files a flow takes it by: the file list "<file_name>.f" (left out,
+// with a message, when a file name cannot stand in one), the FuseSoC core
+// "<file_name>.core" and the datasheet "<file_name>.html" (engine/flow/).
+// All are replaced atomically, in one write; after any failure the
 // files that were there before are unchanged and nothing new is written.
 // Every failure is reported on the host message channel (Host::error) with
 // the file and line it concerns.

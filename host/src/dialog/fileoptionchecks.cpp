@@ -20,7 +20,8 @@ const char errorTitle[] = "Error";
 
 // Module file, second output file and configuration file of an instance;
 // for Verilog also the data file that a module with an initialization file
-// reads its power-up content from.
+// reads its power-up content from; and the file list, core file and
+// datasheet written with the module.
 QStringList instanceFiles(const QString& dir, const QString& name, FileType type)
 {
     const QString ext = type == Verilog ? QStringLiteral(".v") : QStringLiteral(".vhd");
@@ -29,6 +30,8 @@ QStringList instanceFiles(const QString& dir, const QString& name, FileType type
                          base + QLatin1String(".ipc")};
     if (type == Verilog)
         files << base + ext + QLatin1String(".memh");
+    files << base + QLatin1String(".f") << base + QLatin1String(".core")
+          << base + QLatin1String(".html");
     return files;
 }
 

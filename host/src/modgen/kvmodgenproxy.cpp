@@ -7,6 +7,7 @@
 #include "host/initfilestamp.h"
 #include "host/messages.h"
 #include "initfilereading.h"
+#include "instanceflowfiles.h"
 #include "modfilereading.h"
 
 #include "estimate/estimate.h"
@@ -157,6 +158,7 @@ int Generation::writeFiles()
                         .arg(m_modPath, dir));
         return KvModGenProxy::WriteFailed;
     }
+    const std::uint64_t initWords = m_initWords.size();
     rsdp::ModuleModel model =
         rsdp::buildModuleModel(m_mod, m_estimate, std::move(m_initWords), m_initFormat);
     if (!m_initStamp.isEmpty()) {
@@ -183,19 +185,34 @@ int Generation::writeFiles()
     };
     QVector<Host::FileToWrite> outputs = {{modulePath, view(files.moduleText)},
                                           {templatePath, view(files.templateText)}};
-    if (!dataPath.isEmpty())
-        outputs.push_back({dataPath, {}, [&model](const Host::PieceWriter& write) {
-                               return rsdp::writeVerilogInitData(model, write);
+    // The file list, core file and datasheet go with the module, in the same write.
+    Host::InstanceFlowFiles flow(
+        {&m_mod, &model, &files, m_device, m_family, m_initFormat, m_initStamp, initWords});
+    flow.addGenerated(files.moduleFileName, "module", outputs[0].content);
+    flow.addGenerated(files.templateFileName, "instantiation template", outputs[1].content);
+    if (!dataPath.isEmpty()) {
+        flow.addGenerated(files.dataFileName, "power-up content ($readmemh)", {});
+        outputs.push_back({dataPath, {}, [&flow](const Host::PieceWriter& write) {
+                               return flow.teeDataFile(write);
                            }});
+    }
+    QString flowNote;
+    flow.addTo(outputs, &flowNote);
     const QString problem = Host::writeFilesAtomically(outputs);
     if (!problem.isEmpty()) {
         Host::error(problem);
         return KvModGenProxy::WriteFailed;
     }
-    Host::info(dataPath.isEmpty()
-                   ? QStringLiteral("Generated %1 and %2").arg(modulePath, templatePath)
-                   : QStringLiteral("Generated %1, %2 and %3")
-                         .arg(modulePath, templatePath, dataPath));
+    QStringList generated = {modulePath, templatePath};
+    if (!dataPath.isEmpty())
+        generated << dataPath;
+    for (const QString& name : flow.names())
+        generated << dir + name;
+    const QString last = generated.takeLast();
+    Host::info(
+        QStringLiteral("Generated %1 and %2").arg(generated.join(QStringLiteral(", ")), last));
+    if (!flowNote.isEmpty())
+        Host::warning(flowNote);
     return KvModGenProxy::Success;
 }
 
