@@ -24,7 +24,8 @@
 namespace {
 
 const char kDevice[] = "MX40-CS256-C6";
-const QStringList kFiles = {"ram.ipc", "ram.mod", "ram.v", "ram_tmp.v", "ram.v.memh"};
+const QStringList kFiles = {"ram.ipc",  "ram.mod",  "ram.v",   "ram_tmp.v",
+                           "ram.v.memh", "ram.f", "ram.core", "ram.html"};
 const QStringList kShape = {"--set", "DEPTH_A=16", "--set", "WIDTH_A=8",
                             "--set", "DEPTH_B=16", "--set", "WIDTH_B=8"};
 
@@ -131,8 +132,12 @@ void tst_OneForm::init()
     QVERIFY(writeFile(project(), "{\"name\": \"design\", \"files\": []}"));
 }
 
+// Each row also makes the instance where no test bench exists yet, since the
+// core file names the bench only when there is one: a row's bench would
+// otherwise change what the next row generates.
 void tst_OneForm::cleanup()
 {
+    QFile::remove(QDir(instanceDir()).filePath("ram_tb.v"));
     Core::ProjectManager::closeProject();
     QDir::setCurrent(m_elsewhere.path());
 }
