@@ -91,8 +91,7 @@ std::string verilogUndefinedReadsParameter()
     return std::string("    // What simulation shows of a read that this module leaves undefined\n"
                        "    // (see the checks below): \"x_and_warning\", \"x_only\", "
                        "\"warning_only\"\n"
-                       "    // or \"none\" (at most 32 characters are kept). It changes nothing in\n"
-                       "    // synthesis.\n"
+                       "    // or \"none\" (of at most 32 characters). Synthesis ignores it.\n"
                        "    parameter [8*32-1:0] ")
            + kUndefinedReadsName + " = \"" + kUndefinedReadsDefault + "\"\n";
 }

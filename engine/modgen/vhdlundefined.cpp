@@ -21,7 +21,7 @@ std::string vhdlUndefinedReadsGeneric(const std::string& indent)
     return indent + "generic (\n"
            + indent + "    -- What simulation shows of a read that this module leaves undefined\n"
            + indent + "    -- (see the process ram): \"x_and_warning\", \"x_only\", \"warning_only\"\n"
-           + indent + "    -- or \"none\". It changes nothing in synthesis.\n"
+           + indent + "    -- or \"none\". Synthesis ignores it.\n"
            + indent + "    " + kUndefinedReadsName + " : string := \"" + kUndefinedReadsDefault
            + "\"\n" + indent + ");\n";
 }

@@ -282,6 +282,9 @@ private slots:
     void simulators();
     void unknownChoiceRefused_data();
     void unknownChoiceRefused();
+    void ghdlSynthesisQuiet_data();
+    void ghdlSynthesisQuiet();
+    void noCommentReadsAsDirective();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -589,6 +592,71 @@ void TestUndefinedReads::unknownChoiceRefused()
              qPrintable(describe(program, arguments, ran)));
     if (!verilog)
         QVERIFY2(ran.exitCode != 0, qPrintable(describe(program, arguments, ran)));
+}
+
+void TestUndefinedReads::ghdlSynthesisQuiet_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::newRow("VHDL-93") << QStringLiteral("93c");
+    QTest::newRow("VHDL-2008") << QStringLiteral("08");
+}
+
+// GHDL's synthesis of every module warns of nothing but the ram_style
+// attribute, which GHDL 2.0 has no use for (the user guide says so): no
+// comment reads to it as a directive, and the checks are not synthesised.
+void TestUndefinedReads::ghdlSynthesisQuiet()
+{
+    QFETCH(QString, standard);
+    const QRegularExpression attribute(
+        QStringLiteral("^\\S+:\\d+:\\d+:warning: unhandled attribute \"ram_style\"$"));
+    for (const SimConfig& c : kShapes) {
+        const QString name = QLatin1String(c.name);
+        const QStringList arguments = {QStringLiteral("--synth"), QLatin1String("--std=") + standard,
+                                       QStringLiteral("--out=verilog"), name + QLatin1String(".vhd"),
+                                       QStringLiteral("-e"), name};
+        const HdlFixture::Run synth = run(QStringLiteral(GHDL_EXE), arguments, m_dir.path());
+        QVERIFY2(synth.exitCode == 0, qPrintable(describe(QStringLiteral(GHDL_EXE), arguments, synth)));
+        for (const QString& line : synth.output.split(QLatin1Char('\n'))) {
+            QVERIFY2(!line.contains(QLatin1String("warning")) || attribute.match(line).hasMatch(),
+                     qPrintable(describe(QStringLiteral(GHDL_EXE), arguments, synth)));
+        }
+        QVERIFY2(synth.output.contains(QLatin1String("found RAM \"synthesis_storage.mem\"")),
+                 qPrintable(synth.output));
+    }
+}
+
+// No comment line of a module or template starts with a word that tools
+// read as a directive, unless it is one of the directives meant.
+void TestUndefinedReads::noCommentReadsAsDirective()
+{
+    const QRegularExpression comment(QStringLiteral("^\\s*(//|--)\\s*(\\w+)(.*)$"));
+    const QStringList directiveWords = {
+        QStringLiteral("synthesis"), QStringLiteral("synopsys"),     QStringLiteral("pragma"),
+        QStringLiteral("translate"), QStringLiteral("translate_off"), QStringLiteral("translate_on"),
+        QStringLiteral("verilator"), QStringLiteral("rtl_synthesis"), QStringLiteral("exemplar"),
+        QStringLiteral("cadence"),   QStringLiteral("ambit"),         QStringLiteral("altera"),
+        QStringLiteral("xilinx"),    QStringLiteral("psl")};
+    const QRegularExpression meant(QStringLiteral(
+        "^\\s*(-- pragma translate_(off|on)|// verilator lint_(off|on) [A-Z]+)$"));
+    int files = 0;
+    for (const SimConfig& c : kShapes) {
+        for (const char* suffix : {".v", "_tmp.v", ".vhd", "_tmp.vhd"}) {
+            QFile file(path(QLatin1String(c.name) + QLatin1String(suffix)));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            ++files;
+            int number = 0;
+            for (const QByteArray& bytes : file.readAll().split('\n')) {
+                ++number;
+                const QString line = QString::fromLatin1(bytes);
+                const QRegularExpressionMatch m = comment.match(line);
+                if (!m.hasMatch() || !directiveWords.contains(m.captured(2).toLower()))
+                    continue;
+                QVERIFY2(meant.match(line).hasMatch(),
+                         qPrintable(QStringLiteral("%1:%2: %3").arg(file.fileName()).arg(number).arg(line)));
+            }
+        }
+    }
+    QCOMPARE(files, int(4 * std::size(kShapes)));
 }
 
 QTEST_GUILESS_MAIN(TestUndefinedReads)
