@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -251,6 +252,17 @@ void tst_SynthFlows::synthesise(bool vhdl)
                 failure = QStringLiteral("ghdl --synth --std=%1 %2:\n%3")
                               .arg(QLatin1String(standard), file, s.output.right(3000));
                 return;
+            }
+            // GHDL warns of nothing but the ram_style attribute, which GHDL 2.0
+            // drops: no comment of the module reads to it as a directive.
+            static const QRegularExpression attribute(
+                QStringLiteral("^\\S+:\\d+:\\d+:warning: unhandled attribute \"ram_style\"$"));
+            for (const QString& line : s.output.split(QLatin1Char('\n'))) {
+                if (line.contains(QLatin1String("warning")) && !attribute.match(line).hasMatch()) {
+                    failure = QStringLiteral("ghdl --synth --std=%1 %2 warns:\n%3")
+                                  .arg(QLatin1String(standard), file, line);
+                    return;
+                }
             }
             // GHDL finds one RAM: the storage, not one per storage word of the wide port,
             // and the one that synthesis is meant to read (written and read in processes
