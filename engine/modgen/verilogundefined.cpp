@@ -32,55 +32,57 @@ std::string indentedBy(const std::string& text, std::size_t indent)
 }
 
 // The warnings of the undefined read just counted, as statements at
-// indentation 0: `portB` and `portA` are the addresses to name, `beyond` the
-// condition of a read beyond port B's depth (empty: none can be). They are
+// indentation 0: `portB` is the port B address to name, `duringA` the port A
+// address of a read during a write, `beyondA` that of a read beyond port B's
+// depth (empty: none can be), `beyond` the condition of the latter. They are
 // printed where the read is found, since Verilator shows other processes
 // what a clocked process notes only later.
 std::string reportStatements(const ModuleModel& model, const std::string& portB,
-                             const std::string& portA, const std::string& beyond)
+                             const std::string& duringA, const std::string& beyondA,
+                             const std::string& beyond)
 {
-    const std::string report = "undefined_report(undefined_at_clka + undefined_at_clkb)";
+    const std::string count = "undefined_at_clka + undefined_at_clkb";
     const std::string during =
         "if (UNDEFINED_X)\n"
         "    $display(\"WARNING: %m: read during write at time %0t: port B address %0d is read "
         "as port A address %0d is written; the read register gets unknown bits\",\n"
-        "             $realtime, " + portB + ", " + portA + ");\n"
+        "             $realtime, " + portB + ", " + duringA + ");\n"
         "else\n"
         "    $display(\"WARNING: %m: read during write at time %0t: port B address %0d is read "
         "as port A address %0d is written; the read gets the word as it was before the "
         "write\",\n"
-        "             $realtime, " + portB + ", " + portA + ");\n";
-    std::string out = "if (" + report + " == 1 || " + report + " == 3)\n";
+        "             $realtime, " + portB + ", " + duringA + ");\n";
+    std::string out = "if (undefined_listed(" + count + ")) begin\n";
     if (beyond.empty()) {
-        out += "begin\n" + indentedBy(during, 4) + "end\n";
+        out += indentedBy(during, 4);
     } else {
         const std::string depth = std::to_string(model.portB.depth);
-        out += "begin\n"
-               "    if (" + beyond + ") begin\n"
+        out += "    if (" + beyond + ") begin\n"
                "        if (UNDEFINED_X)\n"
                "            $display(\"WARNING: %m: read beyond the depth at time %0t: port B "
                "address %0d is at or beyond port B's depth, " + depth + " (port A address %0d); "
                "the read register gets unknown bits\",\n"
-               "                     $realtime, " + portB + ", " + portA + ");\n"
+               "                     $realtime, " + portB + ", " + beyondA + ");\n"
                "        else\n"
                "            $display(\"WARNING: %m: read beyond the depth at time %0t: port B "
                "address %0d is at or beyond port B's depth, " + depth + " (port A address %0d); "
                "the read gets zeros\",\n"
-               "                     $realtime, " + portB + ", " + portA + ");\n"
+               "                     $realtime, " + portB + ", " + beyondA + ");\n"
                "    end else begin\n"
                + indentedBy(during, 8) +
-               "    end\n"
-               "end\n";
+               "    end\n";
     }
-    out += "if (" + report + " == 3)\n"
+    out += "end\n"
+           "if (UNDEFINED_WARNINGS && " + count + " == " + std::to_string(kUndefinedReadsListed)
+           + ")\n"
            "    $display(\"WARNING: %m: further undefined reads are counted, and their count "
            "printed at "
            + std::to_string(2 * kUndefinedReadsListed) + ", "
            + std::to_string(4 * kUndefinedReadsListed) + ", "
            + std::to_string(8 * kUndefinedReadsListed) + ", ...\");\n"
-           "if (" + report + " == 2)\n"
+           "if (undefined_counted(" + count + "))\n"
            "    $display(\"WARNING: %m: %0d undefined reads so far, the latest at time %0t\",\n"
-           "             undefined_at_clka + undefined_at_clkb, $realtime);\n";
+           "             " + count + ", $realtime);\n";
     return out;
 }
 
@@ -140,7 +142,6 @@ std::string verilogUndefinedReadsChecks(const ModuleModel& model)
         "                     undefined_choice);\n"
         "            $finish;\n"
         "        end\n"
-        "\n"
         "\n";
     const auto declare = [&out](const std::string& type, const std::string& declaration,
                                 const std::string& comment) {
@@ -171,22 +172,16 @@ std::string verilogUndefinedReadsChecks(const ModuleModel& model)
     }
 
     out += "\n"
-           "    // What to print of undefined read number `count`: 1 its warning, 2 the\n"
-           "    // count, 3 its warning and that later ones are counted, 0 nothing.\n"
-           "    function integer undefined_report;\n"
+           "    // Whether undefined read number `count` prints its warning (the first " + listed + "\n"
+           "    // do), and whether it prints the count so far (at " + std::to_string(2 * kUndefinedReadsListed) + ", "
+           + std::to_string(4 * kUndefinedReadsListed) + ", " + std::to_string(8 * kUndefinedReadsListed) + ", ...).\n"
+           "    function undefined_listed;\n"
            "        input integer count;\n"
-           "        begin\n"
-           "            if (!UNDEFINED_WARNINGS)\n"
-           "                undefined_report = 0;\n"
-           "            else if (count < " + listed + ")\n"
-           "                undefined_report = 1;\n"
-           "            else if (count == " + listed + ")\n"
-           "                undefined_report = 3;\n"
-           "            else if ((count & (count - 1)) == 0)\n"
-           "                undefined_report = 2;\n"
-           "            else\n"
-           "                undefined_report = 0;\n"
-           "        end\n"
+           "        undefined_listed = UNDEFINED_WARNINGS && count <= " + listed + ";\n"
+           "    endfunction\n"
+           "    function undefined_counted;\n"
+           "        input integer count;\n"
+           "        undefined_counted = UNDEFINED_WARNINGS && count > " + listed + " && (count & (count - 1)) == 0;\n"
            "    endfunction\n";
 
     // The clka check: the read at this time came first, so the read register
@@ -214,7 +209,9 @@ std::string verilogUndefinedReadsChecks(const ModuleModel& model)
     }
     out += "            if (read_at == $realtime && " + overlap + ") begin\n"
            "                undefined_at_clka = undefined_at_clka + 1;\n"
-           + indentedBy(reportStatements(model, "read_address", "ada", std::string()), 16) +
+           + indentedBy(reportStatements(model, "read_address", "ada", std::string(),
+                                         std::string()),
+                        16) +
            "`ifndef VERILATOR\n"
            "                if (UNDEFINED_X)\n"
            + unknown +
@@ -283,7 +280,7 @@ std::string verilogUndefinedReadsOnRead(const ModuleModel& model)
     }
     out += "            if (read_found != 0) begin\n"
            "                undefined_at_clkb = undefined_at_clkb + 1;\n"
-           + indentedBy(reportStatements(model, "adb", "read_found == 2 ? ada : written_address",
+           + indentedBy(reportStatements(model, "adb", "written_address", "ada",
                                          beyond ? "read_found == 2" : std::string()),
                         16) +
            "            end\n"
