@@ -6,6 +6,8 @@
 // - block RAM is inferred and no memory is left unmapped; no LUT RAM cell
 //   takes any part of it;
 // - the VHDL module maps onto the same block cells as the Verilog module;
+// - ghdl --synth warns of nothing but the ram_style attribute that GHDL 2.0
+//   drops (a comment that it read as a directive would warn);
 // - the block count lies within what the family's primitive needs for the
 //   capacity and the widths (Family::leastBlocks and mostBlocks below);
 // - flip-flops stay below a memory's worth: the read and the output
