@@ -1,6 +1,7 @@
 #include "modgen/verilogwriter.h"
 
 #include "modgen/hdlliterals.h"
+#include "modgen/undefinedreads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,7 +69,7 @@ std::string clockedBlock(const ModuleModel& model, const std::string& label,
         out += "        integer i;\n";
     out += "        if (resetb)\n"
            "            " + target + " <= {" + width + "{1'b0}};\n"
-           "        else if (" + enable + ")\n" + load;
+           "        else if (" + enable + ")" + (load.rfind("begin", 0) == 0 ? " " : "\n") + load;
     return out + "    end\n";
 }
 
@@ -118,18 +119,23 @@ std::string stringLiteral(const std::string& text)
 // relative file name beside the module file.
 std::string initFileParameter(const std::string& moduleFileName)
 {
-    return " #(\n"
-           "    // The file of the power-up content, read by $readmemh below; by default\n"
+    return "    // The file of the power-up content, read by $readmemh below; by default\n"
            "    // the data file beside this module. Simulators (they define `__FILE__)\n"
            "    // open this module's path as they were given it, with \".memh\" appended;\n"
-           "    // synthesis (SYNTHESIS defined) takes the bare name, which Yosys looks\n"
+           "    // in synthesis (SYNTHESIS defined) it is the bare name, which Yosys looks\n"
            "    // for in this module's directory.\n"
            "`ifdef SYNTHESIS\n"
-           "    parameter INIT_FILE = " + stringLiteral(verilogDataFileName(moduleFileName)) + "\n"
+           "    parameter INIT_FILE = " + stringLiteral(verilogDataFileName(moduleFileName)) + ",\n"
            "`else\n"
-           "    parameter INIT_FILE = {`__FILE__, \".memh\"}\n"
-           "`endif\n"
-           ")";
+           "    parameter INIT_FILE = {`__FILE__, \".memh\"},\n"
+           "`endif\n";
+}
+
+// The module's parameter list.
+std::string parameters(const ModuleModel& model, const std::string& moduleFileName)
+{
+    return " #(\n" + (model.initFromFile ? initFileParameter(moduleFileName) : std::string())
+           + verilogUndefinedReadsParameter() + ")";
 }
 
 // Appends the module body to `out`.
@@ -166,7 +172,7 @@ void appendBody(std::string& out, const ModuleModel& model)
     if (model.wide != WidePort::None)
         out += std::string(";\n    // ") + (wideWrite ? "port A" : "port B")
                + " word j is storage words j*RATIO ... j*RATIO+RATIO-1, least significant first";
-    out += ";\n    // synthesis places it in rSDP blocks, however small it is.\n";
+    out += ";\n    // in synthesis it takes rSDP blocks, however small it is.\n";
     out += "    (* ram_style = \"block\" *)\n";
     out += "    reg [" + memWidth + "-1:0] mem [0:" + memDepth + "-1];\n";
     out += "    reg [WIDTH_B-1:0] read_data = {WIDTH_B{1'b0}};\n";
@@ -174,9 +180,10 @@ void appendBody(std::string& out, const ModuleModel& model)
         out += "    reg [WIDTH_B-1:0] out_data = {WIDTH_B{1'b0}};\n";
 
     appendPowerUp(out, model, memDepth, memWidth);
+    out += verilogUndefinedReadsChecks(model);
     out += "\n    // Port A: at each rising clka edge with cea high, din is stored at ada.\n"
-           "    // A write at or beyond the last storage word changes nothing: the index is\n"
-           "    // out of the array's range, so the write is ignored.\n";
+           "    // A write at or beyond port A's depth changes none of the stored words:\n"
+           "    // its index lies beyond the storage.\n";
     if (wideWrite) {
         out += "    always @(posedge clka) begin : write_port\n"
                "        integer i;\n"
@@ -195,9 +202,11 @@ void appendBody(std::string& out, const ModuleModel& model)
            "    // into the read register. resetb clears it";
     out += model.resetMode == ResetMode::Async ? " at once.\n" : " at a rising clkb edge.\n";
     const std::string readLoad =
-        wideRead ? "            for (i = 0; i < RATIO; i = i + 1)\n"
-                   "                read_data[i*WIDTH_A +: WIDTH_A] <= mem[{adb, i[RATIO_BITS-1:0]}];\n"
-                 : "            read_data <= mem[adb];\n";
+        "begin\n"
+        + std::string(wideRead ? "            for (i = 0; i < RATIO; i = i + 1)\n"
+                                 "                read_data[i*WIDTH_A +: WIDTH_A] <= mem[{adb, i[RATIO_BITS-1:0]}];\n"
+                               : "            read_data <= mem[adb];\n")
+        + verilogUndefinedReadsOnRead(model) + "        end\n";
     out += clockedBlock(model, wideRead ? "read_port" : "", "read_data", "WIDTH_B", "ceb",
                         readLoad, wideRead);
 
@@ -227,7 +236,7 @@ std::string writeVerilogModule(const ModuleModel& model, const std::string& modu
 {
     // One string, grown in place.
     std::string out = commentBlock(model.description, "//");
-    out += portList(model, model.initFromFile ? initFileParameter(moduleFileName) : "");
+    out += portList(model, parameters(model, moduleFileName));
     appendBody(out, model);
     out += "endmodule\n";
     return out;

@@ -1,6 +1,7 @@
 #include "modgen/vhdlwriter.h"
 
 #include "modgen/hdlliterals.h"
+#include "modgen/undefinedreads.h"
 
 #include <algorithm>
 
@@ -250,12 +251,14 @@ std::string indented(const std::string& text, std::size_t indent)
 // a write beyond the depth still changes no word that a read within the
 // depth can see, and a read beyond the depth is undefined.
 std::string simulationGuard(const std::string& condition, const std::string& statements,
-                            std::size_t indent)
+                            std::size_t indent, const std::string& otherwise = std::string())
 {
     const std::string pad(indent, ' ');
     return pad + "-- pragma translate_off\n" + pad + "if " + condition + " then\n" + pad
            + "-- pragma translate_on\n" + indented(statements, indent + 4) + pad
-           + "-- pragma translate_off\n" + pad + "end if;\n" + pad + "-- pragma translate_on\n";
+           + "-- pragma translate_off\n"
+           + (otherwise.empty() ? std::string() : pad + "else\n" + indented(otherwise, indent + 4))
+           + pad + "end if;\n" + pad + "-- pragma translate_on\n";
 }
 
 // Appends the architecture to `out`.
@@ -316,9 +319,9 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
 
     out += "    -- The storage. In simulation it is a variable of the one process ram, so\n"
            "    -- that simulators keep it as plain data rather than as one signal per bit.\n"
-           "    -- Synthesis reads the signal of synthesis_storage instead, written in\n"
-           "    -- write_port on clka and read in read_port on clkb: one RAM with a write\n"
-           "    -- port and a read port";
+           "    -- In synthesis the storage is the signal of synthesis_storage instead,\n"
+           "    -- written in write_port on clka and read in read_port on clkb: one RAM\n"
+           "    -- with a write port and a read port";
     out += model.wide == WidePort::None
                ? ".\n"
                : std::string(";\n    -- the ") + (wideWrite ? "write" : "read")
@@ -360,16 +363,24 @@ void appendArchitecture(std::string& out, const ModuleModel& model)
     } else {
         out += "        variable mem : mem_t := power_up;\n";
     }
+    out += vhdlUndefinedReadsDeclarations(model);
     out += "    begin\n"
+           "        assert UNDEFINED_KNOWN\n"
+           "            report " + model.name + "'path_name & \" UNDEFINED_READS is \"\"\" & UNDEFINED_READS\n"
+           "                   & \"\"\"; it takes \"\"x_and_warning\"\", \"\"x_only\"\", \"\"warning_only\"\" or \"\"none\"\"\"\n"
+           "            severity failure;\n"
            "        if rising_edge(clka) then\n";
     out += "            if cea = '1' then\n";
-    out += guardWrite ? simulationGuard("to_integer(unsigned(ada)) < DEPTH_A", write, 16)
-                      : indented(write, 16);
+    const std::string checkedWrite = vhdlUndefinedReadsOnWrite(model) + write;
+    out += guardWrite ? simulationGuard("to_integer(unsigned(ada)) < DEPTH_A", checkedWrite, 16)
+                      : indented(checkedWrite, 16);
     out += "            end if;\n"
            "        end if;\n";
+    const std::string checkedRead = read + vhdlUndefinedReadsOnRead(model);
     const std::string readLoad =
-        guardRead ? simulationGuard("to_integer(unsigned(adb)) < DEPTH_B", read, 16)
-                  : indented(read, 16);
+        guardRead ? simulationGuard("to_integer(unsigned(adb)) < DEPTH_B", checkedRead, 16,
+                                    vhdlUndefinedReadsBeyond(model))
+                  : indented(checkedRead, 16);
     out += clockedStatement(model, "read_data", "ceb = '1'", readLoad);
     out += "    end process ram;\n";
     out += "    end generate simulation_storage;\n\n";
@@ -421,7 +432,8 @@ std::string writeVhdlModule(const ModuleModel& model)
     out += "library ieee;\n"
            "use ieee.std_logic_1164.all;\n"
            "use ieee.numeric_std.all;\n\n";
-    out += "entity " + model.name + " is\n" + portClause(model, "    ", true) + "end entity "
+    out += "entity " + model.name + " is\n" + vhdlUndefinedReadsGeneric("    ")
+           + portClause(model, "    ", true) + "end entity "
            + model.name + ";\n\n";
     appendArchitecture(out, model);
     return out;
@@ -436,7 +448,8 @@ std::string writeVhdlTemplate(const ModuleModel& model)
                                     "architecture that uses the module."},
                                    "--");
     out += "\n" + std::string(kVhdlComponentMarker) + "\n";
-    out += "component " + model.name + "\n" + portClause(model, "    ", false)
+    out += "component " + model.name + "\n" + vhdlUndefinedReadsGeneric("    ")
+           + portClause(model, "    ", false)
            + "end component;\n";
     out += "\n" + std::string(kVhdlInstanceMarker) + "\n";
     out += "-- Each port connects to a signal of the same name:\n";

@@ -383,7 +383,7 @@ void TestModGenProxy::replacesOldOutputs()
     QVERIFY(writeFile(outDir() + "ram_1k_tmp.v", "// old template\n"));
     MessageCapture capture;
     QCOMPARE(runProxy((goodLines(outDir()).join('\n') + '\n').toUtf8()), 0);
-    QVERIFY(readFile(outDir() + "ram_1k.v").contains("module ram_1k ("));
+    QVERIFY(readFile(outDir() + "ram_1k.v").contains("module ram_1k #("));
     QVERIFY(readFile(outDir() + "ram_1k_tmp.v").contains("ram_1k ram_1k_inst ("));
     // The module, template, file list, core and datasheet; no temporary file left behind.
     QCOMPARE(snapshot(outDir()).size(), 5);
@@ -418,7 +418,7 @@ void TestModGenProxy::headerDescribesModule()
     for (const QString& text : expected)
         QVERIFY2(header.contains(text), qPrintable(text + QLatin1String(" not in:\n") + header));
     // The content sits in the data file beside the module, every word given.
-    QVERIFY(module.contains(QLatin1String("parameter INIT_FILE = \"ram_1k.v.memh\"\n")));
+    QVERIFY(module.contains(QLatin1String("parameter INIT_FILE = \"ram_1k.v.memh\",\n")));
     QVERIFY(module.contains(QLatin1String("$readmemh(INIT_FILE, mem);")));
     QVERIFY(!module.contains(QLatin1String("for (k = 0;")));
     const QStringList data = QString::fromUtf8(readFile(outDir() + "ram_1k.v.memh"))

@@ -6,6 +6,8 @@
 // - block RAM is inferred and no memory is left unmapped; no LUT RAM cell
 //   takes any part of it;
 // - the VHDL module maps onto the same block cells as the Verilog module;
+// - ghdl --synth warns of nothing but the ram_style attribute that GHDL 2.0
+//   drops (a comment that it read as a directive would warn);
 // - the block count lies within what the family's primitive needs for the
 //   capacity and the widths (Family::leastBlocks and mostBlocks below);
 // - flip-flops stay below a memory's worth: the read and the output
@@ -21,6 +23,7 @@
 
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -251,6 +254,17 @@ void tst_SynthFlows::synthesise(bool vhdl)
                 failure = QStringLiteral("ghdl --synth --std=%1 %2:\n%3")
                               .arg(QLatin1String(standard), file, s.output.right(3000));
                 return;
+            }
+            // GHDL warns of nothing but the ram_style attribute, which GHDL 2.0
+            // drops: no comment of the module reads to it as a directive.
+            static const QRegularExpression attribute(
+                QStringLiteral("^\\S+:\\d+:\\d+:warning: unhandled attribute \"ram_style\"$"));
+            for (const QString& line : s.output.split(QLatin1Char('\n'))) {
+                if (line.contains(QLatin1String("warning")) && !attribute.match(line).hasMatch()) {
+                    failure = QStringLiteral("ghdl --synth --std=%1 %2 warns:\n%3")
+                                  .arg(QLatin1String(standard), file, line);
+                    return;
+                }
             }
             // GHDL finds one RAM: the storage, not one per storage word of the wide port,
             // and the one that synthesis is meant to read (written and read in processes
