@@ -12,7 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools
           iverilog ghdl verilator yosys clang libclang-rt-14-dev
           nextpnr-ice40 fpga-icestorm z3 srecord binutils make ninja-build
-          libkf5syntaxhighlighting-dev xvfb imagemagick xdotool)
+          libkf5syntaxhighlighting-dev xvfb imagemagick xdotool
+          python3-jsonschema)
 
 missing=()
 for p in "${packages[@]}"; do
