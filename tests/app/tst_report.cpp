@@ -43,6 +43,7 @@ private slots:
     void overFullDeviceFailsNamingIt();
     void notCurrent_data();
     void notCurrent();
+    void initFileNamedEitherWayIsCurrent();
     void writesThePage();
     void newProject();
     void missingProjectSaysHowToMakeOne_data();
@@ -246,6 +247,36 @@ void tst_Report::notCurrent()
     QVERIFY2(problems.contains(named), qPrintable(problems));
     QVERIFY2(run.err.contains(QStringLiteral("error: ip/r/r.ipc: %1: ").arg(state)), describe(run));
     QVERIFY2(!run.err.contains(QStringLiteral("fine.ipc")), describe(run));
+}
+
+void tst_Report::initFileNamedEitherWayIsCurrent()
+{
+    // Made without a project, the mod file names the init file as the
+    // instance file does (relative); read with one open, the dialog names it
+    // absolute. Both are the same file: the instance is current, and so is
+    // one made inside the project, checked by a command without it.
+    QDir(m_dir->path()).mkpath(QStringLiteral("ip/r"));
+    QFile init(m_dir->filePath(QStringLiteral("ip/r/init.mi")));
+    QVERIFY(init.open(QIODevice::WriteOnly));
+    init.write("#format=hex\n0a\n");
+    init.close();
+    const IpgenRun made = runIpgen({"create", "--dir", "ip/r", "--device", "MX40-CS256-C6",
+                                    "--name", "r", "--set", "DEPTH_A=16", "--set", "WIDTH_A=8",
+                                    "--set", "DEPTH_B=16", "--set", "WIDTH_B=8", "--set",
+                                    "MEM_FILE=init.mi", "--set", "DIMENSION_MATCH=65"},
+                                   m_dir->path());
+    QVERIFY2(made.exitCode == 0, describe(made));
+    const IpgenRun added = runIpgen({"project", "--project", m_project, "--add", "ip/r/r.v"},
+                                    m_dir->path());
+    QVERIFY2(added.exitCode == 0, describe(added));
+    const IpgenRun run = report();
+    QVERIFY2(run.exitCode == 0, describe(run));
+
+    const IpgenRun regenerated = runIpgen({"regenerate", "ip/r/r.ipc", "--force", "--project",
+                                           m_project}, m_dir->path());
+    QVERIFY2(regenerated.exitCode == 0, describe(regenerated));
+    const IpgenRun bench = runIpgen({"testbench", "ip/r/r.ipc"}, m_dir->path());
+    QVERIFY2(bench.exitCode == 0, describe(bench));
 }
 
 void tst_Report::writesThePage()
