@@ -41,8 +41,8 @@ bool openProjectFile(const QString& file)
     const QFileInfo info(file);
     if (!info.exists() && !info.isSymLink()) {
         const QString shown = QDir::toNativeSeparators(file);
-        Host::error(QStringLiteral("%1: no such project file; make one with 'ipgen project --new "
-                                   "%1'")
+        Host::error(QStringLiteral("%1: cannot open the project: no such file; make one with "
+                                   "'ipgen project --new %1'")
                         .arg(shown));
         return false;
     }

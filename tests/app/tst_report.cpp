@@ -356,8 +356,8 @@ void tst_Report::missingProjectSaysHowToMakeOne()
     const QString missing = m_dir->filePath(QStringLiteral("missing.ipproj"));
     const IpgenRun run = runIpgen(args << QStringLiteral("--project") << missing, m_dir->path());
     QVERIFY2(run.exitCode == 1, describe(run));
-    QVERIFY2(run.err.contains(QStringLiteral("%1: no such project file; make one with 'ipgen "
-                                             "project --new %1'").arg(missing)),
+    QVERIFY2(run.err.contains(QStringLiteral("%1: cannot open the project: no such file; make one "
+                                             "with 'ipgen project --new %1'").arg(missing)),
              describe(run));
     QVERIFY(!QFileInfo::exists(missing));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("ip"))));
