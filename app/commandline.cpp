@@ -318,7 +318,7 @@ bool needsWidgets(const Invocation& invocation)
     if (invocation.showVersion)
         return false;
     return invocation.command != Command::List && invocation.command != Command::Devices
-           && invocation.command != Command::Project;  // report: each instance's own dialog
+           && invocation.command != Command::Project;
 }
 
 bool runsScripted(const Invocation& invocation, bool haveDisplay)

@@ -39,8 +39,9 @@ void printText(const QJsonObject& members)
                            i.value(QStringLiteral("device")).toString(),
                            i.value(QStringLiteral("shape")).toString(),
                            i.value(QStringLiteral("language")).toString()};
+        const bool hasUsage = i.contains(QStringLiteral("usage"));
         for (const char* name : {"rSDP", "DFF", "LUT", "MUX"})
-            fields << (i.contains(QStringLiteral("usage")) ? figure(usage, name) : QStringLiteral("-"));
+            fields << (hasUsage ? figure(usage, name) : QStringLiteral("-"));
         QString state = i.value(QStringLiteral("state")).toString();
         if (i.contains(QStringLiteral("fits")) && !i.value(QStringLiteral("fits")).toBool())
             state += QStringLiteral(", does not fit");
@@ -77,12 +78,13 @@ bool writePage(const QString& path, const QByteArray& page)
 {
     QSaveFile file(path);
     const QString shown = QDir::toNativeSeparators(path);
+    const QString failed = QStringLiteral("%1: cannot write the report: %2");
     if (!file.open(QIODevice::WriteOnly)) {
-        Host::error(QStringLiteral("%1: cannot write the report: %2").arg(shown, file.errorString()));
+        Host::error(failed.arg(shown, file.errorString()));
         return false;
     }
     if (file.write(page) != page.size() || !file.commit()) {
-        Host::error(QStringLiteral("%1: cannot write the report: %2").arg(shown, file.errorString()));
+        Host::error(failed.arg(shown, file.errorString()));
         file.cancelWriting();
         return false;
     }

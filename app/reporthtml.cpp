@@ -12,8 +12,10 @@ QString esc(const QString& text) { return text.toHtmlEscaped(); }
 
 QString cell(const QString& text, bool bad = false)
 {
-    return bad ? QStringLiteral("<td style=\"color:#b00020;font-weight:bold\">%1</td>").arg(esc(text))
-               : QStringLiteral("<td>%1</td>").arg(esc(text));
+    const QString format = bad ? QStringLiteral("<td style=\"color:#b00020;font-weight:bold\">"
+                                                "%1</td>")
+                               : QStringLiteral("<td>%1</td>");
+    return format.arg(esc(text));
 }
 
 QString number(const QJsonValue& v) { return QString::number(v.toVariant().toLongLong()); }
@@ -28,7 +30,8 @@ QString instancesTable(const QJsonArray& instances)
         const QJsonObject i = v.toObject();
         const QJsonObject usage = i.value(QStringLiteral("usage")).toObject();
         const bool hasUsage = i.contains(QStringLiteral("usage"));
-        const bool fits = !i.contains(QStringLiteral("fits")) || i.value(QStringLiteral("fits")).toBool();
+        const bool fits =
+            !i.contains(QStringLiteral("fits")) || i.value(QStringLiteral("fits")).toBool();
         const QString state = i.value(QStringLiteral("state")).toString();
         html += QStringLiteral("<tr>") + cell(i.value(QStringLiteral("instance")).toString())
                 + cell(i.value(QStringLiteral("moduleName")).toString())

@@ -146,7 +146,8 @@ QJsonObject instanceEntry(Host::PluginLoader& loader, const CommonOptions& optio
     const QString summaryProblem = readInstanceSummary(modPath, summary);
     if (!summaryProblem.isEmpty()) {
         if (problems.isEmpty())
-            problems << QStringLiteral("%1; generate it again (%2)").arg(summaryProblem, regenerate);
+            problems << QStringLiteral("%1; generate it again (%2)")
+                            .arg(summaryProblem, regenerate);
         return finish(QFileInfo::exists(modPath) ? "stale" : "missing");
     }
     const QString fileName =
@@ -265,8 +266,8 @@ QStringList reportProblems(const QJsonObject& members)
         if (d.value(QStringLiteral("fits")).toBool())
             continue;
         const QString id = d.value(QStringLiteral("id")).toString();
-        const qint64 blocks =
-            d.value(QStringLiteral("usage")).toObject().value(QStringLiteral("rSDP")).toVariant().toLongLong();
+        const QJsonObject usage = d.value(QStringLiteral("usage")).toObject();
+        const qint64 blocks = usage.value(QStringLiteral("rSDP")).toVariant().toLongLong();
         if (!d.value(QStringLiteral("known")).toBool()) {
             problems << QStringLiteral("%1: not a device of the catalogue (see 'ipgen devices')")
                             .arg(id);

@@ -58,10 +58,14 @@ private:
 void tst_ByteWritable::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    const QStringList files = QDir(QString::fromLatin1(kExample)).entryList(QDir::Files);
-    QVERIFY(files.contains(QStringLiteral("image.bin")));
-    for (const QString& f : files)
-        QVERIFY(QFile::copy(QDir(QString::fromLatin1(kExample)).filePath(f), m_dir.filePath(f)));
+    const QDir example(QString::fromLatin1(kExample));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("ip")));
+    for (const QString& sub : {QString(), QStringLiteral("ip/")}) {
+        const QStringList files = QDir(example.filePath(sub)).entryList(QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString& f : files)
+            QVERIFY(QFile::copy(example.filePath(sub + f), m_dir.filePath(sub + f)));
+    }
     QCOMPARE(QFileInfo(m_dir.filePath(QStringLiteral("image.bin"))).size(), qint64(1024));
 }
 
@@ -113,7 +117,7 @@ void tst_ByteWritable::instanceFilesAreWhatCreateMakes()
                                   dir);
     QVERIFY2(run.exitCode == 0, describe(run));
     const QString ipc = QStringLiteral("ram_lane%1.ipc").arg(lane);
-    QCOMPARE(contentOf(QDir(dir).filePath(ipc)), contentOf(m_dir.filePath(ipc)));
+    QCOMPARE(contentOf(QDir(dir).filePath(ipc)), contentOf(m_dir.filePath("ip/" + ipc)));
 }
 
 void tst_ByteWritable::benchPasses()
@@ -129,9 +133,9 @@ void tst_ByteWritable::benchPasses()
     QVERIFY2(!output.contains(QStringLiteral("FAIL")), qPrintable(output));
     for (int k = 0; k < 4; ++k) {
         // The lanes make cut are those checked above, and each module was generated.
-        QCOMPARE(contentOf(m_dir.filePath(QStringLiteral("lane%1.img").arg(k))),
+        QCOMPARE(contentOf(m_dir.filePath(QStringLiteral("ip/lane%1.img").arg(k))),
                  contentOf(m_dir.filePath(QStringLiteral("srec%1.img").arg(k))));
-        QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("ram_lane%1.v").arg(k))).isFile());
+        QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("ip/ram_lane%1.v").arg(k))).isFile());
     }
 }
 
