@@ -155,6 +155,7 @@ int BatchReport::finish(int exitCode)
         document.insert(QStringLiteral("opened"), pathArray(m_opened));
     }
     document.insert(QStringLiteral("messages"), m_messages);
+    stampDocument(document, m_command);
     printJson(document);
     return exitCode;
 }
@@ -189,6 +190,21 @@ QString exitStatusMeaning(int exitCode)
     case ExitUsage: return QStringLiteral("the command line was wrong; nothing was done");
     }
     return exitStatusMeaning(ExitFailure);
+}
+
+QString schemaName(const QString& command)
+{
+    return QStringLiteral("rsdp.") + (command.isEmpty() ? QStringLiteral("usage") : command);
+}
+
+void stampDocument(QJsonObject& document, const QString& command)
+{
+    document.insert(QStringLiteral("schema"), schemaName(command));
+    document.insert(QStringLiteral("schema_version"), kSchemaVersion);
+    QJsonObject generator;
+    generator.insert(QStringLiteral("name"), QStringLiteral("ipgen"));
+    generator.insert(QStringLiteral("version"), QStringLiteral(RSDP_VERSION));
+    document.insert(QStringLiteral("generator"), generator);
 }
 
 void printJson(const QJsonObject& document)

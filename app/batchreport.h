@@ -16,7 +16,8 @@ namespace IPGen {
 // it records every host message (which still goes to standard error as text)
 // and, for JSON, the editors the run opened instead of printing them.
 //
-// Every document has "command", "exitCode", "status" ("ok", "failed",
+// Every document has "schema", "schema_version", "generator" (stampDocument),
+// "command", "exitCode", "status" ("ok", "failed",
 // "usage") and "meaning", and "messages": each {"kind": "info" | "warning" |
 // "error", "text"} or, for a message box, {"kind": "box", "title", "text",
 // "answer"}. Commands add their own members.
@@ -77,6 +78,15 @@ QJsonObject usageObject(const QStringList& lines);
 // The status and meaning of an exit code, as the documents give them.
 QString exitStatusName(int exitCode);
 QString exitStatusMeaning(int exitCode);
+
+// Every document names its shape and what wrote it: "schema" ("rsdp." and
+// the command, e.g. "rsdp.list"; "rsdp.usage" for a wrong command line that
+// named no command), "schema_version" (kSchemaVersion, raised whenever a
+// member changes meaning or goes away) and "generator" ({"name": "ipgen",
+// "version": ...}). The JSON Schemas are docs/schemas/<schema>.json.
+constexpr int kSchemaVersion = 1;
+QString schemaName(const QString& command);
+void stampDocument(QJsonObject& document, const QString& command);
 
 // Writes a JSON document and a line break to standard output.
 void printJson(const QJsonObject& document);

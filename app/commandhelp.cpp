@@ -77,13 +77,14 @@ const std::vector<CommandInfo>& commands()
           "ipgen testbench ip/ram1k.ipc --cycles 20000 --seed 7 --force --json"}},
         {"project", Command::Project,
          "project --project FILE [--add FILE ...] [--remove FILE ...] [--merge PROJECT ...] "
-         "[--json]",
+         "[--json] | project --new FILE [--json]",
          "The files the project lists, one per line, after adding each --add, removing each "
          "--remove and adding the files of each --merge project, all in one change of the "
-         "project file made under its lock.",
+         "project file made under its lock. --new FILE makes a new, empty project.",
          {"ipgen project --project design.ipproj",
           "ipgen project --project design.ipproj --merge job1.ipproj --merge job2.ipproj",
-          "ipgen project --project design.ipproj --add ip/ram1k/ram1k.v"}},
+          "ipgen project --project design.ipproj --add ip/ram1k/ram1k.v",
+          "ipgen project --new design.ipproj"}},
         {"verify", Command::Verify,
          "verify FILE.ipc [--json] [--timeout S] [--module FILE] [--lib FILE]",
          "Proves that the instance's module is the documented RAM for every input sequence from "
@@ -91,6 +92,15 @@ const std::vector<CommandInfo>& commands()
          "COUNTEREXAMPLE with the inputs of each step and the first differing output, written "
          "as <file>_verify.vcd beside the instance. Exit 0 only on a proof.",
          {"ipgen verify ip/ram1k.ipc", "ipgen verify ip/ram1k.ipc --module edited/ram1k.v --json"}},
+        {"report", Command::Report, "report --project FILE [--json] [--html FILE]",
+         "Every instance the project lists, with its device, shape, language, blocks and "
+         "logic, as its own core's dialog estimates it; per device, the blocks of all its "
+         "instances against what the device has; and each instance that is stale (its "
+         "initialization file changed since generation, or its files no longer what its "
+         "instance file asks for) or missing. Exit 1 when the RAMs do not fit their device or "
+         "an instance is stale or missing, so that CI can stop on it.",
+         {"ipgen report --project design.ipproj",
+          "ipgen report --project design.ipproj --json --html report.html"}},
     };
     return table;
 }
@@ -136,18 +146,23 @@ const std::vector<OptionInfo>& options()
                             "compilers write with -MD -MF): the files written, and the files "
                             "they were made from.", "--depfile ip/ram1k.d",
          bit(Command::Create) | bit(Command::Regenerate), false},
-        {"json", "", "list, devices, create, regenerate, estimate, testbench, project, verify: one JSON "
-                     "document on standard output instead of text lines; messages still go to "
-                     "standard error.", "--json",
+        {"json", "", "list, devices, create, regenerate, estimate, testbench, project, verify, "
+                     "report: one JSON document on standard output instead of text lines; "
+                     "messages still go to standard error. With --version: the version as a "
+                     "document.", "--json",
          bit(Command::List) | bit(Command::Devices) | bit(Command::Create)
              | bit(Command::Regenerate) | bit(Command::Estimate) | bit(Command::Testbench)
-             | bit(Command::Project) | bit(Command::Verify), false},
+             | bit(Command::Project) | bit(Command::Verify) | bit(Command::Report), false},
         {"add", "file", "project: list <file> in the project; repeat it for more.",
          "--add ip/ram1k/ram1k.v", bit(Command::Project), false},
         {"remove", "file", "project: list <file> no more; repeat it for more.",
          "--remove ip/old/old.v", bit(Command::Project), false},
         {"merge", "project", "project: list the files another project file lists; repeat it "
                              "for more.", "--merge job1.ipproj", bit(Command::Project), false},
+        {"new", "file", "project: make <file>, a new empty project (never over a file that "
+                        "exists).", "--new design.ipproj", bit(Command::Project), false},
+        {"html", "file", "report: also write the report as one self-contained HTML page to "
+                         "<file>.", "--html report.html", bit(Command::Report), false},
         {"cycles", "n", "testbench: the clock cycles the bench runs (default 5000).",
          "--cycles 20000", bit(Command::Testbench), false},
         {"seed", "s", "testbench: the seed of the bench's random stimulus (default 1).",

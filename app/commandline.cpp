@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "commandtable.h"
+#include "projectcommand.h"
 #include "verifycommand.h"
 
 #include "ipcore/ipcorefunctions.h"
@@ -206,6 +207,8 @@ Invocation parseCommandLine(const QStringList& arguments)
     inv.add = parser.values(QStringLiteral("add"));
     inv.remove = parser.values(QStringLiteral("remove"));
     inv.merge = parser.values(QStringLiteral("merge"));
+    inv.newProject = parser.value(QStringLiteral("new"));
+    inv.html = parser.value(QStringLiteral("html"));
 
     QStringList args = parser.positionalArguments();
     if (!args.isEmpty()) {
@@ -237,6 +240,7 @@ Invocation parseCommandLine(const QStringList& arguments)
     case Command::Create:
     case Command::Estimate:
     case Command::Project:
+    case Command::Report:
         if (!args.isEmpty()) {
             inv.error = command.isEmpty()
                             ? QStringLiteral("unexpected argument '%1'").arg(args.first())
@@ -248,10 +252,9 @@ Invocation parseCommandLine(const QStringList& arguments)
             inv.error = QStringLiteral("'create' needs --device ID (see 'ipgen devices')");
             return inv;
         }
-        if (inv.command == Command::Project && inv.project.isEmpty()) {
-            inv.error = QStringLiteral("'project' needs --project FILE");
+        inv.error = projectCommandError(inv);
+        if (!inv.error.isEmpty())
             return inv;
-        }
         if (inv.command == Command::Estimate && inv.device.isEmpty() == !inv.allDevices) {
             inv.error = QStringLiteral("'estimate' needs either --device ID or --all-devices");
             return inv;
@@ -327,6 +330,7 @@ bool runsScripted(const Invocation& invocation, bool haveDisplay)
     case Command::Estimate:
     case Command::Testbench:  // the instance's core checks it in its dialog
     case Command::Verify:
+    case Command::Report:
         return true;
     case Command::Create:
         return invocation.screenshot.isEmpty()

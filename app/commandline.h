@@ -20,7 +20,8 @@ enum class Command {
     Estimate,    // the resource estimate of a configuration, per device
     Testbench,   // an instance's self-checking test bench
     Project,     // the files a project lists: shown, added, removed, merged
-    Verify       // a formal proof of an instance's module
+    Verify,      // a formal proof of an instance's module
+    Report       // the instances of a project: their resources, whether they fit and are current
 };
 
 // What the command line asks for, once parsed.
@@ -47,6 +48,8 @@ struct Invocation {
     QStringList add;     // --add (project): files to list
     QStringList remove;  // --remove (project): files to list no more
     QStringList merge;   // --merge (project): project files whose files to list
+    QString newProject;  // --new (project): the project file to make; empty: none
+    QString html;        // --html (report): write the report as a page to this file
     bool force = false;  // --force (regenerate)
     TestbenchOptions testbench; // --cycles, --seed (testbench)
     Host::VerifyOptions verify; // --timeout, --module, --lib (verify)

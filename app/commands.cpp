@@ -11,6 +11,7 @@
 #include "regenerate.h"
 #include "verifycommand.h"
 #include "projectcommand.h"
+#include "reportcommand.h"
 #include "regenerateall.h"
 #include "scriptedchanges.h"
 #include "screenshot.h"
@@ -114,7 +115,7 @@ int runDialog(const QString& screenshot, const ScriptedChanges& changes, Run run
 
 bool openProjectOption(const CommonOptions& options)
 {
-    return options.project.isEmpty() || Core::ProjectManager::openProject(options.project);
+    return options.project.isEmpty() || openProjectFile(options.project);
 }
 
 IPCore::BaseIPCore* loadCore(Host::PluginLoader& loader, const CommonOptions& options,
@@ -236,11 +237,15 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
     case Command::Estimate:
         return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json);
     case Command::Project:
+        if (!inv.newProject.isEmpty())
+            return runNewProject(inv.newProject, inv.json);
         return runProject(options, inv.add, inv.remove, inv.merge, inv.json);
     case Command::Testbench:
         return runTestbench(options, inv.file, inv.testbench, inv.force, inv.json);
     case Command::Verify:
         return runVerify(options, inv.file, inv.verify, inv.json);
+    case Command::Report:
+        return runReport(options, inv.json, inv.html);
     }
     return ExitUsage;
 }

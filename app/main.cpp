@@ -9,6 +9,7 @@
 #include "regenerate.h"
 
 #include <QApplication>
+#include <QJsonObject>
 
 #include <csignal>
 #include <cstdio>
@@ -103,6 +104,15 @@ int main(int argc, char** argv)
         return coreMissing ? ExitUsage : ExitOk;
     }
     if (inv.showVersion) {
+        if (inv.json) {
+            QJsonObject document;
+            document.insert(QStringLiteral("name"), QStringLiteral("ipgen"));
+            document.insert(QStringLiteral("version"), QCoreApplication::applicationVersion());
+            document.insert(QStringLiteral("qt"), QLatin1String(qVersion()));
+            stampDocument(document, QStringLiteral("version"));
+            printJson(document);
+            return ExitOk;
+        }
         printText(stdout, QStringLiteral("ipgen %1\n").arg(QCoreApplication::applicationVersion()));
         return ExitOk;
     }

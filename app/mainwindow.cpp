@@ -6,6 +6,7 @@
 #include "editorarea.h"
 #include "logpane.h"
 #include "projectpane.h"
+#include "reportview.h"
 #include "settingskeys.h"
 
 #include "core/editormanager.h"
@@ -262,6 +263,9 @@ void MainWindow::buildMenus()
     m_recentMenu = file->addMenu(tr("Recent P&rojects"));
     m_recentMenu->setObjectName(QStringLiteral("menuRecentProjects"));
     file->addAction(m_closeProject);
+    file->addAction(tr("Project &Report"), this, [this] {
+            showProjectReport(this, m_verifyProgram);
+        })->setObjectName(QStringLiteral("actionProjectReport"));
     file->addSeparator();
     file->addAction(m_quit);
 

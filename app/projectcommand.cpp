@@ -1,6 +1,7 @@
 #include "projectcommand.h"
 
 #include "batchreport.h"
+#include "commandline.h"
 
 #include "core/projectmanager.h"
 #include "host/messages.h"
@@ -12,6 +13,73 @@
 
 namespace IPGen {
 
+namespace {
+
+// The files a project lists, printed (or for JSON, gathered) as the project
+// holds them: relative to its directory where they lie below it.
+int printProject(BatchReport& report, const Core::IProject* project)
+{
+    QJsonArray list;
+    const QDir dir(project->directory());
+    for (const QString& f : project->files()) {
+        const QString shown = QDir::toNativeSeparators(
+            f.startsWith(dir.path() + QLatin1Char('/')) ? dir.relativeFilePath(f) : f);
+        list.append(shown);
+        if (!report.json())
+            std::printf("%s\n", shown.toLocal8Bit().constData());
+    }
+    std::fflush(stdout);
+    report.insert(QStringLiteral("project"), QDir::toNativeSeparators(project->filePath()));
+    report.insert(QStringLiteral("files"), list);
+    return report.finish(ExitOk);
+}
+
+} // namespace
+
+bool openProjectFile(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink()) {
+        const QString shown = QDir::toNativeSeparators(file);
+        Host::error(QStringLiteral("%1: cannot open the project: no such file; make one with "
+                                   "'ipgen project --new %1'")
+                        .arg(shown));
+        return false;
+    }
+    return Core::ProjectManager::openProject(file);
+}
+
+QString projectCommandError(const Invocation& inv)
+{
+    if (inv.command == Command::Report) {
+        if (inv.project.isEmpty())
+            return QStringLiteral("'report' needs --project FILE");
+        return QString();
+    }
+    if (inv.command != Command::Project)
+        return QString();
+    if (inv.newProject.isEmpty()) {
+        if (inv.project.isEmpty())
+            return QStringLiteral("'project' needs --project FILE, or --new FILE to make one");
+        return QString();
+    }
+    if (!inv.project.isEmpty())
+        return QStringLiteral("--new FILE names the project to make; give no --project with it");
+    if (!inv.add.isEmpty() || !inv.remove.isEmpty() || !inv.merge.isEmpty())
+        return QStringLiteral("--new makes an empty project; add files to it afterwards with "
+                              "'ipgen project --project FILE --add ...'");
+    return QString();
+}
+
+int runNewProject(const QString& file, bool json)
+{
+    BatchReport report(QStringLiteral("project"), json);
+    if (!Core::ProjectManager::createProject(file))
+        return report.finish(ExitFailure);
+    Host::info(QStringLiteral("made the project %1").arg(QDir::toNativeSeparators(file)));
+    return printProject(report, Core::ProjectManager::currentProject());
+}
+
 int runProject(const CommonOptions& options, const QStringList& add, const QStringList& remove,
                const QStringList& merge, bool json)
 {
@@ -20,29 +88,16 @@ int runProject(const CommonOptions& options, const QStringList& add, const QStri
     // project changes at all.
     QStringList added = add;
     for (const QString& other : merge) {
-        if (!Core::ProjectManager::openProject(other))
+        if (!openProjectFile(other))
             return report.finish(ExitFailure);
         added << Core::ProjectManager::currentProject()->files();
     }
-    if (!Core::ProjectManager::openProject(options.project))
+    if (!openProjectFile(options.project))
         return report.finish(ExitFailure);
     Core::IProject* project = Core::ProjectManager::currentProject();
     if ((!added.isEmpty() || !remove.isEmpty()) && !project->update(added, remove))
         return report.finish(ExitFailure);
-
-    QJsonArray list;
-    const QDir dir(project->directory());
-    for (const QString& f : project->files()) {
-        const QString shown = QDir::toNativeSeparators(
-            f.startsWith(dir.path() + QLatin1Char('/')) ? dir.relativeFilePath(f) : f);
-        list.append(shown);
-        if (!json)
-            std::printf("%s\n", shown.toLocal8Bit().constData());
-    }
-    std::fflush(stdout);
-    report.insert(QStringLiteral("project"), QDir::toNativeSeparators(project->filePath()));
-    report.insert(QStringLiteral("files"), list);
-    return report.finish(ExitOk);
+    return printProject(report, project);
 }
 
 } // namespace IPGen

@@ -12,4 +12,18 @@ namespace IPGen {
 int runProject(const CommonOptions& options, const QStringList& add, const QStringList& remove,
                const QStringList& merge, bool json);
 
+// `ipgen project --new FILE`: makes an empty project file under the
+// project's lock, written whole or not at all, and never over a file that
+// exists (the run fails naming it). Prints what `runProject` prints.
+int runNewProject(const QString& file, bool json);
+
+// Opens the project file `file` (Core::ProjectManager::openProject). A file
+// that does not exist is answered with how to make one; false after the
+// host's message.
+bool openProjectFile(const QString& file);
+
+// Why the options of `project` or `report` do not go together; empty when
+// they do. Checked with the command line.
+QString projectCommandError(const Invocation& invocation);
+
 } // namespace IPGen

@@ -2,6 +2,7 @@
 
 #include "batchreport.h"
 #include "instancejobs.h"
+#include "projectcommand.h"
 
 #include "core/projectmanager.h"
 #include "host/messages.h"
@@ -159,7 +160,7 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
         if (!instances.contains(f))
             instances << f;
     if (request.all) {
-        if (!Core::ProjectManager::openProject(options.project))
+        if (!openProjectFile(options.project))
             return report.finish(ExitFailure);
         const QStringList listed =
             projectInstances(Core::ProjectManager::currentProject()->files());

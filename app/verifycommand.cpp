@@ -1,5 +1,6 @@
 #include "verifycommand.h"
 
+#include "batchreport.h"
 #include "commands.h"
 #include "instanceagreement.h"
 
@@ -83,6 +84,7 @@ int runVerify(const CommonOptions& common, const QString& file,
             o.insert(QStringLiteral("firstDifference"), r.firstDifference);
             o.insert(QStringLiteral("vcd"), QDir::toNativeSeparators(r.vcdPath));
         }
+        stampDocument(o, QStringLiteral("verify"));
         std::printf("%s", QJsonDocument(o).toJson().constData());
     } else if (r.status == Host::VerifyResult::Status::Proven) {
         print(QStringLiteral("PROVEN: %1 (%2 s)").arg(r.method, seconds));

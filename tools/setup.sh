@@ -13,7 +13,7 @@ packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools
           iverilog ghdl verilator yosys clang libclang-rt-14-dev
           nextpnr-ice40 fpga-icestorm z3 srecord binutils make ninja-build
           libkf5syntaxhighlighting-dev xvfb imagemagick xdotool
-          python3-yaml chromium)
+          python3-yaml python3-jsonschema chromium)
 
 missing=()
 for p in "${packages[@]}"; do

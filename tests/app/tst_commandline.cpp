@@ -59,8 +59,8 @@ void tst_CommandLine::helpAndVersion()
         QVERIFY2(help.out.contains(QLatin1String(text)), text);
     QVERIFY2(!help.out.contains(QLatin1String("--screenshot")), "a hidden option is listed");
     // Every command with an example, every option with an example.
-    QCOMPARE(help.out.count(QLatin1String("      e.g. ipgen ")), 9);
-    QCOMPARE(help.out.count(QLatin1String("Example:")), 22);
+    QCOMPARE(help.out.count(QLatin1String("      e.g. ipgen ")), 10);
+    QCOMPARE(help.out.count(QLatin1String("Example:")), 24);
 
     // Each command's own help: its options, each with an example, and examples
     // of the whole command.
@@ -74,8 +74,10 @@ void tst_CommandLine::helpAndVersion()
                         "--depfile <file>", "--json"}},
         {"estimate", {"--device <id>", "--all-devices", "--set <KEY=VALUE>", "--json"}},
         {"testbench", {"--force", "--json", "--cycles <n>", "--seed <s>"}},
-        {"project", {"--add <file>", "--remove <file>", "--merge <project>", "--json"}},
+        {"project", {"--add <file>", "--remove <file>", "--merge <project>", "--new <file>",
+                     "--json"}},
         {"verify", {"--json", "--timeout <s>", "--module <file>", "--lib <file>"}},
+        {"report", {"--json", "--html <file>"}},
     };
     const QStringList common = {"--plugins <dir>", "--project <file>", "--core <id>"};
     for (const auto& c : commands) {

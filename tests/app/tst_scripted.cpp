@@ -280,8 +280,8 @@ void tst_Scripted::refused_data()
                                    << "--set belongs to 'create', 'regenerate' and 'estimate' only";
     QTest::newRow("--json on open") << QStringList{"open", "x.ipc", "--json"} << 2
                                     << "--json belongs to 'list', 'devices', 'create', "
-                                       "'regenerate', 'estimate', 'testbench', 'project' and "
-                                       "'verify' only";
+                                       "'regenerate', 'estimate', 'testbench', 'project', "
+                                       "'verify' and 'report' only";
     QTest::newRow("mistyped command") << QStringList{"regenrate", "x.ipc"} << 2
                                       << "unknown command 'regenrate'; did you mean 'regenerate'?";
     QTest::newRow("command cut short") << QStringList{"est", "--all-devices"} << 2

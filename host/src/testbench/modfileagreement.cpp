@@ -21,6 +21,19 @@ QPair<QString, QString> keyAndValue(const QString& line)
     return space < 0 ? qMakePair(line, QString()) : qMakePair(line.left(space), line.mid(space + 1));
 }
 
+// The initialization file is named as the dialog holds it, which is absolute
+// or relative to the output directory depending on whether a project was open
+// (the mod file's own directory): two names of one file agree.
+bool sameInitFile(const QPair<QString, QString>& inMod, const QPair<QString, QString>& asked,
+                  const QDir& modDir)
+{
+    if (inMod.first != QLatin1String("-init_file") || asked.first != inMod.first
+        || inMod.second.isEmpty() || asked.second.isEmpty())
+        return false;
+    return QDir::cleanPath(modDir.absoluteFilePath(inMod.second))
+           == QDir::cleanPath(modDir.absoluteFilePath(asked.second));
+}
+
 } // namespace
 
 QString modFileDisagreement(const QString& modPath, const QStringList& lines,
@@ -52,6 +65,8 @@ QString modFileDisagreement(const QString& modPath, const QStringList& lines,
             continue;
         const auto inMod = keyAndValue(found.at(i));
         const auto asked = keyAndValue(lines.at(i));
+        if (sameInitFile(inMod, asked, QFileInfo(modPath).absoluteDir()))
+            continue;
         if (inMod.first == asked.first && inMod.first.startsWith(QLatin1Char('-')))
             return QStringLiteral("%1:%2: the module was generated with %3 %4, but %5 asks for "
                                   "%6; %7")

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "commands.h"
+
+namespace IPGen {
+
+// `ipgen report --project FILE [--json] [--html FILE]`: the project report
+// (reportmodel.h) as text lines, or with `json` one document; with `html`
+// also written as one page to that file (whole or not at all). Every problem
+// is an error message. Exit 0 only when every device's instances fit it and
+// every instance is current.
+int runReport(const CommonOptions& options, bool json, const QString& html);
+
+} // namespace IPGen

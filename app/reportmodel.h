@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace IPGen {
+
+struct CommonOptions;
+
+// The project report: what every instance of a project costs on its device,
+// whether the instances of each device fit it together, and which are not
+// what their files say (stale) or are gone (missing).
+//
+// Calling sequence: gatherReport() opens the project and takes up each
+// instance it lists (regenerateall.h's projectInstances()) in its own core's
+// dialog out of sight, as `ipgen regenerate` would, but confirms it in a
+// confirmation that writes nothing (checkInstanceAgreement()); the estimate
+// that confirmation makes is the instance's usage, the figures `ipgen
+// estimate` gives for the same configuration and device. Nothing is written.
+//
+// The result is the report's members of the JSON document (docs/schemas/
+// rsdp.report.json): "project", "instances" (each with "instance", "state":
+// "current" | "stale" | "missing" | "unreadable", "problems", and what is
+// known of "device", "family", "module", "moduleName", "shape", "language",
+// "fits", "usage" or "message"), "devices" (per device: "capacity", "usage"
+// summed over its instances, "instances", "fits", "over") and "ok", false
+// when a device is over-full, an instance does not fit, or one is not
+// current. reportText() and reportHtml() render the same members.
+struct GatheredReport {
+    bool opened = false;   // false: the project could not be read (after an error)
+    QJsonObject members;
+};
+
+GatheredReport gatherReport(const CommonOptions& options);
+
+// Each problem of the report as an error message: every device that is
+// over-full, every instance that does not fit or is not current.
+QStringList reportProblems(const QJsonObject& members);
+
+} // namespace IPGen

@@ -1,0 +1,367 @@
+// ipgen report and ipgen project --new through the real binary: the totals
+// against ipgen estimate of each instance, an over-full device, stale and
+// missing instances, the page, and a project made from nothing.
+
+#include "ipgenprocess.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+namespace {
+
+struct Instance {
+    QString name;
+    QString device;
+    QStringList sets;
+};
+
+QJsonObject jsonOf(const IpgenRun& run)
+{
+    return QJsonDocument::fromJson(run.outBytes).object();
+}
+
+QJsonObject entryOf(const QJsonObject& report, const QString& key, const QString& value)
+{
+    for (const char* list : {"instances", "devices"})
+        for (const QJsonValue& v : report.value(QLatin1String(list)).toArray())
+            if (v.toObject().value(key).toString() == value)
+                return v.toObject();
+    return QJsonObject();
+}
+
+} // namespace
+
+class tst_Report : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void totalsAreTheSumOfTheEstimates();
+    void overFullDeviceFailsNamingIt();
+    void notCurrent_data();
+    void notCurrent();
+    void initFileNamedEitherWayIsCurrent();
+    void writesThePage();
+    void newProject();
+    void missingProjectSaysHowToMakeOne_data();
+    void missingProjectSaysHowToMakeOne();
+
+private:
+    // Makes the instance in ip/<name>/ and lists it in the project.
+    bool create(const Instance& instance);
+    IpgenRun report(const QStringList& extra = QStringList());
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_project;
+};
+
+void tst_Report::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    m_project = m_dir->filePath(QStringLiteral("design.ipproj"));
+    const IpgenRun made = runIpgen({QStringLiteral("project"), QStringLiteral("--new"), m_project});
+    QVERIFY2(made.exitCode == 0, describe(made));
+}
+
+bool tst_Report::create(const Instance& instance)
+{
+    QStringList args{QStringLiteral("create"), QStringLiteral("--dir"),
+                     QStringLiteral("ip/") + instance.name, QStringLiteral("--device"),
+                     instance.device, QStringLiteral("--name"), instance.name,
+                     QStringLiteral("--project"), m_project};
+    for (const QString& s : instance.sets)
+        args << QStringLiteral("--set") << s;
+    const IpgenRun run = runIpgen(args, m_dir->path());
+    if (run.exitCode != 0)
+        qWarning("%s", describe(run).constData());
+    return run.exitCode == 0;
+}
+
+IpgenRun tst_Report::report(const QStringList& extra)
+{
+    return runIpgen(QStringList{QStringLiteral("report"), QStringLiteral("--project"), m_project,
+                                QStringLiteral("--json")}
+                        + extra,
+                    m_dir->path());
+}
+
+void tst_Report::totalsAreTheSumOfTheEstimates()
+{
+    // Two devices; mixed widths and the pipeline cost fabric logic too.
+    const QList<Instance> instances = {
+        {QStringLiteral("a"), QStringLiteral("MX40-CS256-C6"),
+         {"DEPTH_A=1024", "WIDTH_A=8", "DEPTH_B=256", "WIDTH_B=32", "READ=1"}},
+        {QStringLiteral("b"), QStringLiteral("MX40-CS256-C6"),
+         {"DEPTH_A=32768", "WIDTH_A=8", "DEPTH_B=32768", "WIDTH_B=8"}},
+        {QStringLiteral("c"), QStringLiteral("SX24-QN88-I5"),
+         {"DEPTH_A=4096", "WIDTH_A=4", "DEPTH_B=512", "WIDTH_B=32", "RESET_MODE=false"}},
+        {QStringLiteral("d"), QStringLiteral("MX40-CS256-C6"), {}},
+    };
+    for (const Instance& i : instances)
+        QVERIFY(create(i));
+    const IpgenRun run = report();
+    QVERIFY2(run.exitCode == 0, describe(run));
+    const QJsonObject doc = jsonOf(run);
+    QCOMPARE(doc.value(QStringLiteral("ok")).toBool(), true);
+    QCOMPARE(doc.value(QStringLiteral("instances")).toArray().size(), instances.size());
+
+    // Each instance as ipgen estimate figures it from the options its file holds.
+    QMap<QString, QMap<QString, qint64>> sums;
+    for (const Instance& i : instances) {
+        QSettings ipc(m_dir->filePath(QStringLiteral("ip/%1/%1.ipc").arg(i.name)),
+                      QSettings::IniFormat);
+        QStringList args{QStringLiteral("estimate"), QStringLiteral("--device"), i.device,
+                         QStringLiteral("--json")};
+        ipc.beginGroup(QStringLiteral("Config"));
+        for (const QString& key : ipc.childKeys())
+            args << QStringLiteral("--set")
+                 << QStringLiteral("%1=%2").arg(key, ipc.value(key).toString());
+        const IpgenRun estimate = runIpgen(args, m_dir->path());
+        QVERIFY2(estimate.exitCode == 0, describe(estimate));
+        const QJsonObject figures = jsonOf(estimate)
+                                        .value(QStringLiteral("devices")).toArray().at(0)
+                                        .toObject().value(QStringLiteral("usage")).toObject();
+        QVERIFY(!figures.isEmpty());
+        const QJsonObject entry =
+            entryOf(doc, QStringLiteral("instance"), QStringLiteral("ip/%1/%1.ipc").arg(i.name));
+        QCOMPARE(entry.value(QStringLiteral("state")).toString(), QStringLiteral("current"));
+        QCOMPARE(entry.value(QStringLiteral("device")).toString(), i.device);
+        QCOMPARE(entry.value(QStringLiteral("usage")).toObject(), figures);
+        for (const QString& f : figures.keys())
+            sums[i.device][f] += figures.value(f).toVariant().toLongLong();
+    }
+    QVERIFY(sums.value(QStringLiteral("MX40-CS256-C6")).value(QStringLiteral("LUT")) > 0);
+    QCOMPARE(doc.value(QStringLiteral("devices")).toArray().size(), sums.size());
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        const QJsonObject device = entryOf(doc, QStringLiteral("id"), it.key());
+        const QJsonObject usage = device.value(QStringLiteral("usage")).toObject();
+        QCOMPARE(usage.size(), it.value().size());
+        for (auto f = it.value().cbegin(); f != it.value().cend(); ++f)
+            QCOMPARE(usage.value(f.key()).toVariant().toLongLong(), f.value());
+        QCOMPARE(device.value(QStringLiteral("fits")).toBool(), true);
+    }
+    const QJsonObject a = entryOf(doc, QStringLiteral("instance"), QStringLiteral("ip/a/a.ipc"));
+    QCOMPARE(a.value(QStringLiteral("shape")).toString(), QStringLiteral("1024x8 / 256x32"));
+    QCOMPARE(a.value(QStringLiteral("language")).toString(), QStringLiteral("verilog"));
+    QCOMPARE(a.value(QStringLiteral("readMode")).toString(), QStringLiteral("pipeline"));
+
+    // The text form says the same, one line per instance and per device.
+    const IpgenRun text = runIpgen({QStringLiteral("report"), QStringLiteral("--project"), m_project});
+    QVERIFY2(text.exitCode == 0, describe(text));
+    const qint64 blocks = sums.value(QStringLiteral("MX40-CS256-C6")).value(QStringLiteral("rSDP"));
+    QVERIFY2(text.out.contains(QStringLiteral("device MX40-CS256-C6 (MX40, Meridian): 3 instances, "
+                                              "%1 of 40 rSDP blocks").arg(blocks)),
+             describe(text));
+    QVERIFY2(text.out.contains(QStringLiteral("ip/a/a.ipc\tMX40-CS256-C6\t1024x8 / 256x32\tverilog")),
+             describe(text));
+}
+
+void tst_Report::overFullDeviceFailsNamingIt()
+{
+    // 8 and 4 blocks: each fits the 10 of MX10 alone, not both together.
+    QVERIFY(create({QStringLiteral("big"), QStringLiteral("MX10-QN88-C6"),
+                    {"DEPTH_A=2048", "WIDTH_A=64", "DEPTH_B=2048", "WIDTH_B=64"}}));
+    QVERIFY(create({QStringLiteral("little"), QStringLiteral("MX10-QN88-C6"),
+                    {"DEPTH_A=1024", "WIDTH_A=64", "DEPTH_B=1024", "WIDTH_B=64"}}));
+    QVERIFY(create({QStringLiteral("other"), QStringLiteral("MX40-CS256-C6"), {}}));
+    const IpgenRun run = report();
+    QVERIFY2(run.exitCode == 1, describe(run));
+    const QJsonObject doc = jsonOf(run);
+    QCOMPARE(doc.value(QStringLiteral("ok")).toBool(), false);
+    const QJsonObject mx10 = entryOf(doc, QStringLiteral("id"), QStringLiteral("MX10-QN88-C6"));
+    const qint64 blocks =
+        mx10.value(QStringLiteral("usage")).toObject().value(QStringLiteral("rSDP")).toVariant().toLongLong();
+    QVERIFY2(blocks > 10, describe(run));
+    QCOMPARE(mx10.value(QStringLiteral("fits")).toBool(), false);
+    QCOMPARE(mx10.value(QStringLiteral("over")).toVariant().toLongLong(), blocks - 10);
+    QCOMPARE(entryOf(doc, QStringLiteral("id"), QStringLiteral("MX40-CS256-C6"))
+                 .value(QStringLiteral("fits")).toBool(), true);
+    QVERIFY2(run.err.contains(QStringLiteral("error: MX10-QN88-C6: the RAMs do not fit: 2 instances "
+                                             "need %1 rSDP blocks; MX10 has 10 (over by %2)")
+                                  .arg(blocks).arg(blocks - 10)),
+             describe(run));
+    QVERIFY2(!run.err.contains(QStringLiteral("MX40-CS256-C6")), describe(run));
+    // Every instance on its own is current: only the device is over.
+    for (const QJsonValue& v : doc.value(QStringLiteral("instances")).toArray())
+        QCOMPARE(v.toObject().value(QStringLiteral("state")).toString(), QStringLiteral("current"));
+}
+
+void tst_Report::notCurrent_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("named");  // what the message names
+
+    QTest::newRow("init file touched") << "init" << "stale" << "ip/r/init.mi: the initialization "
+                                                                "file changed after the module";
+    QTest::newRow("instance file edited") << "ipc" << "stale" << "-read_mode bypass, but";
+    QTest::newRow("module removed") << "module" << "missing" << "ip/r/r.v: the module is missing";
+    QTest::newRow("instance file removed") << "no ipc" << "missing" << "ip/r/r.ipc: the instance "
+                                                                       "file is missing";
+}
+
+void tst_Report::notCurrent()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, state);
+    QFETCH(QString, named);
+    QDir(m_dir->path()).mkpath(QStringLiteral("ip/r"));
+    const QString init = m_dir->filePath(QStringLiteral("ip/r/init.mi"));
+    {
+        QFile f(init);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#format=hex\n0a\n0b\n");
+    }
+    QVERIFY(create({QStringLiteral("r"), QStringLiteral("MX40-CS256-C6"),
+                    {"DEPTH_A=16", "WIDTH_A=8", "DEPTH_B=16", "WIDTH_B=8", "MEM_FILE=init.mi",
+                     "DIMENSION_MATCH=65"}}));
+    QVERIFY(create({QStringLiteral("fine"), QStringLiteral("MX40-CS256-C6"), {}}));
+    const IpgenRun before = report();
+    QVERIFY2(before.exitCode == 0, describe(before));
+
+    const QString ipc = m_dir->filePath(QStringLiteral("ip/r/r.ipc"));
+    if (change == QLatin1String("init")) {
+        QFile f(init);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("0c\n");
+    } else if (change == QLatin1String("ipc")) {
+        QSettings s(ipc, QSettings::IniFormat);
+        s.setValue(QStringLiteral("Config/READ"), 1);
+    } else if (change == QLatin1String("module")) {
+        QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("ip/r/r.v"))));
+    } else {
+        QVERIFY(QFile::remove(ipc));
+    }
+    const IpgenRun run = report();
+    QVERIFY2(run.exitCode == 1, describe(run));
+    const QJsonObject doc = jsonOf(run);
+    const QJsonObject r = entryOf(doc, QStringLiteral("instance"), QStringLiteral("ip/r/r.ipc"));
+    QCOMPARE(r.value(QStringLiteral("state")).toString(), state);
+    QCOMPARE(entryOf(doc, QStringLiteral("instance"), QStringLiteral("ip/fine/fine.ipc"))
+                 .value(QStringLiteral("state")).toString(), QStringLiteral("current"));
+    const QString problems = r.value(QStringLiteral("problems")).toVariant().toStringList().join('\n');
+    QVERIFY2(problems.contains(named), qPrintable(problems));
+    QVERIFY2(run.err.contains(QStringLiteral("error: ip/r/r.ipc: %1: ").arg(state)), describe(run));
+    QVERIFY2(!run.err.contains(QStringLiteral("fine.ipc")), describe(run));
+}
+
+void tst_Report::initFileNamedEitherWayIsCurrent()
+{
+    // Made without a project, the mod file names the init file as the
+    // instance file does (relative); read with one open, the dialog names it
+    // absolute. Both are the same file: the instance is current, and so is
+    // one made inside the project, checked by a command without it.
+    QDir(m_dir->path()).mkpath(QStringLiteral("ip/r"));
+    QFile init(m_dir->filePath(QStringLiteral("ip/r/init.mi")));
+    QVERIFY(init.open(QIODevice::WriteOnly));
+    init.write("#format=hex\n0a\n");
+    init.close();
+    const IpgenRun made = runIpgen({"create", "--dir", "ip/r", "--device", "MX40-CS256-C6",
+                                    "--name", "r", "--set", "DEPTH_A=16", "--set", "WIDTH_A=8",
+                                    "--set", "DEPTH_B=16", "--set", "WIDTH_B=8", "--set",
+                                    "MEM_FILE=init.mi", "--set", "DIMENSION_MATCH=65"},
+                                   m_dir->path());
+    QVERIFY2(made.exitCode == 0, describe(made));
+    const IpgenRun added = runIpgen({"project", "--project", m_project, "--add", "ip/r/r.v"},
+                                    m_dir->path());
+    QVERIFY2(added.exitCode == 0, describe(added));
+    const IpgenRun run = report();
+    QVERIFY2(run.exitCode == 0, describe(run));
+
+    const IpgenRun regenerated = runIpgen({"regenerate", "ip/r/r.ipc", "--force", "--project",
+                                           m_project}, m_dir->path());
+    QVERIFY2(regenerated.exitCode == 0, describe(regenerated));
+    const IpgenRun bench = runIpgen({"testbench", "ip/r/r.ipc"}, m_dir->path());
+    QVERIFY2(bench.exitCode == 0, describe(bench));
+}
+
+void tst_Report::writesThePage()
+{
+    QVERIFY(create({QStringLiteral("big"), QStringLiteral("MX10-QN88-C6"),
+                    {"DEPTH_A=2048", "WIDTH_A=64", "DEPTH_B=2048", "WIDTH_B=64"}}));
+    QVERIFY(create({QStringLiteral("little"), QStringLiteral("MX10-QN88-C6"),
+                    {"DEPTH_A=1024", "WIDTH_A=64", "DEPTH_B=1024", "WIDTH_B=64"}}));
+    const QString page = m_dir->filePath(QStringLiteral("report.html"));
+    const IpgenRun run = report({QStringLiteral("--html"), page});
+    QCOMPARE(run.exitCode, 1);  // over-full, and the page still says why
+    QFile f(page);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE html>")));
+    for (const QString& s : {QStringLiteral("ip/big/big.ipc"), QStringLiteral("2048x64 / 2048x64"),
+                             QStringLiteral("MX10-QN88-C6"), QStringLiteral("over by 2")})
+        QVERIFY2(html.contains(s), qPrintable(s));
+    QCOMPARE(jsonOf(run).value(QStringLiteral("written")).toArray(),
+             QJsonArray{QDir::toNativeSeparators(page)});
+
+    // A page that cannot be written fails the run and names it.
+    const QString nowhere = m_dir->filePath(QStringLiteral("no/such/dir/report.html"));
+    const IpgenRun failed = report({QStringLiteral("--html"), nowhere});
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY2(failed.err.contains(QStringLiteral("%1: cannot write the report").arg(nowhere)),
+             describe(failed));
+}
+
+void tst_Report::newProject()
+{
+    // init() made one: an empty project that every command reads.
+    QFile f(m_project);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray made = f.readAll();
+    f.close();
+    QCOMPARE(QJsonDocument::fromJson(made).object().value(QStringLiteral("files")).toArray(),
+             QJsonArray());
+    const IpgenRun listed = runIpgen({QStringLiteral("project"), QStringLiteral("--project"),
+                                      m_project, QStringLiteral("--json")});
+    QVERIFY2(listed.exitCode == 0, describe(listed));
+
+    // Never over a project that exists, which keeps its content.
+    QVERIFY(create({QStringLiteral("a"), QStringLiteral("MX40-CS256-C6"), {}}));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray filled = f.readAll();
+    f.close();
+    const IpgenRun again = runIpgen({QStringLiteral("project"), QStringLiteral("--new"), m_project});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains(QStringLiteral("a file of that name exists already")),
+             describe(again));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), filled);
+    f.close();
+
+    // --new makes an empty project: files are added afterwards.
+    const IpgenRun combined = runIpgen({QStringLiteral("project"), QStringLiteral("--new"),
+                                        m_dir->filePath(QStringLiteral("x.ipproj")),
+                                        QStringLiteral("--add"), QStringLiteral("a.v")});
+    QCOMPARE(combined.exitCode, 2);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("x.ipproj"))));
+}
+
+void tst_Report::missingProjectSaysHowToMakeOne_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("create") << QStringList{"create", "--dir", "ip/a", "--device", "MX40-CS256-C6",
+                                           "--set", "READ=1"};
+    QTest::newRow("regenerate --all") << QStringList{"regenerate", "--all", "--force"};
+    QTest::newRow("report") << QStringList{"report"};
+    QTest::newRow("project") << QStringList{"project"};
+}
+
+void tst_Report::missingProjectSaysHowToMakeOne()
+{
+    QFETCH(QStringList, args);
+    const QString missing = m_dir->filePath(QStringLiteral("missing.ipproj"));
+    const IpgenRun run = runIpgen(args << QStringLiteral("--project") << missing, m_dir->path());
+    QVERIFY2(run.exitCode == 1, describe(run));
+    QVERIFY2(run.err.contains(QStringLiteral("%1: cannot open the project: no such file; make one "
+                                             "with 'ipgen project --new %1'").arg(missing)),
+             describe(run));
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("ip"))));
+}
+
+QTEST_GUILESS_MAIN(tst_Report)
+#include "tst_report.moc"
