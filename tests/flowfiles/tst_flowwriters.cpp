@@ -76,7 +76,7 @@ void TestFlowWriters::coreFileKeepsEveryText()
     file.write(text.data(), qint64(text.size()));
     file.close();
     QProcess python;
-    python.start("python3",
+    python.start(QStringLiteral(PYTHON3_EXE),
                  {"-c",
                   "import json, sys, yaml\n"
                   "print(json.dumps(yaml.safe_load(open(sys.argv[1], encoding='utf-8'))))",
