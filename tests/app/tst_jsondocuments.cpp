@@ -152,7 +152,8 @@ void tst_JsonDocuments::everyDocumentIsValid()
     }
     QVERIFY(!m_files.isEmpty());
     QString output;
-    QCOMPARE(validate(m_files, &output), 0);
+    const int status = validate(m_files, &output);
+    QVERIFY2(status == 0, qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("validated %1 documents").arg(m_files.size())),
              qPrintable(output));
 }
