@@ -12,6 +12,7 @@
 #include "verifycommand.h"
 #include "projectcommand.h"
 #include "regenerateall.h"
+#include "projectruns.h"
 #include "scriptedchanges.h"
 #include "screenshot.h"
 
@@ -238,8 +239,20 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
     case Command::Project:
         return runProject(options, inv.add, inv.remove, inv.merge, inv.json);
     case Command::Testbench:
-        return runTestbench(options, inv.file, inv.testbench, inv.force, inv.json);
     case Command::Verify:
+        if (inv.all) {
+            SeveralInstances several;
+            several.all = true;
+            several.jobs = inv.jobs;
+            several.shard = inv.shard;
+            several.shards = inv.shards;
+            several.instanceOptions = inv.instanceOptions;
+            several.json = inv.json;
+            return inv.command == Command::Verify ? runVerifySeveral(options, several, inv.force)
+                                                  : runTestbenchSeveral(options, several);
+        }
+        if (inv.command == Command::Testbench)
+            return runTestbench(options, inv.file, inv.testbench, inv.force, inv.json);
         return runVerify(options, inv.file, inv.verify, inv.json);
     }
     return ExitUsage;

@@ -3,6 +3,8 @@
 #include "commands.h"
 #include "instanceagreement.h"
 
+#include "host/messages.h"
+#include "host/proofrecord.h"
 #include "host/writtenfiles.h"
 
 #include <QCommandLineParser>
@@ -64,8 +66,36 @@ int runVerify(const CommonOptions& common, const QString& file,
 {
     // A proof of files that no longer follow the instance file would prove the wrong RAM.
     Host::VerifyResult r;
-    if (instanceFilesAgree(common, file, QStringLiteral("not verified"), nullptr))
-        r = Host::verifyInstance(file, options);
+    // The instance's own module is recorded as proven (or not) against the
+    // files as they were before the proof: one changed meanwhile leaves the
+    // record stale. Another module (--module) proves nothing of the instance.
+    const bool recorded = options.moduleFile.isEmpty();
+    QList<Host::ProofInput> inputs;
+    QString recordError;
+    if (instanceFilesAgree(common, file, QStringLiteral("not verified"), nullptr)) {
+        QString inputError;
+        if (recorded)
+            inputs = Host::proofInputs(file, &inputError);
+        if (!recorded || !inputs.isEmpty())
+            r = Host::verifyInstance(file, options);
+        else
+            Host::error(QStringLiteral("%1: not verified: %2")
+                            .arg(QDir::toNativeSeparators(file), inputError));
+    }
+    if (recorded) {
+        using Status = Host::VerifyResult::Status;
+        if (r.status == Status::Failed || inputs.isEmpty())
+            recordError = Host::removeProofRecord(file);
+        else
+            recordError = Host::writeProofRecord(
+                file, inputs,
+                r.status == Status::Proven           ? Host::ProofVerdict::Proven
+                : r.status == Status::Counterexample ? Host::ProofVerdict::Refuted
+                                                     : Host::ProofVerdict::NotProven,
+                r.status == Status::NotProven ? r.reason : r.method, r.seconds);
+        if (!recordError.isEmpty())
+            Host::error(recordError);
+    }
     const QString status = statusName(r.status);
     const QString seconds = QString::number(r.seconds, 'f', 1);
     if (json) {
@@ -96,7 +126,10 @@ int runVerify(const CommonOptions& common, const QString& file,
         print(QStringLiteral("NOT PROVEN: %1 (%2 s)").arg(r.reason, seconds));
     }
     std::fflush(stdout);
-    return r.status == Host::VerifyResult::Status::Proven ? ExitOk : ExitFailure;
+    // A proof whose record cannot be written would be proven again, or
+    // worse, an old record would stand for it: the run fails.
+    return r.status == Host::VerifyResult::Status::Proven && recordError.isEmpty() ? ExitOk
+                                                                                   : ExitFailure;
 }
 
 } // namespace IPGen
