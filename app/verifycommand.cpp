@@ -71,30 +71,37 @@ int runVerify(const CommonOptions& common, const QString& file,
     // record stale. Another module (--module) proves nothing of the instance.
     const bool recorded = options.moduleFile.isEmpty();
     QList<Host::ProofInput> inputs;
-    QString recordError;
+    QString inputError;
     if (instanceFilesAgree(common, file, QStringLiteral("not verified"), nullptr)) {
-        QString inputError;
         if (recorded)
             inputs = Host::proofInputs(file, &inputError);
-        if (!recorded || !inputs.isEmpty())
-            r = Host::verifyInstance(file, options);
-        else
-            Host::error(QStringLiteral("%1: not verified: %2")
-                            .arg(QDir::toNativeSeparators(file), inputError));
+        // The proof itself names a missing or stale file best.
+        r = Host::verifyInstance(file, options);
     }
+    bool recordFailed = false;
     if (recorded) {
         using Status = Host::VerifyResult::Status;
-        if (r.status == Status::Failed || inputs.isEmpty())
+        // A run without a verdict leaves no record that could stand for one.
+        QString recordError;
+        if (r.status == Status::Failed) {
             recordError = Host::removeProofRecord(file);
-        else
+        } else if (inputs.isEmpty()) {
+            recordFailed = true;
+            Host::error(QStringLiteral("%1: no record of the proof: %2")
+                            .arg(QDir::toNativeSeparators(file), inputError));
+            recordError = Host::removeProofRecord(file);
+        } else {
             recordError = Host::writeProofRecord(
                 file, inputs,
                 r.status == Status::Proven           ? Host::ProofVerdict::Proven
                 : r.status == Status::Counterexample ? Host::ProofVerdict::Refuted
                                                      : Host::ProofVerdict::NotProven,
                 r.status == Status::NotProven ? r.reason : r.method, r.seconds);
-        if (!recordError.isEmpty())
+        }
+        if (!recordError.isEmpty()) {
+            recordFailed = true;
             Host::error(recordError);
+        }
     }
     const QString status = statusName(r.status);
     const QString seconds = QString::number(r.seconds, 'f', 1);
@@ -128,8 +135,8 @@ int runVerify(const CommonOptions& common, const QString& file,
     std::fflush(stdout);
     // A proof whose record cannot be written would be proven again, or
     // worse, an old record would stand for it: the run fails.
-    return r.status == Host::VerifyResult::Status::Proven && recordError.isEmpty() ? ExitOk
-                                                                                   : ExitFailure;
+    return r.status == Host::VerifyResult::Status::Proven && !recordFailed ? ExitOk
+                                                                           : ExitFailure;
 }
 
 } // namespace IPGen

@@ -220,7 +220,6 @@ ProofState proofState(const QString& instanceFile)
         state.why = error;
         return state;
     }
-    const QDir dir = QFileInfo(instanceFile).absoluteDir();
     const QJsonArray files = record.value(QStringLiteral("files")).toArray();
     for (const ProofInput& input : now) {
         bool same = false;
@@ -229,10 +228,11 @@ ProofState proofState(const QString& instanceFile)
             const QJsonObject entry = value.toObject();
             if (entry.value(QStringLiteral("role")).toString() != input.role)
                 continue;
+            // Which file the proof read follows from the digests of the
+            // instance and mod files that name it; a copy of the project
+            // elsewhere keeps its records.
             listed = true;
-            same = QFileInfo(dir.filePath(entry.value(QStringLiteral("path")).toString()))
-                           .absoluteFilePath() == input.path
-                   && entry.value(QStringLiteral("sha256")).toString() == input.sha256;
+            same = entry.value(QStringLiteral("sha256")).toString() == input.sha256;
         }
         if (!same) {
             state.stale = true;
