@@ -192,6 +192,8 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
                 QJsonObject entry;
                 entry.insert(QStringLiteral("command"), request.command);
                 entry.insert(QStringLiteral("instance"), instance);
+                entry.insert(QStringLiteral("exitCode"), int(ExitOk));
+                entry.insert(QStringLiteral("status"), exitStatusName(ExitOk));
                 entry.insert(QStringLiteral("unchanged"), true);
                 entry.insert(QStringLiteral("outcome"), outcomes.at(i));
                 entry.insert(QStringLiteral("report"), line);

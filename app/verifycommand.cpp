@@ -67,17 +67,18 @@ int runVerify(const CommonOptions& common, const QString& file,
     // A proof of files that no longer follow the instance file would prove the wrong RAM.
     Host::VerifyResult r;
     // The instance's own module is recorded as proven (or not) against the
-    // files as they were before the proof: one changed meanwhile leaves the
-    // record stale. Another module (--module) proves nothing of the instance.
+    // files as they were before the proof. Another module (--module) proves
+    // nothing of the instance.
     const bool recorded = options.moduleFile.isEmpty();
     QList<Host::ProofInput> inputs;
     QString inputError;
-    if (instanceFilesAgree(common, file, QStringLiteral("not verified"), nullptr)) {
-        if (recorded)
-            inputs = Host::proofInputs(file, &inputError);
-        // The proof itself names a missing or stale file best.
+    // The digests come first: a file changed after them, during the checks
+    // or the proof, leaves the record stale. A missing or stale file is named
+    // by the checks and the proof, which tell best what to do.
+    if (recorded)
+        inputs = Host::proofInputs(file, &inputError);
+    if (instanceFilesAgree(common, file, QStringLiteral("not verified"), nullptr))
         r = Host::verifyInstance(file, options);
-    }
     bool recordFailed = false;
     if (recorded) {
         using Status = Host::VerifyResult::Status;

@@ -167,6 +167,28 @@ void tst_ProjectVerify::jobsAndShards()
     QCOMPARE(summary(merged), unchanged);
     QCOMPARE(merged.linesStartingWith(QStringLiteral("unchanged since proven: ")).size(),
              kNames.size());
+    const IpgenRun json = ipgen({"verify", "--project", "design.ipproj", "--all", "--json"},
+                                other.path());
+    QVERIFY2(json.exitCode == 0, describe(json));
+    const QJsonObject document = QJsonDocument::fromJson(json.outBytes).object();
+    QCOMPARE(document.value(QStringLiteral("exitCode")).toInt(-1), 0);
+    for (const QString& n : kNames)
+        QCOMPARE(document.value(QStringLiteral("outcomes")).toObject().value(shown(n)).toString(),
+                 QStringLiteral("proven, unchanged"));
+
+    // A record of another version of ipgen is proven again. (In the project
+    // itself: a mod file names its instance's folder.)
+    const QString copied = ipc("a");
+    QJsonObject old = QJsonDocument::fromJson(readFile(Host::proofRecordPath(copied))).object();
+    old.insert(QStringLiteral("ipgen"), QStringLiteral("0.0.1"));
+    QVERIFY(writeFile(Host::proofRecordPath(copied), QJsonDocument(old).toJson()));
+    QVERIFY(Host::proofState(copied).stale);
+    const IpgenRun newer = ipgen({"verify", "--project", "design.ipproj", "--all"});
+    QVERIFY2(newer.exitCode == 0, describe(newer));
+    QCOMPARE(summary(newer).value(shown("a")), QStringLiteral("proven"));
+    QCOMPARE(summary(newer).value(shown("b")), QStringLiteral("proven, unchanged"));
+    QVERIFY(Host::proofState(copied).provenNow());
+
     const IpgenRun again = ipgen({"verify", "--project", "design.ipproj", "--all", "--shard",
                                   "1/2"}, other.path());
     QVERIFY2(again.exitCode == 0, describe(again));
