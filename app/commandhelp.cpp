@@ -68,13 +68,17 @@ const std::vector<CommandInfo>& commands()
          {"ipgen estimate --all-devices --set KEY=VALUE --set KEY2=VALUE2",
           "ipgen estimate --device MX40-CS256-C6 --set KEY=VALUE --json"}},
         {"testbench", Command::Testbench,
-         "testbench FILE.ipc [--cycles N] [--seed S] [--force] [--json]",
+         "testbench FILE.ipc | --project FILE --all [--jobs N] [--shard K/N] [--cycles N] "
+         "[--seed S] [--force] [--json]",
          "Writes the instance's self-checking test bench, <file>_tb.v or <file>_tb.vhd, beside "
          "its module: both clocks run independently through directed phases and random "
          "stimulus against its own model of the RAM, ending with its coverage and PASS or "
-         "the first mismatch. An existing bench is kept without --force.",
+         "the first mismatch. An existing bench is kept without --force. With --all, every "
+         "instance of the project (or the share of --shard) in parallel processes, ending with "
+         "a summary of each instance's outcome.",
          {"ipgen testbench ip/ram1k.ipc",
-          "ipgen testbench ip/ram1k.ipc --cycles 20000 --seed 7 --force --json"}},
+          "ipgen testbench ip/ram1k.ipc --cycles 20000 --seed 7 --force --json",
+          "ipgen testbench --project design.ipproj --all --force --jobs 4"}},
         {"project", Command::Project,
          "project --project FILE [--add FILE ...] [--remove FILE ...] [--merge PROJECT ...] "
          "[--json] | project --new FILE [--json]",
@@ -86,12 +90,18 @@ const std::vector<CommandInfo>& commands()
           "ipgen project --project design.ipproj --add ip/ram1k/ram1k.v",
           "ipgen project --new design.ipproj"}},
         {"verify", Command::Verify,
-         "verify FILE.ipc [--json] [--timeout S] [--module FILE] [--lib FILE]",
+         "verify FILE.ipc [--json] [--timeout S] [--module FILE] [--lib FILE] | "
+         "--project FILE --all [--jobs N] [--shard K/N] [--force] [--timeout S] [--json]",
          "Proves that the instance's module is the documented RAM for every input sequence from "
          "power-up (Yosys, yosys-smtbmc and z3): PROVEN with the method and the time, or "
          "COUNTEREXAMPLE with the inputs of each step and the first differing output, written "
-         "as <file>_verify.vcd beside the instance. Exit 0 only on a proof.",
-         {"ipgen verify ip/ram1k.ipc", "ipgen verify ip/ram1k.ipc --module edited/ram1k.v --json"}},
+         "as <file>_verify.vcd beside the instance. The verdict is recorded beside the instance as "
+         "<file>.verify.json with the SHA-256 digests of the files proven. With --all, every "
+         "instance of the project (or the share of --shard) in parallel processes; an instance "
+         "recorded as proven whose files are unchanged is not proven again (without --force). "
+         "Exit 0 only on a proof of every instance.",
+         {"ipgen verify ip/ram1k.ipc", "ipgen verify ip/ram1k.ipc --module edited/ram1k.v --json",
+          "ipgen verify --project design.ipproj --all --jobs 4 --shard 1/2"}},
         {"report", Command::Report, "report --project FILE [--json] [--html FILE]",
          "Every instance the project lists, with its device, shape, language, blocks and "
          "logic, as its own core's dialog estimates it; per device, the blocks of all its "
@@ -132,16 +142,24 @@ const std::vector<OptionInfo>& options()
          "--set KEY=VALUE --set KEY2=VALUE2",
          bit(Command::Create) | bit(Command::Regenerate) | bit(Command::Estimate), false},
         {"force", "", "create: replace an existing instance of the same name, all its files in "
-                      "one transaction; regenerate, testbench: overwrite the existing files.",
-         "--force", bit(Command::Create) | bit(Command::Regenerate) | bit(Command::Testbench),
+                      "one transaction; regenerate, testbench: overwrite the existing files; "
+                      "verify --all: prove again the instances recorded as proven.", "--force",
+         bit(Command::Create) | bit(Command::Regenerate) | bit(Command::Testbench)
+             | bit(Command::Verify),
          false},
-        {"all", "", "regenerate: every instance of the --project (each module file it lists "
-                    "with its .ipc beside it).", "--project design.ipproj --all",
-         bit(Command::Regenerate), false},
-        {"jobs", "n", "regenerate: run at most <n> instances at a time, each in a process of "
-                      "its own (default: the number of processors ipgen may run on, as taskset or a "
-                      "container's CPU set leaves them).", "--jobs 8",
-         bit(Command::Regenerate), false},
+        {"all", "", "regenerate, testbench, verify: every instance of the --project (each "
+                    "module file it lists with its .ipc beside it).",
+         "--project design.ipproj --all",
+         bit(Command::Regenerate) | bit(Command::Testbench) | bit(Command::Verify), false},
+        {"jobs", "n", "regenerate, testbench, verify: run at most <n> instances at a time, "
+                      "each in a process of its own (default: the number of processors ipgen "
+                      "may run on, as taskset or a container's CPU set leaves them).",
+         "--jobs 8", bit(Command::Regenerate) | bit(Command::Testbench) | bit(Command::Verify),
+         false},
+        {"shard", "K/N", "testbench, verify with --all: only share K (1 to N) of the "
+                         "instances split in N, by the order of their paths relative to the "
+                         "project file, the same on every machine: one job of a CI matrix.",
+         "--shard 2/4", bit(Command::Testbench) | bit(Command::Verify), false},
         {"depfile", "file", "create, regenerate: write a dependency file in make's syntax (as "
                             "compilers write with -MD -MF): the files written, and the files "
                             "they were made from.", "--depfile ip/ram1k.d",

@@ -2,6 +2,7 @@
 
 #include "commandtable.h"
 #include "projectcommand.h"
+#include "projectruns.h"
 #include "verifycommand.h"
 
 #include "ipcore/ipcorefunctions.h"
@@ -158,7 +159,8 @@ QStringList instanceOptions(const QCommandLineParser& parser)
     for (const OptionInfo& o : options()) {
         const QString name = QLatin1String(o.name);
         if (name == QLatin1String("all") || name == QLatin1String("jobs")
-            || name == QLatin1String("depfile") || !parser.isSet(name))
+            || name == QLatin1String("depfile") || name == QLatin1String("shard")
+            || !parser.isSet(name))
             continue;
         if (!*o.valueName) {
             args << QStringLiteral("--") + name;
@@ -168,6 +170,28 @@ QStringList instanceOptions(const QCommandLineParser& parser)
             args << QStringLiteral("--") + name << value;
     }
     return args;
+}
+
+// verify, testbench --project FILE --all [--jobs N] [--shard K/N].
+QString readProjectRun(const QCommandLineParser& parser, Invocation& inv, const QStringList& args)
+{
+    const QString command = commandName(inv.command);
+    if (!inv.all || inv.project.isEmpty())
+        return QStringLiteral("--jobs and --shard run the instances of a project: '%1 "
+                              "--project FILE --all'").arg(command);
+    if (!args.isEmpty())
+        return QStringLiteral("'%1 --all' takes the instances of --project FILE, got '%2'")
+            .arg(command, args.join(QLatin1Char(' ')));
+    if (parser.isSet(QStringLiteral("module")) || parser.isSet(QStringLiteral("lib")))
+        return QStringLiteral("--module and --lib replace one instance's module: give one "
+                              "FILE.ipc");
+    if (parser.isSet(QStringLiteral("shard"))) {
+        const QString error = readShard(parser.value(QStringLiteral("shard")), inv.shard,
+                                        inv.shards);
+        if (!error.isEmpty())
+            return error;
+    }
+    return readJobs(parser, inv.jobs);
 }
 
 } // namespace
@@ -282,9 +306,16 @@ Invocation parseCommandLine(const QStringList& arguments)
         if (!inv.error.isEmpty())
             return inv;
         break;
-    case Command::Open:
     case Command::Testbench:
     case Command::Verify:
+        if (inv.all || parser.isSet(QStringLiteral("shard")) || parser.isSet(QStringLiteral("jobs"))) {
+            inv.error = readProjectRun(parser, inv, args);
+            if (!inv.error.isEmpty())
+                return inv;
+            break;
+        }
+        Q_FALLTHROUGH();
+    case Command::Open:
         if (args.size() != 1) {
             inv.error = args.isEmpty()
                             ? QStringLiteral("'%1' needs the instance file (FILE.ipc)").arg(command)

@@ -41,6 +41,8 @@ struct Invocation {
     QStringList files;   // the instance files (regenerate: one or more)
     bool all = false;    // --all (regenerate): every instance of the --project
     int jobs = 0;        // --jobs (regenerate); 0: one per processor core
+    int shard = 0;       // --shard K/N (verify, testbench with --all): K, from 1 to N
+    int shards = 0;      // N; 0: every instance
     QString depfile;     // --depfile (create, regenerate); empty: none
     // The options to hand on to the run of each instance when regenerate runs
     // several: every option given but --all, --jobs and --depfile, as given.

@@ -13,6 +13,7 @@
 #include "projectcommand.h"
 #include "reportcommand.h"
 #include "regenerateall.h"
+#include "projectruns.h"
 #include "scriptedchanges.h"
 #include "screenshot.h"
 
@@ -241,8 +242,20 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
             return runNewProject(inv.newProject, inv.json);
         return runProject(options, inv.add, inv.remove, inv.merge, inv.json);
     case Command::Testbench:
-        return runTestbench(options, inv.file, inv.testbench, inv.force, inv.json);
     case Command::Verify:
+        if (inv.all) {
+            SeveralInstances several;
+            several.all = true;
+            several.jobs = inv.jobs;
+            several.shard = inv.shard;
+            several.shards = inv.shards;
+            several.instanceOptions = inv.instanceOptions;
+            several.json = inv.json;
+            return inv.command == Command::Verify ? runVerifySeveral(options, several, inv.force)
+                                                  : runTestbenchSeveral(options, several);
+        }
+        if (inv.command == Command::Testbench)
+            return runTestbench(options, inv.file, inv.testbench, inv.force, inv.json);
         return runVerify(options, inv.file, inv.verify, inv.json);
     case Command::Report:
         return runReport(options, inv.json, inv.html);

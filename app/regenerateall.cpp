@@ -73,7 +73,10 @@ QString prefixed(const QString& instance, const QByteArray& output)
 class Progress
 {
 public:
-    explicit Progress(int total) : m_total(total), m_shown(::isatty(STDERR_FILENO) == 1) {}
+    Progress(int total, const QString& verb)
+        : m_total(total), m_verb(verb), m_shown(::isatty(STDERR_FILENO) == 1)
+    {
+    }
 
     void wipe()
     {
@@ -85,7 +88,7 @@ public:
     {
         if (!m_shown)
             return;
-        QString text = QStringLiteral("[%1/%2] regenerated").arg(finished).arg(m_total);
+        QString text = QStringLiteral("[%1/%2] %3").arg(finished).arg(m_total).arg(m_verb);
         if (failed > 0)
             text += QStringLiteral(", %1 failed").arg(failed);
         writeText(stderr, QStringLiteral("\r\033[K") + text);
@@ -94,12 +97,14 @@ public:
 
 private:
     int m_total;
+    QString m_verb;
     bool m_shown;
     bool m_drawn = false;
 };
 
 // The document of an instance's run, or one that says why there is none.
-QJsonObject instanceDocument(const JobResult& result, const QString& instance)
+QJsonObject instanceDocument(const JobResult& result, const QString& instance,
+                             const QString& command)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(result.out, &error);
@@ -107,7 +112,7 @@ QJsonObject instanceDocument(const JobResult& result, const QString& instance)
         return doc.object();
     QJsonObject entry;
     const int code = result.crashed ? ExitFailure : result.exitCode;
-    entry.insert(QStringLiteral("command"), QStringLiteral("regenerate"));
+    entry.insert(QStringLiteral("command"), command);
     entry.insert(QStringLiteral("instance"), instance);
     entry.insert(QStringLiteral("exitCode"), code);
     entry.insert(QStringLiteral("status"), exitStatusName(code));
@@ -133,6 +138,20 @@ QString signalName(int signal)
 
 } // namespace
 
+QStringList shardOf(const QStringList& instances, const QString& baseDir, int shard, int shards)
+{
+    const QDir base(baseDir);
+    QList<QPair<QString, QString>> ordered;
+    for (const QString& instance : instances)
+        ordered.append({QDir::cleanPath(base.relativeFilePath(QFileInfo(instance).absoluteFilePath())),
+                        instance});
+    std::sort(ordered.begin(), ordered.end());
+    QStringList share;
+    for (int i = shard - 1; i < ordered.size(); i += shards)
+        share << ordered.at(i).second;
+    return share;
+}
+
 QStringList projectInstances(const QStringList& projectFiles)
 {
     QStringList instances;
@@ -154,7 +173,7 @@ QStringList projectInstances(const QStringList& projectFiles)
 
 int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& request)
 {
-    BatchReport report(QStringLiteral("regenerate"), request.json);
+    BatchReport report(request.command, request.json);
     QStringList instances;
     for (const QString& f : request.files)
         if (!instances.contains(f))
@@ -177,30 +196,67 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
         }
     }
 
+    if (request.shards > 0) {
+        const int total = instances.size();
+        const QString base = request.all ? QFileInfo(options.project).absolutePath()
+                                         : QDir::currentPath();
+        instances = shardOf(instances, base, request.shard, request.shards);
+        Host::info(QStringLiteral("shard %1/%2: %3 of %4 instances")
+                       .arg(request.shard).arg(request.shards).arg(instances.size()).arg(total));
+    }
+
+    QVector<QJsonObject> documents(instances.size());
+    QVector<QString> outcomes(instances.size());
+    QVector<bool> ended(instances.size(), false);
     QList<QStringList> runs;
+    QList<int> runInstance; // the instance of each run
     for (int i = 0; i < instances.size(); ++i) {
-        QStringList args{QStringLiteral("regenerate"), instances.at(i)};
+        QString line;
+        if (request.settled && request.settled(instances.at(i), line, outcomes[i])) {
+            ended[i] = true;
+            const QString instance = QDir::toNativeSeparators(instances.at(i));
+            if (request.json) {
+                QJsonObject entry;
+                entry.insert(QStringLiteral("command"), request.command);
+                entry.insert(QStringLiteral("instance"), instance);
+                entry.insert(QStringLiteral("exitCode"), int(ExitOk));
+                entry.insert(QStringLiteral("status"), exitStatusName(ExitOk));
+                entry.insert(QStringLiteral("unchanged"), true);
+                entry.insert(QStringLiteral("outcome"), outcomes.at(i));
+                entry.insert(QStringLiteral("report"), line);
+                documents[i] = entry;
+            } else {
+                writeText(stdout, line + QLatin1Char('\n'));
+            }
+            continue;
+        }
+        QStringList args{request.command, instances.at(i)};
         args << request.instanceOptions;
         runs << args;
+        runInstance << i;
     }
 
     const int jobs = request.jobs > 0 ? request.jobs : usableProcessors();
     report.insert(QStringLiteral("jobs"), jobs);
-    Progress progress(instances.size());
-    progress.draw(0, 0);
-    QVector<QJsonObject> documents(instances.size());
+    Progress progress(runs.size(), request.doneVerb);
+    if (!runs.isEmpty())
+        progress.draw(0, 0);
     QList<int> failedRuns;
     int finished = 0;
     int worst = ExitOk;
-    QVector<bool> ended(instances.size(), false);
     const int stoppedBy = runJobs(QCoreApplication::applicationFilePath(), runs, jobs,
-                                  [&](const JobResult& result) {
+                                  [&](const JobResult& run) {
+        JobResult result = run;
+        result.index = runInstance.at(run.index);
         ended[result.index] = true;
         const QString instance = QDir::toNativeSeparators(instances.at(result.index));
-        const bool ok = !result.crashed && result.exitCode == ExitOk;
+        if (request.outcome)
+            outcomes[result.index] = request.outcome(result);
+        const bool ok = !result.crashed && result.exitCode == ExitOk
+                        && (!request.outcome || outcomes.at(result.index) == request.success);
         progress.wipe();
         if (request.json)
-            documents[result.index] = instanceDocument(result, instance);
+            documents[result.index] = instanceDocument(result, instance, request.command);
         else
             writeText(stdout, prefixed(instance, result.out));
         writeText(stderr, prefixed(instance, result.err));
@@ -209,7 +265,8 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
         ++finished;
         if (!ok) {
             failedRuns << result.index;
-            const int code = result.crashed ? int(ExitFailure) : result.exitCode;
+            const int code = result.crashed || result.exitCode == ExitOk ? int(ExitFailure)
+                                                                         : result.exitCode;
             if (worst == ExitOk || code == ExitFailure)
                 worst = code == ExitUsage ? ExitUsage : ExitFailure;
         }
@@ -228,7 +285,9 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
             never.crashed = true;
             never.failure = QStringLiteral("not started: the run was stopped by %1")
                                 .arg(signalName(stoppedBy));
-            documents[i] = instanceDocument(never, QDir::toNativeSeparators(instances.at(i)));
+            documents[i] = instanceDocument(never, QDir::toNativeSeparators(instances.at(i)),
+                                            request.command);
+            outcomes[i] = QStringLiteral("not started");
         }
         worst = ExitFailure;
         Host::error(QStringLiteral("stopped by %1: the running instances were stopped too, "
@@ -250,10 +309,29 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
     for (const QString& f : failed)
         failedList.append(f);
     report.insert(QStringLiteral("failed"), failedList);
+    if (request.outcome) {
+        // Every instance with its outcome, in the order of the run's instances.
+        QJsonObject byInstance;
+        QString summary = QStringLiteral("summary: %1 of %2 instances %3\n")
+                              .arg(instances.size() - failed.size())
+                              .arg(instances.size())
+                              .arg(request.doneVerb);
+        for (int i = 0; i < instances.size(); ++i) {
+            const QString outcome = outcomes.at(i).isEmpty() ? QStringLiteral("error")
+                                                             : outcomes.at(i);
+            byInstance.insert(QDir::toNativeSeparators(instances.at(i)), outcome);
+            summary += QStringLiteral("  %1: %2\n")
+                           .arg(QDir::toNativeSeparators(instances.at(i)), outcome);
+        }
+        report.insert(QStringLiteral("outcomes"), byInstance);
+        if (!request.json)
+            writeText(stdout, summary);
+    }
     if (!failed.isEmpty())
-        Host::error(QStringLiteral("%1 of %2 instances not regenerated: %3")
+        Host::error(QStringLiteral("%1 of %2 instances not %3: %4")
                         .arg(failed.size())
                         .arg(instances.size())
+                        .arg(request.doneVerb)
                         .arg(failed.join(QStringLiteral(", "))));
     const int code = report.finish(worst);
     if (stoppedBy != 0) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "commands.h"
+#include "instancejobs.h"
+
+#include <functional>
 
 namespace IPGen {
 
@@ -11,6 +14,18 @@ struct SeveralInstances {
     int jobs = 0;                 // processes at a time; 0: one per processor it may use
     QStringList instanceOptions;  // handed on to each instance's run
     bool json = false;
+    QString command = QStringLiteral("regenerate"); // each instance's run: ipgen COMMAND FILE.ipc
+    QString doneVerb = QStringLiteral("regenerated"); // what a run that succeeds did
+    int shard = 0;                // with shards: the share taken, from 1 to shards
+    int shards = 0;               // 0: every instance; else the instances split in this many
+    // Where set, called for each instance before it runs: true when the
+    // instance needs no run, with `line` its report and `outcome` its outcome.
+    std::function<bool(const QString& instance, QString& line, QString& outcome)> settled;
+    // Where set, each instance's outcome from its run ("proven", "refuted"),
+    // and a summary at the end names each instance with its outcome; the run
+    // succeeds only when every outcome is `success`.
+    std::function<QString(const JobResult& result)> outcome;
+    QString success;
 };
 
 // Regenerates several instances, each by a run of this program on its own
@@ -20,7 +35,14 @@ struct SeveralInstances {
 // document, one entry per instance under "instances". On a terminal a
 // progress line stays at the bottom of standard error. Every instance runs
 // whatever the others do; the run fails naming each that failed.
+// With request.shards, only the shard's share of the instances runs: the
+// instances in the order of their paths relative to the project file's
+// folder (the same on every machine), each n-th from the shard's.
 int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& request);
+
+// The instances of shard `shard` of `shards` (1 <= shard <= shards), each
+// path taken relative to `baseDir` for their order.
+QStringList shardOf(const QStringList& instances, const QString& baseDir, int shard, int shards);
 
 // The instances a project lists: each module file with an instance file
 // (.ipc) of its base name beside it, or with the mod file (.mod) an instance

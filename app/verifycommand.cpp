@@ -4,6 +4,8 @@
 #include "commands.h"
 #include "instanceagreement.h"
 
+#include "host/messages.h"
+#include "host/proofrecord.h"
 #include "host/writtenfiles.h"
 
 #include <QCommandLineParser>
@@ -65,8 +67,44 @@ int runVerify(const CommonOptions& common, const QString& file,
 {
     // A proof of files that no longer follow the instance file would prove the wrong RAM.
     Host::VerifyResult r;
+    // The instance's own module is recorded as proven (or not) against the
+    // files as they were before the proof. Another module (--module) proves
+    // nothing of the instance.
+    const bool recorded = options.moduleFile.isEmpty();
+    QList<Host::ProofInput> inputs;
+    QString inputError;
+    // The digests come first: a file changed after them, during the checks
+    // or the proof, leaves the record stale. A missing or stale file is named
+    // by the checks and the proof, which tell best what to do.
+    if (recorded)
+        inputs = Host::proofInputs(file, &inputError);
     if (instanceFilesAgree(common, file, QStringLiteral("not verified"), nullptr))
         r = Host::verifyInstance(file, options);
+    bool recordFailed = false;
+    if (recorded) {
+        using Status = Host::VerifyResult::Status;
+        // A run without a verdict leaves no record that could stand for one.
+        QString recordError;
+        if (r.status == Status::Failed) {
+            recordError = Host::removeProofRecord(file);
+        } else if (inputs.isEmpty()) {
+            recordFailed = true;
+            Host::error(QStringLiteral("%1: no record of the proof: %2")
+                            .arg(QDir::toNativeSeparators(file), inputError));
+            recordError = Host::removeProofRecord(file);
+        } else {
+            recordError = Host::writeProofRecord(
+                file, inputs,
+                r.status == Status::Proven           ? Host::ProofVerdict::Proven
+                : r.status == Status::Counterexample ? Host::ProofVerdict::Refuted
+                                                     : Host::ProofVerdict::NotProven,
+                r.status == Status::NotProven ? r.reason : r.method, r.seconds);
+        }
+        if (!recordError.isEmpty()) {
+            recordFailed = true;
+            Host::error(recordError);
+        }
+    }
     const QString status = statusName(r.status);
     const QString seconds = QString::number(r.seconds, 'f', 1);
     if (json) {
@@ -98,7 +136,10 @@ int runVerify(const CommonOptions& common, const QString& file,
         print(QStringLiteral("NOT PROVEN: %1 (%2 s)").arg(r.reason, seconds));
     }
     std::fflush(stdout);
-    return r.status == Host::VerifyResult::Status::Proven ? ExitOk : ExitFailure;
+    // A proof whose record cannot be written would be proven again, or
+    // worse, an old record would stand for it: the run fails.
+    return r.status == Host::VerifyResult::Status::Proven && !recordFailed ? ExitOk
+                                                                           : ExitFailure;
 }
 
 } // namespace IPGen

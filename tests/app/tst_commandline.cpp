@@ -60,7 +60,7 @@ void tst_CommandLine::helpAndVersion()
     QVERIFY2(!help.out.contains(QLatin1String("--screenshot")), "a hidden option is listed");
     // Every command with an example, every option with an example.
     QCOMPARE(help.out.count(QLatin1String("      e.g. ipgen ")), 10);
-    QCOMPARE(help.out.count(QLatin1String("Example:")), 24);
+    QCOMPARE(help.out.count(QLatin1String("Example:")), 25);
 
     // Each command's own help: its options, each with an example, and examples
     // of the whole command.
@@ -73,10 +73,12 @@ void tst_CommandLine::helpAndVersion()
         {"regenerate", {"--device <id>", "--force", "--all", "--jobs <n>", "--set <KEY=VALUE>",
                         "--depfile <file>", "--json"}},
         {"estimate", {"--device <id>", "--all-devices", "--set <KEY=VALUE>", "--json"}},
-        {"testbench", {"--force", "--json", "--cycles <n>", "--seed <s>"}},
+        {"testbench", {"--force", "--all", "--jobs <n>", "--shard <K/N>", "--json",
+                       "--cycles <n>", "--seed <s>"}},
         {"project", {"--add <file>", "--remove <file>", "--merge <project>", "--new <file>",
                      "--json"}},
-        {"verify", {"--json", "--timeout <s>", "--module <file>", "--lib <file>"}},
+        {"verify", {"--force", "--all", "--jobs <n>", "--shard <K/N>", "--json",
+                    "--timeout <s>", "--module <file>", "--lib <file>"}},
         {"report", {"--json", "--html <file>"}},
     };
     const QStringList common = {"--plugins <dir>", "--project <file>", "--core <id>"};
@@ -129,7 +131,7 @@ void tst_CommandLine::errors_data()
         << "--depfile names the dependencies of one instance";
     QTest::newRow("force outside regenerate")
         << QStringList{"open", "a.ipc", "--force"} << 2
-        << "--force belongs to 'create', 'regenerate' and 'testbench' only";
+        << "--force belongs to 'create', 'regenerate', 'testbench' and 'verify' only";
     QTest::newRow("dir outside create") << QStringList{"regenerate", "a.ipc", "--dir", tmp} << 2
                                         << "--dir belongs to 'create' only";
     QTest::newRow("option without value") << QStringList{"list", "--plugins"} << 2

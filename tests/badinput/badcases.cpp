@@ -158,7 +158,7 @@ std::vector<BadCase> commandLineCases()
     rows.push_back(usage("option without its value", {"regenerate", kInstance, "--plugins"},
                          "ipgen: Missing value after '--plugins'."));
     rows.push_back(usage("option of another command", {"list", "--force"},
-                         "ipgen: --force belongs to 'create', 'regenerate' and 'testbench' only"));
+                         "ipgen: --force belongs to 'create', 'regenerate', 'testbench' and 'verify' only"));
 
     BadCase c = instance("missing instance file", {}, {"{dir}/none.ipc: no such file"});
     c.args = QStringList{"regenerate", "--force", "{dir}/none.ipc"};

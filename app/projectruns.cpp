@@ -1,0 +1,89 @@
+#include "projectruns.h"
+
+#include "host/proofrecord.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace IPGen {
+
+namespace {
+
+// The outcome of an instance's proof from its run's report: the first line
+// ("PROVEN: ...") or the status of its JSON document.
+QString proofOutcome(const JobResult& result)
+{
+    if (result.crashed)
+        return QStringLiteral("error");
+    QString status;
+    const QJsonDocument doc = QJsonDocument::fromJson(result.out);
+    if (doc.isObject()) {
+        status = doc.object().value(QStringLiteral("status")).toString().toUpper();
+    } else {
+        const QString first = QString::fromLocal8Bit(result.out).section(QLatin1Char('\n'), 0, 0);
+        status = first.section(QLatin1Char(':'), 0, 0);
+    }
+    // Proven counts only with the run's success: a proof whose record could
+    // not be written failed.
+    if (status == QLatin1String("PROVEN"))
+        return result.exitCode == ExitOk ? QStringLiteral("proven") : QStringLiteral("error");
+    if (status == QLatin1String("COUNTEREXAMPLE"))
+        return QStringLiteral("refuted");
+    if (status == QLatin1String("NOT PROVEN"))
+        return QStringLiteral("not proven");
+    return QStringLiteral("error");
+}
+
+} // namespace
+
+QString readShard(const QString& text, int& shard, int& shards)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    bool okShard = false;
+    bool okShards = false;
+    const int k = parts.size() == 2 ? parts.at(0).toInt(&okShard) : 0;
+    const int n = parts.size() == 2 ? parts.at(1).toInt(&okShards) : 0;
+    const bool plain = !text.contains(QLatin1Char('+')) && !text.contains(QLatin1Char(' '));
+    if (!okShard || !okShards || !plain || n < 1 || k < 1 || k > n)
+        return QStringLiteral("--shard %1: expected K/N, the share K from 1 to N of the "
+                              "instances split in N (e.g. --shard 2/4)").arg(text);
+    shard = k;
+    shards = n;
+    return QString();
+}
+
+int runVerifySeveral(const CommonOptions& options, SeveralInstances request, bool force)
+{
+    request.command = QStringLiteral("verify");
+    request.doneVerb = QStringLiteral("proven");
+    request.success = QStringLiteral("proven");
+    request.outcome = proofOutcome;
+    if (!force) {
+        request.settled = [](const QString& instance, QString& line, QString& outcome) {
+            const Host::ProofState state = Host::proofState(instance);
+            if (!state.provenNow())
+                return false;
+            line = QStringLiteral("unchanged since proven: %1 (PROVEN: %2, %3 s)")
+                       .arg(QDir::toNativeSeparators(instance), state.detail,
+                            QString::number(state.seconds, 'f', 1));
+            outcome = QStringLiteral("proven, unchanged");
+            return true;
+        };
+    }
+    return runRegenerateSeveral(options, request);
+}
+
+int runTestbenchSeveral(const CommonOptions& options, SeveralInstances request)
+{
+    request.command = QStringLiteral("testbench");
+    request.doneVerb = QStringLiteral("written");
+    request.success = QStringLiteral("written");
+    request.outcome = [](const JobResult& result) {
+        return !result.crashed && result.exitCode == ExitOk ? QStringLiteral("written")
+                                                            : QStringLiteral("error");
+    };
+    return runRegenerateSeveral(options, request);
+}
+
+} // namespace IPGen
