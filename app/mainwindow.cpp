@@ -5,6 +5,7 @@
 #include "devicechooser.h"
 #include "editorarea.h"
 #include "logpane.h"
+#include "mainwindow_operations.h"
 #include "projectpane.h"
 #include "settingskeys.h"
 
@@ -37,6 +38,13 @@ namespace {
 
 // The device a first start proposes: the one of the typical example.
 const char kDefaultDeviceId[] = "MX40-CS256-C6";
+
+} // namespace
+
+// Whether the window opens the most recent project at start (true unless set).
+const char kReopenLastProject[] = "reopenLastProject";
+
+namespace {
 
 // The host's services are single: one message sink, one editor handler, one
 // dialog parent. They serve the newest window that lives; when the last one
@@ -109,21 +117,25 @@ MainWindow::MainWindow(const QString& pluginDir, QWidget* parent)
             &MainWindow::updateActions);
     connect(Core::ProjectManager::instance(), &Core::ProjectManager::currentProjectChanged, this,
             &MainWindow::updateTitle);
+    connect(m_catalogue, &CatalogueView::currentCoreChanged, this, [this] { showStatus(QString()); });
+    connect(m_devices, &DeviceChooser::currentDeviceChanged, this, [this] { showStatus(QString()); });
     updateActions();
     updateTitle();
     fillRecentMenu();
     fillRecentInstancesMenu();
     setFocusOrder();
     restoreLayout();
+    closeOnStopSignals();
+    followSession();
 }
 
 MainWindow::~MainWindow()
 {
-    // Proofs still running end with the window, unlogged.
-    for (QProcess* proof : findChildren<QProcess*>()) {
-        proof->disconnect(this);
-        proof->kill();
-        proof->waitForFinished();
+    // Operations still running end with the window, unlogged, their tools
+    // and temporary files with them.
+    for (WindowOperation* op : findChildren<WindowOperation*>()) {
+        op->disconnect(this);
+        op->stopAndWait();
     }
     detach();
 }
@@ -195,6 +207,15 @@ void MainWindow::buildLayout()
     logDock->setWidget(m_log);
     addDockWidget(Qt::BottomDockWidgetArea, logDock);
 
+    // The newest message, cut to its room (the whole text in its tool tip):
+    // it never runs into the indicator or the project's name.
+    m_statusText = new QLabel;
+    m_statusText->setObjectName(QStringLiteral("statusText"));
+    m_statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusText->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(m_statusText, 1);
+    m_indicator = new OperationIndicator;
+    statusBar()->addPermanentWidget(m_indicator);
     m_statusProject = new QLabel;
     m_statusProject->setObjectName(QStringLiteral("statusProject"));
     statusBar()->addPermanentWidget(m_statusProject);
@@ -259,9 +280,18 @@ void MainWindow::buildMenus()
     file->addSeparator();
     file->addAction(m_newProject);
     file->addAction(m_openProject);
-    m_recentMenu = file->addMenu(tr("Recent P&rojects"));
+    m_recentMenu = file->addMenu(tr("Recent Pro&jects"));
     m_recentMenu->setObjectName(QStringLiteral("menuRecentProjects"));
     file->addAction(m_closeProject);
+    QAction* reopen = file->addAction(tr("Reopen &Last Project at Start"));
+    reopen->setObjectName(QStringLiteral("actionReopenLastProject"));
+    reopen->setCheckable(true);
+    reopen->setChecked(QSettings().value(QLatin1String(kReopenLastProject), true).toBool());
+    connect(reopen, &QAction::toggled, this,
+            [](bool on) { QSettings().setValue(QLatin1String(kReopenLastProject), on); });
+    file->addSeparator();
+    file->addAction(m_editors->closeTabAction());
+    file->addAction(m_editors->closeAllAction());
     file->addSeparator();
     file->addAction(m_quit);
 
@@ -292,8 +322,28 @@ void MainWindow::updateActions()
 void MainWindow::showMessage(Host::Severity severity, const QString& text)
 {
     m_log->addMessage(severity, text);
-    if (severity == Host::Severity::Error)
-        statusBar()->showMessage(tr("Error: %1").arg(text), 15000);
+    // The status bar tells what happened last: a newer message, whatever
+    // its kind, replaces an older error.
+    const QString line = text.section(QLatin1Char('\n'), 0, 0);
+    switch (severity) {
+    case Host::Severity::Error: showStatus(tr("Error: %1").arg(line)); break;
+    case Host::Severity::Warning: showStatus(tr("Warning: %1").arg(line)); break;
+    case Host::Severity::Info: showStatus(line); break;
+    }
+}
+
+void MainWindow::showStatus(const QString& text)
+{
+    m_statusText->setToolTip(text);
+    m_statusText->setText(text);
+    const int room = m_statusText->width();
+    if (room > 20)
+        m_statusText->setText(m_statusText->fontMetrics().elidedText(text, Qt::ElideRight, room));
+}
+
+QString MainWindow::statusText() const
+{
+    return m_statusText->toolTip();
 }
 
 QString MainWindow::startDirectory(const char* settingsKey) const
@@ -309,6 +359,10 @@ QString MainWindow::startDirectory(const char* settingsKey) const
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        reopenLastProject();
+    }
     if (m_laidOut)
         return;
     // The first time, by proportion: the panes' own size hints would give

@@ -110,6 +110,16 @@ bool MainWindow::createProject(const QString& file)
     return true;
 }
 
+void MainWindow::reopenLastProject()
+{
+    if (Core::ProjectManager::currentProject()
+        || !QSettings().value(QLatin1String(kReopenLastProject), true).toBool())
+        return;
+    const QStringList recent = recentProjects();
+    if (!recent.isEmpty() && QFileInfo::exists(recent.first()))
+        openProject(recent.first());
+}
+
 QStringList MainWindow::recentProjects() const
 {
     return RecentProjects::load(QSettings()).files();
