@@ -361,6 +361,17 @@ void tst_MainWindow::instances()
     QCOMPARE(parent, m_window.get());
     QVERIFY(accepted);
     QCOMPARE(catcher.boxes().size(), create ? 0 : 1);  // the overwrite question
+    if (!create) {
+        // Once generated, the question names every file that OK replaces,
+        // the mod file too.
+        QVERIFY(m_window->openInstanceFile(QDir(dir.path()).filePath(name + ".ipc")));
+        QVERIFY(accepted);
+        QCOMPARE(catcher.boxes().size(), 2);
+        const QString text = catcher.boxes().last().text;
+        for (const char* ending : {".v", "_tmp.v", ".ipc", ".mod"})
+            QVERIFY2(text.contains(QDir(dir.path()).filePath(name + ending) + "\n"),
+                     qPrintable(text));
+    }
     const QString module = QDir(dir.path()).filePath(name + ".v");
     const QString second = QDir(dir.path()).filePath(name + "_tmp.v");
     QCOMPARE(m_window->editors()->openFiles(), (QStringList{module, second}));
@@ -708,6 +719,9 @@ void tst_MainWindow::failedOkChangesNothing()
     QVERIFY(!boxes.isEmpty());
     QCOMPARE(boxes.last().title, QStringLiteral("Warning"));
     QVERIFY2(boxes.last().text.contains(mi + QStringLiteral(":2:")), qPrintable(boxes.last().text));
+    // The file was refused before the overwrite question, which never came.
+    for (const Host::CaughtBox& box : boxes)
+        QVERIFY2(box.title != QLatin1String("Overwrite"), qPrintable(box.text));
     QVERIFY2(boxes.last().text.contains(QStringLiteral("Nothing was changed")),
              qPrintable(boxes.last().text));
     if (create)

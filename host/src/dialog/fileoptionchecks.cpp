@@ -2,6 +2,8 @@
 
 #include "atomicwrite.h"
 #include "host/dryconfirmation.h"
+#include "host/messages.h"
+#include "modgen/initfilereading.h"
 
 #include "model/identifiers.h"
 
@@ -127,13 +129,73 @@ bool ModuleGenDialog::checkModuleName()
     return false;
 }
 
+namespace {
+
+// The generator's argument lines that the dialog's own confirmation hands
+// over, learned by running it once more in a confirmation that writes
+// nothing (its messages held back: the real one has just given them).
+QStringList dryModLines(ModuleGenDialog* dialog)
+{
+    Host::DryConfirmation dry;
+    const Host::MessageSink previous = Host::setMessageSink([](Host::Severity, const QString&) {});
+    dialog->accept();
+    Host::setMessageSink(previous);
+    return dry.modLines();
+}
+
+// Reads the initialization file that the lines name, as the generator will
+// (its messages name the place as the generator's do, the mod file `name`
+// and its line): false after reporting its faults with Host::error().
+bool initFileReadable(const QStringList& lines, const QString& name)
+{
+    const QByteArray text = lines.join(QLatin1Char('\n')).toUtf8();
+    const rsdp::ModFileReading reading =
+        rsdp::readModFile(std::string_view(text.constData(), std::size_t(text.size())),
+                          name.toStdString());
+    if (!reading.errors.empty() || reading.modFile.initFile.empty())
+        return true; // the generator reports the first; the second needs no file
+    const rsdp::ModFile& mod = reading.modFile;
+    rsdp::MiContent content;
+    const Host::MessageSink previous = Host::setMessageSink(
+        [&previous](Host::Severity severity, const QString& message) {
+            if (severity == Host::Severity::Error && previous)
+                previous(severity, message);
+        });
+    const bool ok = Host::readInitFile(QString::fromStdString(mod.initFile),
+                                       QString::fromStdString(mod.path), mod.memory,
+                                       mod.initMatch,
+                                       QStringLiteral("%1:%2: ").arg(name).arg(mod.initFileLine),
+                                       content);
+    Host::setMessageSink(previous);
+    return ok;
+}
+
+} // namespace
+
 bool ModuleGenDialog::checkFileExisting()
 {
     // A confirmation that writes nothing overwrites nothing.
     if (Host::DryConfirmation::active())
         return true;
+    // What can be known before anything is written is checked before the
+    // question: an initialization file the generator would refuse stops OK
+    // here, with its reasons, instead of after the user agreed to overwrite.
+    const QString base = createPath() + QLatin1Char('/') + fileName();
+    const QStringList lines = dryModLines(this);
+    if (!lines.isEmpty() && !initFileReadable(lines, base + QLatin1String(".mod")))
+        return false;
+    bool withInitFile = false;
+    for (const QString& line : lines)
+        withInitFile = withInitFile || line.startsWith(QLatin1String("-init_file "));
+
+    // Every file that OK will replace: the module's, the configuration file,
+    // the mod file, and a Verilog module's data file when it gets one.
     QStringList existing;
-    for (const QString& f : instanceFiles(createPath(), fileName(), fileType()))
+    QStringList files = instanceFiles(createPath(), fileName(), fileType());
+    if (!lines.isEmpty() && !withInitFile)
+        files.removeAll(base + QLatin1String(".v.memh"));
+    files << base + QLatin1String(".mod");
+    for (const QString& f : files)
         if (QFileInfo::exists(f))
             existing << QDir::toNativeSeparators(f);
     if (existing.isEmpty())
