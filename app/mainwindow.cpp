@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -344,6 +345,27 @@ void MainWindow::showStatus(const QString& text)
 QString MainWindow::statusText() const
 {
     return m_statusText->toolTip();
+}
+
+QString MainWindow::choosePath(int mode, const QString& caption, const QString& start,
+                               const QString& filter)
+{
+    // A file chooser as the platform makes it, but never larger than the
+    // screen (a large scale factor would push its buttons off it).
+    QFileDialog chooser(this, caption, start, filter);
+    chooser.setFileMode(QFileDialog::FileMode(mode));
+    if (mode == QFileDialog::Directory)
+        chooser.setOption(QFileDialog::ShowDirsOnly);
+    if (mode == QFileDialog::AnyFile)
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+    if (const QScreen* screen = this->screen()) {
+        const QSize room = screen->availableGeometry().size() * 9 / 10;
+        chooser.setMinimumSize(chooser.minimumSizeHint().boundedTo(room));
+        chooser.resize(chooser.sizeHint().boundedTo(room));
+    }
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return QString();
+    return chooser.selectedFiles().first();
 }
 
 QString MainWindow::startDirectory(const char* settingsKey) const

@@ -104,6 +104,10 @@ public:
     QStringList recentInstances() const;
     QMenu* recentInstancesMenu() const { return m_recentInstancesMenu; }
     QAction* changeDeviceAction() const { return m_changeDevice; }
+    // The entries Change Device offers for the instance file: each device of
+    // the catalogue, "ID (family)", marked where the instance's core does not
+    // support it.
+    QStringList deviceChoices(const QString& file) const;
 
 public slots:
     void newInstance();
@@ -167,6 +171,10 @@ private:
                                     const QStringList& arguments);
     void finishWriteTestBench(const QString& file, bool cancelled, const QByteArray& out);
     QString startDirectory(const char* settingsKey) const;
+    // A file or directory (mode: a QFileDialog::FileMode) chosen by the
+    // user; empty when cancelled.
+    QString choosePath(int mode, const QString& caption, const QString& start,
+                       const QString& filter);
 
     Host::PluginLoader m_loader;
 

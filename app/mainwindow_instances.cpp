@@ -136,9 +136,9 @@ void MainWindow::newInstance()
         Host::warning(tr("Select an IP core in the catalogue first."));
         return;
     }
-    const QString dir = QFileDialog::getExistingDirectory(
-        this, tr("Output Directory of the New %1 Instance").arg(core->name()),
-        startDirectory(SettingsKey::instanceDir));
+    const QString dir = choosePath(QFileDialog::Directory,
+                                   tr("Output Directory of the New %1 Instance").arg(core->name()),
+                                   startDirectory(SettingsKey::instanceDir), QString());
     if (!dir.isEmpty())
         newInstanceIn(dir);
 }
@@ -177,8 +177,8 @@ void MainWindow::openInstance()
                                ->findByType(QStringLiteral("text/x-ipc"))
                                .filterString()
                            + tr(";;All Files (*)");
-    const QString file = QFileDialog::getOpenFileName(this, tr("Open Instance"),
-                                                      startDirectory(SettingsKey::instanceDir), filter);
+    const QString file = choosePath(QFileDialog::ExistingFile, tr("Open Instance"),
+                                    startDirectory(SettingsKey::instanceDir), filter);
     if (!file.isEmpty())
         openInstanceFile(file);
 }
@@ -244,19 +244,35 @@ bool MainWindow::openInstanceFor(const QString& file, const QString& deviceId)
     return true;
 }
 
+QStringList MainWindow::deviceChoices(const QString& file) const
+{
+    // The devices the instance's core does not support say so in the list.
+    IPCore::BaseIPCore* selected = m_catalogue->currentCore();
+    const CoreChoice choice =
+        chooseCore(m_loader.cores(), QString(), file,
+                   selected ? selected->id() : QString::fromLatin1(kDefaultCoreId));
+    QStringList items;
+    for (const DEV::DeviceArg& d : DEV::DeviceLibrary::devices()) {
+        QString item = QStringLiteral("%1 (%2)").arg(d.id(), d.family());
+        if (choice.core && !choice.core->supportsDevice(d))
+            item += tr(" - not supported by %1").arg(choice.core->name());
+        items << item;
+    }
+    return items;
+}
+
 void MainWindow::changeDevice(const QString& file)
 {
     if (file.isEmpty() || refuseBusy(file, tr("Change Device")))
         return;
-    QStringList items;
+    const QStringList items = deviceChoices(file);
     int current = 0;
     const QString now =
         QSettings(file, QSettings::IniFormat).value(QStringLiteral("target_device")).toString();
-    for (const DEV::DeviceArg& d : DEV::DeviceLibrary::devices()) {
-        if (d.id() == now)
-            current = items.size();
-        items << QStringLiteral("%1 (%2)").arg(d.id(), d.family());
-    }
+    const QList<DEV::DeviceArg> devices = DEV::DeviceLibrary::devices();
+    for (int i = 0; i < devices.size(); ++i)
+        if (devices.at(i).id() == now)
+            current = i;
     bool ok = false;
     const QString chosen = QInputDialog::getItem(
         this, tr("Change Device"),

@@ -1144,6 +1144,20 @@ void tst_MainWindow::changeDevice()
         QCOMPARE(file.readAll(), before);
     }
     QVERIFY(!m_window->retargetInstance(ipc, "NO-SUCH-DEVICE"));
+
+    // The list marks the devices the core does not support, and only those.
+    const QStringList choices = m_window->deviceChoices(ipc);
+    const QList<DEV::DeviceArg> devices = DEV::DeviceLibrary::devices();
+    QCOMPARE(choices.size(), devices.size());
+    IPCore::BaseIPCore* core = m_window->catalogue()->currentCore();
+    int marked = 0;
+    for (int i = 0; i < devices.size(); ++i) {
+        QVERIFY(choices.at(i).startsWith(devices.at(i).id() + " ("));
+        const bool mark = choices.at(i).endsWith(" - not supported by rSDP");
+        QCOMPARE(mark, !core->supportsDevice(devices.at(i)));
+        marked += mark;
+    }
+    QVERIFY(marked > 0 && marked < devices.size());
 }
 
 // Verilog and VHDL tabs are highlighted by their language, and every tab has
