@@ -988,6 +988,12 @@ void tst_MainWindow::instanceActions()
         texts << a->text();
     QCOMPARE(texts, (QStringList{"&Open...", "&Regenerate", "Write &Test Bench", "&Verify",
                                  "Change &Device...", "Show in &Folder"}));
+    // The getting-started guide names each of them.
+    QFile guide(":/ipgen/gettingstarted.md");
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    const QString guideText = QString::fromUtf8(guide.readAll()).simplified();
+    for (QString t : texts)
+        QVERIFY2(guideText.contains("*" + t.remove('&') + "*"), qPrintable(t));
     const auto trigger = [&](const QString& text) {
         for (QAction* a : pane->menuFor(ipc)->actions())
             if (a->text() == text)
