@@ -61,6 +61,30 @@ HostServices& services()
     return s;
 }
 
+// A one-line label that shows as much of its text as its width allows,
+// "..." where it is cut.
+class ElidedLabel : public QLabel
+{
+public:
+    ElidedLabel() { setTextFormat(Qt::PlainText); }
+    void setFullText(const QString& text)
+    {
+        m_full = text;
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width())); }
+    QString m_full;
+};
+
 } // namespace
 
 MainWindow::MainWindow(const QString& pluginDir, QWidget* parent)
@@ -210,7 +234,7 @@ void MainWindow::buildLayout()
 
     // The newest message, cut to its room (the whole text in its tool tip):
     // it never runs into the indicator or the project's name.
-    m_statusText = new QLabel;
+    m_statusText = new ElidedLabel;
     m_statusText->setObjectName(QStringLiteral("statusText"));
     m_statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusText->setTextFormat(Qt::PlainText);
@@ -336,10 +360,7 @@ void MainWindow::showMessage(Host::Severity severity, const QString& text)
 void MainWindow::showStatus(const QString& text)
 {
     m_statusText->setToolTip(text);
-    m_statusText->setText(text);
-    const int room = m_statusText->width();
-    if (room > 20)
-        m_statusText->setText(m_statusText->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    static_cast<ElidedLabel*>(m_statusText)->setFullText(text);
 }
 
 QString MainWindow::statusText() const
