@@ -241,6 +241,12 @@ void MainWindow::buildLayout()
     statusBar()->addWidget(m_statusText, 1);
     m_indicator = new OperationIndicator;
     statusBar()->addPermanentWidget(m_indicator);
+    connect(m_indicator, &OperationIndicator::cancelled, this, [this] {
+        if (!m_waiting.isEmpty())
+            Host::warning(tr("Verify All: cancelled; %n instance(s) not verified", nullptr,
+                             m_waiting.size()));
+        m_waiting.clear();
+    });
     m_statusProject = new QLabel;
     m_statusProject->setObjectName(QStringLiteral("statusProject"));
     statusBar()->addPermanentWidget(m_statusProject);

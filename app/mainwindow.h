@@ -84,6 +84,12 @@ public:
     // busy or the process could not start.
     bool verifyInstance(const QString& file);
     bool isVerifying(const QString& file) const;
+    // Verifies every instance of the open project, one after another (the
+    // indicator counts them, "N of M"); the busy ones are left out. The
+    // number of instances it will verify.
+    int verifyAll();
+    // The instances waiting for their turn of verifyAll().
+    QStringList waitingToVerify() const { return m_waiting; }
     // An instance with an operation running (Verify, Write Test Bench) is
     // busy: the window refuses its other actions, with a message, until the
     // operation ends.
@@ -169,6 +175,7 @@ private:
     // Starts an ipgen command on an instance as a window operation.
     WindowOperation* startOperation(const QString& name, const QString& file,
                                     const QStringList& arguments);
+    void startNextWaiting();
     void finishWriteTestBench(const QString& file, bool cancelled, const QByteArray& out);
     QString startDirectory(const char* settingsKey) const;
     // A file or directory (mode: a QFileDialog::FileMode) chosen by the
@@ -196,6 +203,7 @@ private:
     QString m_verifyProgram;
     QHash<QString, QPointer<WindowOperation>> m_operations; // busy instances
     OperationIndicator* m_indicator = nullptr;
+    QStringList m_waiting; // instances verifyAll() has yet to verify
     QLabel* m_statusText = nullptr;
     bool m_askBeforeStopping = true;
 

@@ -334,6 +334,9 @@ void MainWindow::instanceAction(int action, const QString& file)
     case ProjectPane::InstanceAction::Cancel:
         cancelOperation(file);
         break;
+    case ProjectPane::InstanceAction::VerifyAll:
+        verifyAll();
+        break;
     case ProjectPane::InstanceAction::ShowInFolder:
         break; // the pane does it
     }

@@ -15,6 +15,9 @@
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 namespace IPGen {
 
@@ -26,7 +29,15 @@ public:
     using QProcess::QProcess;
 
 protected:
-    void setupChildProcess() override { ::setpgid(0, 0); }
+    void setupChildProcess() override
+    {
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        // Should the window die without stopping it (SIGKILL), the process
+        // is stopped as Cancel stops it, and stops its tools.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+    }
 };
 
 namespace {
@@ -255,6 +266,8 @@ OperationIndicator::OperationIndicator(QWidget* parent)
     row->addWidget(m_bar);
     row->addWidget(m_cancel);
     connect(m_cancel, &QToolButton::clicked, this, [this] {
+        m_waiting = 0;
+        emit cancelled();
         for (WindowOperation* op : running())
             op->cancel();
         refresh();
@@ -264,9 +277,15 @@ OperationIndicator::OperationIndicator(QWidget* parent)
     hide();
 }
 
+void OperationIndicator::setWaiting(int count)
+{
+    m_waiting = count;
+    refresh();
+}
+
 void OperationIndicator::add(WindowOperation* operation)
 {
-    if (running().isEmpty()) {
+    if (running().isEmpty() && m_waiting == 0) {
         m_operations.clear();
         m_done = 0;
     }
@@ -297,8 +316,9 @@ QString OperationIndicator::text() const
     QString text = tr("%1 %2: %3, %4")
                        .arg(op->name(), QFileInfo(op->instance()).completeBaseName(), op->step(),
                             clockText(op->elapsedMs()));
-    if (m_operations.size() > 1)
-        text = tr("%1 of %2: %3").arg(m_done + 1).arg(m_operations.size()).arg(text);
+    const int all = m_operations.size() + m_waiting;
+    if (all > 1)
+        text = tr("%1 of %2: %3").arg(m_done + 1).arg(all).arg(text);
     return text;
 }
 

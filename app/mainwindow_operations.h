@@ -98,8 +98,9 @@ private:
 };
 
 // The window's progress indicator, in its status bar: the running operation
-// (the first of several, with "N of M"), its step and its elapsed time, a
-// busy bar and Cancel, which stops every running operation. Hidden while
+// (the first of several, with "N of M", the operations waiting their turn
+// counted in), its step and its elapsed time, a busy bar and Cancel, which
+// stops every running operation and drops the waiting ones. Hidden while
 // none runs.
 class OperationIndicator : public QWidget
 {
@@ -108,15 +109,22 @@ public:
     explicit OperationIndicator(QWidget* parent = nullptr);
 
     void add(WindowOperation* operation);
+    // How many operations wait their turn (not started yet).
+    void setWaiting(int count);
     QList<WindowOperation*> running() const;
     QString text() const;
     QToolButton* cancelButton() const { return m_cancel; }
+
+signals:
+    // Cancel was pressed: the waiting operations are to be dropped.
+    void cancelled();
 
 private:
     void refresh();
 
     QList<QPointer<WindowOperation>> m_operations; // since the indicator was last idle
     int m_done = 0;
+    int m_waiting = 0;
     QLabel* m_label;
     QProgressBar* m_bar;
     QToolButton* m_cancel;

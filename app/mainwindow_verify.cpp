@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QMessageBox>
+#include <QTimer>
 
 // The main window's long operations on an instance: its proof (ipgen verify
 // FILE --json) and its test bench (ipgen testbench FILE --json), each in a
@@ -170,8 +171,42 @@ WindowOperation* MainWindow::startOperation(const QString& name, const QString& 
         m_operations.remove(file);
         m_project->setBusy(file, QString());
         op->deleteLater();
+        // The next one waiting, once this one's result is logged.
+        QTimer::singleShot(0, this, &MainWindow::startNextWaiting);
     });
     return op;
+}
+
+int MainWindow::verifyAll()
+{
+    int added = 0;
+    for (const QString& ipc : m_project->instances())
+        if (!isBusy(ipc) && !m_waiting.contains(ipc)) {
+            m_waiting << ipc;
+            ++added;
+        }
+    if (added == 0) {
+        Host::warning(tr("Verify All: no instance to verify that is not busy"));
+        return 0;
+    }
+    Host::info(tr("Verify All: %n instance(s) to verify, one after another", nullptr, added));
+    m_indicator->setWaiting(m_waiting.size());
+    startNextWaiting();
+    return added;
+}
+
+void MainWindow::startNextWaiting()
+{
+    // One proof at a time: each takes the machine's time as it is.
+    for (const QPointer<WindowOperation>& op : qAsConst(m_operations))
+        if (op && op->name() == tr("Verify"))
+            return;
+    while (!m_waiting.isEmpty()) {
+        const QString next = m_waiting.takeFirst();
+        if (!isBusy(next) && QFileInfo::exists(next) && verifyInstance(next))
+            break;
+    }
+    m_indicator->setWaiting(m_waiting.size());
 }
 
 bool MainWindow::cancelOperation(const QString& file)
@@ -185,6 +220,8 @@ bool MainWindow::cancelOperation(const QString& file)
 
 void MainWindow::stopAllOperations()
 {
+    m_waiting.clear();
+    m_indicator->setWaiting(0);
     const QList<QPointer<WindowOperation>> ops = m_operations.values();
     for (WindowOperation* op : ops)
         if (op)

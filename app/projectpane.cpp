@@ -358,7 +358,13 @@ QMenu* ProjectPane::menuFor(const QString& path)
             });
         }
     }
-    connect(m_menu->addAction(tr("Show in &Folder")), &QAction::triggered, this, [file] {
+    QAction* folder = m_menu->addAction(tr("Show in &Folder"));
+    if (item->data(0, kInstanceRole).toBool()) {
+        m_menu->addSeparator();
+        connect(m_menu->addAction(tr("Verify &All Instances")), &QAction::triggered, this,
+                request(InstanceAction::VerifyAll));
+    }
+    connect(folder, &QAction::triggered, this, [file] {
         const QString dir = QFileInfo(file).absolutePath();
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(dir)))
             Host::error(tr("%1: cannot show the folder: no file manager could open it")

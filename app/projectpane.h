@@ -22,7 +22,8 @@ namespace IPGen {
 // and files added to it, show at once.
 //
 // An instance's menu (context menu, or the keyboard's menu key) offers Open,
-// Regenerate, Write Test Bench, Verify, Change Device and Show in Folder;
+// Regenerate, Write Test Bench, Verify, Change Device, Show in Folder and
+// Verify All (every instance of the project, one after another);
 // while an operation runs on the instance it is shown busy, those actions
 // are disabled and the menu offers to cancel it. A file's menu offers Open
 // and Show in Folder. Activating an instance opens it, a file opens it in an
@@ -39,7 +40,7 @@ public:
     explicit ProjectPane(QWidget* parent = nullptr);
 
     enum class InstanceAction {
-        Open, Regenerate, WriteTestBench, Verify, ChangeDevice, ShowInFolder, Cancel
+        Open, Regenerate, WriteTestBench, Verify, ChangeDevice, ShowInFolder, Cancel, VerifyAll
     };
     enum class FileMark { None, Missing, Changed };
 

@@ -144,6 +144,7 @@ private slots:
     void paneMarksChangedFiles();
     void menusTabsAndFind();
     void reopensLastProject();
+    void verifyAllOneAfterAnother();
 
 private:
     // Creates an instance in dir through the window's dialog, confirmed; its .ipc file.
@@ -987,13 +988,14 @@ void tst_MainWindow::instanceActions()
     for (QAction* a : menu->actions())
         texts << a->text();
     QCOMPARE(texts, (QStringList{"&Open...", "&Regenerate", "Write &Test Bench", "&Verify",
-                                 "Change &Device...", "Show in &Folder"}));
+                                 "Change &Device...", "Show in &Folder", "",
+                                 "Verify &All Instances"}));
     // The getting-started guide names each of them.
     QFile guide(":/ipgen/gettingstarted.md");
     QVERIFY(guide.open(QIODevice::ReadOnly));
     const QString guideText = QString::fromUtf8(guide.readAll()).simplified();
     for (QString t : texts)
-        QVERIFY2(guideText.contains("*" + t.remove('&') + "*"), qPrintable(t));
+        QVERIFY2(t.isEmpty() || guideText.contains("*" + t.remove('&') + "*"), qPrintable(t));
     const auto trigger = [&](const QString& text) {
         for (QAction* a : pane->menuFor(ipc)->actions())
             if (a->text() == text)
@@ -1309,11 +1311,12 @@ struct WaitingYosys {
         script.open(QIODevice::WriteOnly);
         script.write(QStringLiteral("#!/bin/sh\n"
                                     "echo here > \"$TMPDIR/yosys-was-here\"\n"
+                                    "d=%1/$$; mkdir $d\n"
                                     "setsid sleep 600 </dev/null >/dev/null 2>&1 &\n"
-                                    "echo $! > %1/escaped.pid\n"
+                                    "echo $! > $d/escaped.pid\n"
                                     "sleep 600 &\n"
-                                    "echo $! > %1/sleep.pid\n"
-                                    "echo $$ > %1/y.tmp && mv %1/y.tmp %1/yosys.pid\n"
+                                    "echo $! > $d/sleep.pid\n"
+                                    "echo $$ > $d/y.tmp && mv $d/y.tmp $d/yosys.pid\n"
                                     "wait\n")
                          .arg(pids.path())
                          .toUtf8());
@@ -1330,17 +1333,28 @@ struct WaitingYosys {
         else
             qputenv("TMPDIR", tmpdir);
     }
-    // The ids of the tool and of what it started, once it has started both.
+    // Each run's ids of the tool and of what it started, once it has
+    // started both, in no order.
+    QList<QList<qint64>> runs() const
+    {
+        QList<QList<qint64>> all;
+        for (const QString& run : QDir(pids.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QList<qint64> ids;
+            for (const char* name : {"yosys.pid", "sleep.pid", "escaped.pid"}) {
+                QFile f(QDir(pids.path()).filePath(run + '/' + name));
+                if (f.open(QIODevice::ReadOnly))
+                    ids << f.readAll().trimmed().toLongLong();
+            }
+            if (ids.size() == 3 && QFileInfo::exists(QDir(pids.path()).filePath(run + "/yosys.pid")))
+                all << ids;
+        }
+        return all;
+    }
+    // The first run's.
     QList<qint64> started() const
     {
-        QList<qint64> ids;
-        for (const char* name : {"yosys.pid", "sleep.pid", "escaped.pid"}) {
-            QFile f(QDir(pids.path()).filePath(name));
-            if (!f.open(QIODevice::ReadOnly))
-                return {};
-            ids << f.readAll().trimmed().toLongLong();
-        }
-        return ids;
+        const QList<QList<qint64>> all = runs();
+        return all.isEmpty() ? QList<qint64>() : all.first();
     }
     QStringList leftInTmp() const
     {
@@ -1670,6 +1684,52 @@ void tst_MainWindow::reopensLastProject()
         Core::IProject* open = Core::ProjectManager::currentProject();
         QCOMPARE(open ? open->filePath() : QString(), reopen ? project : QString());
     }
+}
+
+// Verify All verifies the project's instances one after another, counted
+// "N of M"; Cancel in the status bar stops the one that runs and drops the rest.
+void tst_MainWindow::verifyAllOneAfterAnother()
+{
+    if (QStandardPaths::findExecutable("yosys-smtbmc").isEmpty()
+        || QStandardPaths::findExecutable("z3").isEmpty())
+        QSKIP("yosys-smtbmc and z3 are not installed");
+    QTemporaryDir dir;
+    const QString d = QDir::cleanPath(dir.path());
+    QVERIFY(m_window->createProject(d + "/p.ipproj"));
+    QVERIFY(QDir(d).mkdir("a") && QDir(d).mkdir("b"));
+    const QString a = makeInstance(d + "/a");
+    const QString b = makeInstance(d + "/b");
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    QCOMPARE(m_window->projectPane()->instances().size(), 2);
+    m_window->setVerifyProgram(QStringLiteral(IPGEN_EXE));
+    WaitingYosys yosys;
+    m_window->show();
+
+    QCOMPARE(m_window->verifyAll(), 2);
+    const QString first = m_window->isBusy(a) ? a : b;
+    const QString second = first == a ? b : a;
+    QVERIFY(m_window->isBusy(first) && !m_window->isBusy(second));
+    QCOMPARE(m_window->waitingToVerify(), QStringList{second});
+    OperationIndicator* indicator = m_window->operationIndicator();
+    QTRY_VERIFY_WITH_TIMEOUT(indicator->text().startsWith("1 of 2: Verify rsdp_ram: running yosys"),
+                             60000);
+
+    // The first one cancelled from its menu: the second one starts.
+    menuAction(m_window->projectPane(), first, "&Cancel Verify")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isBusy(second), 15000);
+    QVERIFY(!m_window->isBusy(first));
+    QTRY_VERIFY_WITH_TIMEOUT(indicator->text().startsWith("2 of 2: Verify rsdp_ram: running yosys"),
+                             60000);
+    QTRY_COMPARE(yosys.runs().size(), 2);
+    const QList<qint64> tools = yosys.runs().first() + yosys.runs().last();
+
+    indicator->cancelButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(second), 15000);
+    QTRY_VERIFY(!anyAlive(tools));
+    QCOMPARE(yosys.leftInTmp(), QStringList());
+    QVERIFY(m_window->waitingToVerify().isEmpty());
+    QTRY_VERIFY(!indicator->isVisible());
+    QCOMPARE(m_window->log()->messages().filter(": not verified: cancelled").size(), 2);
 }
 
 QTEST_MAIN(tst_MainWindow)
