@@ -143,9 +143,9 @@ QStringList dryModLines(ModuleGenDialog* dialog)
     return dry.modLines();
 }
 
-// Reads the initialization file that the lines name, as the generator will
-// (its messages name the place as the generator's do, the mod file `name`
-// and its line): false after reporting its faults with Host::error().
+// Whether the generator will read the initialization file that the lines
+// name: it is read as the generator reads it, its messages held back (the
+// generator gives them when it refuses the file).
 bool initFileReadable(const QStringList& lines, const QString& name)
 {
     const QByteArray text = lines.join(QLatin1Char('\n')).toUtf8();
@@ -156,16 +156,11 @@ bool initFileReadable(const QStringList& lines, const QString& name)
         return true; // the generator reports the first; the second needs no file
     const rsdp::ModFile& mod = reading.modFile;
     rsdp::MiContent content;
-    const Host::MessageSink previous = Host::setMessageSink(
-        [&previous](Host::Severity severity, const QString& message) {
-            if (severity == Host::Severity::Error && previous)
-                previous(severity, message);
-        });
+    const Host::MessageSink previous =
+        Host::setMessageSink([](Host::Severity, const QString&) {});
     const bool ok = Host::readInitFile(QString::fromStdString(mod.initFile),
                                        QString::fromStdString(mod.path), mod.memory,
-                                       mod.initMatch,
-                                       QStringLiteral("%1:%2: ").arg(name).arg(mod.initFileLine),
-                                       content);
+                                       mod.initMatch, QString(), content);
     Host::setMessageSink(previous);
     return ok;
 }
@@ -178,12 +173,14 @@ bool ModuleGenDialog::checkFileExisting()
     if (Host::DryConfirmation::active())
         return true;
     // What can be known before anything is written is checked before the
-    // question: an initialization file the generator would refuse stops OK
-    // here, with its reasons, instead of after the user agreed to overwrite.
+    // question: with an initialization file that the generator will refuse,
+    // OK fails whatever the answer, so nothing is asked; the generator gives
+    // the reasons, and OK's transaction puts back the configuration and mod
+    // files written before it ran.
     const QString base = createPath() + QLatin1Char('/') + fileName();
     const QStringList lines = dryModLines(this);
     if (!lines.isEmpty() && !initFileReadable(lines, base + QLatin1String(".mod")))
-        return false;
+        return true;
     bool withInitFile = false;
     for (const QString& line : lines)
         withInitFile = withInitFile || line.startsWith(QLatin1String("-init_file "));
@@ -194,10 +191,13 @@ bool ModuleGenDialog::checkFileExisting()
     QStringList files = instanceFiles(createPath(), fileName(), fileType());
     if (!lines.isEmpty() && !withInitFile)
         files.removeAll(base + QLatin1String(".v.memh"));
-    files << base + QLatin1String(".mod");
     for (const QString& f : files)
         if (QFileInfo::exists(f))
             existing << QDir::toNativeSeparators(f);
+    // The mod file is replaced where it is a file; anything else in its
+    // place makes the host's writer refuse it, replacing nothing.
+    if (QFileInfo(base + QLatin1String(".mod")).isFile())
+        existing << QDir::toNativeSeparators(base + QLatin1String(".mod"));
     if (existing.isEmpty())
         return true;
     const QString text = (existing.size() == 1
