@@ -1437,6 +1437,13 @@ void tst_MainWindow::longOperationCancel()
     QCOMPARE(m_window->log()->messages().filter(ipc + ": not verified: cancelled").size(), 1);
     QVERIFY(m_window->log()->messages().filter("PROVEN").isEmpty());
     QVERIFY(menuAction(pane, ipc, "&Verify")->isEnabled());
+
+    // A program that does not start: said so, nothing busy, nothing left.
+    m_window->setVerifyProgram(d + "/no-such-ipgen");
+    QVERIFY(!m_window->verifyInstance(ipc));
+    QVERIFY(!m_window->isBusy(ipc));
+    QCOMPARE(m_window->log()->messages().filter(ipc + ": Verify did not start: ").size(), 1);
+    QCOMPARE(yosys.leftInTmp(), QStringList());
 }
 
 // Closing the window while an operation runs asks first; stopping it (on
