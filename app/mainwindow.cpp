@@ -98,6 +98,7 @@ MainWindow::MainWindow(const QString& pluginDir, QWidget* parent)
     buildMenus();
     attach();
 
+    m_pluginDir = QDir(pluginDir).absolutePath();
     m_loader.loadDirectory(pluginDir);
     const QList<IPCore::BaseIPCore*> cores = m_loader.cores();
     const QString shownDir = QDir::toNativeSeparators(pluginDir);

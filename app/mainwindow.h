@@ -184,6 +184,7 @@ private:
                        const QString& filter);
 
     Host::PluginLoader m_loader;
+    QString m_pluginDir; // where the cores were loaded from
 
     CatalogueView* m_catalogue = nullptr;
     DeviceChooser* m_devices = nullptr;

@@ -4,6 +4,7 @@
 #include "mainwindow_operations.h"
 #include "projectpane.h"
 
+#include "core/projectmanager.h"
 #include "host/messages.h"
 
 #include <QCoreApplication>
@@ -156,7 +157,14 @@ WindowOperation* MainWindow::startOperation(const QString& name, const QString& 
 {
     const QString program = m_verifyProgram.isEmpty() ? QCoreApplication::applicationFilePath()
                                                       : m_verifyProgram;
-    auto* op = new WindowOperation(name, file, program, arguments, this);
+    // The command reads the instance as the window does: with the window's
+    // plug-ins and its open project (a core may read a file name relative
+    // to the project's directory).
+    QStringList all = arguments;
+    all << QStringLiteral("--plugins") << m_pluginDir;
+    if (Core::IProject* project = Core::ProjectManager::currentProject())
+        all << QStringLiteral("--project") << project->filePath();
+    auto* op = new WindowOperation(name, file, program, all, this);
     QString why;
     if (!op->start(&why)) {
         Host::error(tr("%1: %2 did not start: %3")

@@ -1063,12 +1063,19 @@ void tst_MainWindow::verifyAction()
     const QString ipc = makeInstance(d);
     QVERIFY(!ipc.isEmpty());
     {
-        // A small memory: its proof takes a second or two.
+        // A small memory: its proof takes a second or two. Its memory file
+        // is named relative to the instance, which the project's dialog
+        // reads as a path in the instance's directory.
         QSettings small(ipc, QSettings::IniFormat);
         small.setValue("Config/DEPTH_A", 32);
         small.setValue("Config/DEPTH_B", 32);
         small.setValue("Config/WIDTH_A", 8);
         small.setValue("Config/WIDTH_B", 8);
+        small.setValue("Config/MEM_FILE", "init.mi");
+        QFile mi(d + "/init.mi");
+        QVERIFY(mi.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 32; ++i)
+            mi.write(QByteArray::number(i * 7 % 256, 2) + "\n");
     }
     QVERIFY(m_window->regenerateInstance(ipc));
     m_window->setVerifyProgram(QStringLiteral(IPGEN_EXE));
