@@ -23,6 +23,11 @@ CatalogueView::CatalogueView(QWidget* parent)
     setUniformRowHeights(true);
     setAlternatingRowColors(true);
     header()->setStretchLastSection(true);
+    // The summary is cut to the room there is (its tool tip holds it whole):
+    // a horizontal scroll bar would take a row of a small window.
+    header()->setMinimumSectionSize(24);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { emit currentCoreChanged(coreOf(current)); });
 }

@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHBoxLayout>
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTextBlock>
 #include <QTextStream>
 
@@ -31,6 +34,14 @@ namespace {
 QString canonical(const QString& path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString fileState(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();
+    return QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
 }
 
 KSyntaxHighlighting::Repository& repository()
@@ -175,6 +186,7 @@ bool FileEditor::reload()
                         .arg(QDir::toNativeSeparators(filePath()), file.errorString()));
         return false;
     }
+    m_loadedState = fileState(filePath());
     QTextStream in(&file);
     setPlainText(in.readAll());
     return true;
@@ -210,18 +222,36 @@ EditorArea::EditorArea(QWidget* parent)
     m_findField->setToolTip(tr("Enter or F3: next match; Shift+F3: previous match"));
     m_findField->setMinimumWidth(110);
     row->addWidget(m_findField);
+    m_closeTab = new QAction(tr("Close &Tab"), this);
+    m_closeTab->setObjectName(QStringLiteral("actionCloseTab"));
+    m_closeTab->setShortcut(QKeySequence::Close);
+    m_closeTab->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_closeTab);
+    connect(m_closeTab, &QAction::triggered, this, [this] {
+        if (count() > 0)
+            closeEditor(currentIndex());
+    });
+    m_closeAll = new QAction(tr("Close &All Tabs"), this);
+    m_closeAll->setObjectName(QStringLiteral("actionCloseAllTabs"));
+    connect(m_closeAll, &QAction::triggered, this, [this] {
+        while (count() > 0)
+            closeEditor(count() - 1);
+    });
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &EditorArea::updateTabTexts);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &EditorArea::updateTabTexts);
     // Out of the way until Ctrl+F: a narrow window keeps room for the tabs.
     m_findField->hide();
     setCornerWidget(corner, Qt::TopRightCorner);
 
     connect(m_copyInstantiation, &QAction::triggered, this, &EditorArea::copyInstantiation);
-    connect(m_findField, &QLineEdit::returnPressed, this, [this] { findNext(); });
+    connect(m_findField, &QLineEdit::returnPressed, this, [this] { showFindResult(findNext()); });
     connect(m_findField, &QLineEdit::textEdited, this, [this] {
         if (FileEditor* editor = currentEditor()) {
             QTextCursor cursor = editor->textCursor();
             cursor.setPosition(cursor.selectionStart());
             editor->setTextCursor(cursor);
-            findNext();
+            showFindResult(findNext() || m_findField->text().isEmpty());
         }
     });
     connect(m_findAction, &QAction::triggered, this, [this] {
@@ -231,10 +261,10 @@ EditorArea::EditorArea(QWidget* parent)
     });
     auto* next = new QShortcut(QKeySequence::FindNext, this);
     next->setContext(Qt::WindowShortcut);
-    connect(next, &QShortcut::activated, this, [this] { findNext(); });
+    connect(next, &QShortcut::activated, this, [this] { showFindResult(findNext()); });
     auto* previous = new QShortcut(QKeySequence::FindPrevious, this);
     previous->setContext(Qt::WindowShortcut);
-    connect(previous, &QShortcut::activated, this, [this] { findNext(true); });
+    connect(previous, &QShortcut::activated, this, [this] { showFindResult(findNext(true)); });
     auto* back = new QShortcut(QKeySequence(Qt::Key_Escape), m_findField);
     back->setContext(Qt::WidgetShortcut);
     connect(back, &QShortcut::activated, this, [this] {
@@ -264,10 +294,55 @@ Core::IEditor* EditorArea::openFile(const QString& path)
             setCurrentWidget(editor);
             copyInstantiation();
         });
-        updateTabTexts();
     }
+    updateTabTexts();
     setCurrentWidget(editor);
     return editor;
+}
+
+void EditorArea::showFindResult(bool found)
+{
+    // The field turns red and says so in its tool tip when nothing matches.
+    m_findField->setStyleSheet(found ? QString()
+                                     : QStringLiteral("QLineEdit { background: #ffd6d6; }"));
+    m_findField->setToolTip(found ? tr("Enter or F3: next match; Shift+F3: previous match")
+                                  : tr("No match for \"%1\"").arg(m_findField->text()));
+    if (!found)
+        Host::info(tr("Find: no match for \"%1\"").arg(m_findField->text()));
+}
+
+QString EditorArea::markOf(const QString& path) const
+{
+    const FileEditor* editor = editorFor(path);
+    if (!editor)
+        return QString();
+    const QString now = fileState(editor->filePath());
+    if (now.isEmpty())
+        return QStringLiteral("deleted");
+    return now == editor->loadedState() ? QString() : QStringLiteral("changed");
+}
+
+void EditorArea::watchFiles()
+{
+    const QStringList files = openFiles();
+    QStringList wantedFiles;
+    QStringList wantedDirs;
+    for (const QString& f : files) {
+        if (QFileInfo::exists(f))
+            wantedFiles << f;
+        const QString dir = QFileInfo(f).absolutePath();
+        if (!wantedDirs.contains(dir))
+            wantedDirs << dir;
+    }
+    for (const QString& f : m_watcher->files())
+        if (!wantedFiles.contains(f))
+            m_watcher->removePath(f);
+    for (const QString& d : m_watcher->directories())
+        if (!wantedDirs.contains(d))
+            m_watcher->removePath(d);
+    for (const QString& p : wantedFiles + wantedDirs)
+        if (!m_watcher->files().contains(p) && !m_watcher->directories().contains(p))
+            m_watcher->addPath(p);
 }
 
 FileEditor* EditorArea::editorFor(const QString& path) const
@@ -370,8 +445,27 @@ void EditorArea::updateTabTexts()
             if (unique)
                 break;
         }
-        setTabText(i, QDir::toNativeSeparators(shown));
+        const QString mark = markOf(paths.at(i));
+        const QString tip = QDir::toNativeSeparators(paths.at(i));
+        if (mark == QLatin1String("deleted")) {
+            setTabText(i, tr("%1 (deleted)").arg(QDir::toNativeSeparators(shown)));
+            setTabToolTip(i, tr("%1 was deleted on disk; this is what it held. Regenerate its "
+                                "instance from the Project pane to write it again.")
+                                 .arg(tip));
+            tabBar()->setTabTextColor(i, QColor(0xc0, 0, 0));
+        } else if (mark == QLatin1String("changed")) {
+            setTabText(i, tr("%1 (changed on disk)").arg(QDir::toNativeSeparators(shown)));
+            setTabToolTip(i, tr("%1 changed on disk after it was shown; open it again to see "
+                                "it, or regenerate its instance.")
+                                 .arg(tip));
+            tabBar()->setTabTextColor(i, QColor(0x9a, 0x67, 0));
+        } else {
+            setTabText(i, QDir::toNativeSeparators(shown));
+            setTabToolTip(i, tip);
+            tabBar()->setTabTextColor(i, QColor());
+        }
     }
+    watchFiles();
     updateActions();
 }
 
@@ -380,6 +474,8 @@ void EditorArea::updateActions()
     m_copyInstantiation->setEnabled(!instantiationTemplate().isEmpty());
     m_findField->setEnabled(count() > 0);
     m_findAction->setEnabled(count() > 0);
+    m_closeTab->setEnabled(count() > 0);
+    m_closeAll->setEnabled(count() > 0);
 }
 
 } // namespace IPGen

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 class QAction;
+class QFileSystemWatcher;
 class QLineEdit;
 
 namespace KSyntaxHighlighting { class SyntaxHighlighter; }
@@ -28,6 +29,8 @@ public:
 
     // Reads the file again; false (with a host message) when it cannot be read.
     bool reload();
+    // The file's state when it was last read: size and time of its last change.
+    QString loadedState() const { return m_loadedState; }
     // The name of the highlighting in use; empty when the file has none.
     QString highlighting() const;
     // The width of the line-number margin, in pixels.
@@ -44,13 +47,16 @@ signals:
 private:
     QWidget* m_lineNumbers;
     KSyntaxHighlighting::SyntaxHighlighter* m_highlighter;
+    QString m_loadedState;
 };
 
 // The editor tabs of the main window, with a find field in the corner of the
 // tab bar (Ctrl+F shows it, Escape puts it away; Enter or F3 the next match,
-// Shift+F3 the previous one) and "Copy Instantiation" (Ctrl+Shift+C, also in
-// each editor's context menu). Tabs of files with the same name show as much of
-// their paths as tells them apart.
+// Shift+F3 the previous one; the field says when nothing matches) and "Copy
+// Instantiation" (Ctrl+Shift+C, also in each editor's context menu). Tabs of
+// files with the same name show as much of their paths as tells them apart.
+// Close Tab (Ctrl+W) and Close All Tabs. The files shown are watched: a tab
+// whose file was deleted or changed on disk since it was read says so.
 class EditorArea : public QTabWidget
 {
     Q_OBJECT
@@ -68,6 +74,10 @@ public:
     // Copy Instantiation and Find, for the window's menus.
     QAction* copyInstantiationAction() const { return m_copyInstantiation; }
     QAction* findAction() const { return m_findAction; }
+    QAction* closeTabAction() const { return m_closeTab; }
+    QAction* closeAllAction() const { return m_closeAll; }
+    // "deleted" or "changed" when the tab's file is no longer what it shows.
+    QString markOf(const QString& path) const;
 
     // Selects the next (or previous) match of the find field's text in the
     // current editor, round the end; false when there is none.
@@ -83,10 +93,15 @@ private:
     void closeEditor(int index);
     void updateTabTexts();
     void updateActions();
+    void watchFiles();
+    void showFindResult(bool found);
 
     QLineEdit* m_findField = nullptr;
     QAction* m_copyInstantiation = nullptr;
     QAction* m_findAction = nullptr;
+    QAction* m_closeTab = nullptr;
+    QAction* m_closeAll = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
 };
 
 } // namespace IPGen

@@ -3,6 +3,7 @@
 #include "editorarea.h"
 
 #include <QFontDatabase>
+#include <QScrollBar>
 #include <QTime>
 
 namespace IPGen {
@@ -36,7 +37,9 @@ LogPane::LogPane(QWidget* parent)
 {
     setObjectName(QStringLiteral("logPane"));
     setReadOnly(true);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long messages wrap: a horizontal scroll bar would cover the newest line.
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setMaximumBlockCount(5000);
     setFont(fixedPitchFont());
 }
@@ -51,7 +54,12 @@ void LogPane::addMessage(Host::Severity severity, const QString& text)
                                   QLatin1String(colour(severity)),
                                   line.toHtmlEscaped().replace(QLatin1Char('\n'),
                                                                QStringLiteral("<br>")));
+    // The pane follows the newest line, unless the reader has scrolled back.
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
     appendHtml(html);
+    if (atEnd)
+        bar->setValue(bar->maximum());
 }
 
 } // namespace IPGen

@@ -7,7 +7,8 @@
 namespace IPGen {
 
 // The log of host messages: one line per message, with its time, warnings and
-// errors marked and coloured.
+// errors marked and coloured; long ones wrap, and the pane follows the newest
+// one while it is scrolled to the end.
 class LogPane : public QPlainTextEdit
 {
     Q_OBJECT

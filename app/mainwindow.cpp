@@ -5,6 +5,7 @@
 #include "devicechooser.h"
 #include "editorarea.h"
 #include "logpane.h"
+#include "mainwindow_operations.h"
 #include "projectpane.h"
 #include "reportview.h"
 #include "settingskeys.h"
@@ -19,11 +20,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -39,6 +40,13 @@ namespace {
 // The device a first start proposes: the one of the typical example.
 const char kDefaultDeviceId[] = "MX40-CS256-C6";
 
+} // namespace
+
+// Whether the window opens the most recent project at start (true unless set).
+const char kReopenLastProject[] = "reopenLastProject";
+
+namespace {
+
 // The host's services are single: one message sink, one editor handler, one
 // dialog parent. They serve the newest window that lives; when the last one
 // goes, the host's batch behaviour returns.
@@ -53,6 +61,30 @@ HostServices& services()
     return s;
 }
 
+// A one-line label that shows as much of its text as its width allows,
+// "..." where it is cut.
+class ElidedLabel : public QLabel
+{
+public:
+    ElidedLabel() { setTextFormat(Qt::PlainText); }
+    void setFullText(const QString& text)
+    {
+        m_full = text;
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width())); }
+    QString m_full;
+};
+
 } // namespace
 
 MainWindow::MainWindow(const QString& pluginDir, QWidget* parent)
@@ -66,6 +98,7 @@ MainWindow::MainWindow(const QString& pluginDir, QWidget* parent)
     buildMenus();
     attach();
 
+    m_pluginDir = QDir(pluginDir).absolutePath();
     m_loader.loadDirectory(pluginDir);
     const QList<IPCore::BaseIPCore*> cores = m_loader.cores();
     const QString shownDir = QDir::toNativeSeparators(pluginDir);
@@ -110,21 +143,25 @@ MainWindow::MainWindow(const QString& pluginDir, QWidget* parent)
             &MainWindow::updateActions);
     connect(Core::ProjectManager::instance(), &Core::ProjectManager::currentProjectChanged, this,
             &MainWindow::updateTitle);
+    connect(m_catalogue, &CatalogueView::currentCoreChanged, this, [this] { showStatus(QString()); });
+    connect(m_devices, &DeviceChooser::currentDeviceChanged, this, [this] { showStatus(QString()); });
     updateActions();
     updateTitle();
     fillRecentMenu();
     fillRecentInstancesMenu();
     setFocusOrder();
     restoreLayout();
+    closeOnStopSignals();
+    followSession();
 }
 
 MainWindow::~MainWindow()
 {
-    // Proofs still running end with the window, unlogged.
-    for (QProcess* proof : findChildren<QProcess*>()) {
-        proof->disconnect(this);
-        proof->kill();
-        proof->waitForFinished();
+    // Operations still running end with the window, unlogged, their tools
+    // and temporary files with them.
+    for (WindowOperation* op : findChildren<WindowOperation*>()) {
+        op->disconnect(this);
+        op->stopAndWait();
     }
     detach();
 }
@@ -196,6 +233,21 @@ void MainWindow::buildLayout()
     logDock->setWidget(m_log);
     addDockWidget(Qt::BottomDockWidgetArea, logDock);
 
+    // The newest message, cut to its room (the whole text in its tool tip):
+    // it never runs into the indicator or the project's name.
+    m_statusText = new ElidedLabel;
+    m_statusText->setObjectName(QStringLiteral("statusText"));
+    m_statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusText->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(m_statusText, 1);
+    m_indicator = new OperationIndicator;
+    statusBar()->addPermanentWidget(m_indicator);
+    connect(m_indicator, &OperationIndicator::cancelled, this, [this] {
+        if (!m_waiting.isEmpty())
+            Host::warning(tr("Verify All: cancelled; %n instance(s) not verified", nullptr,
+                             m_waiting.size()));
+        m_waiting.clear();
+    });
     m_statusProject = new QLabel;
     m_statusProject->setObjectName(QStringLiteral("statusProject"));
     statusBar()->addPermanentWidget(m_statusProject);
@@ -260,12 +312,21 @@ void MainWindow::buildMenus()
     file->addSeparator();
     file->addAction(m_newProject);
     file->addAction(m_openProject);
-    m_recentMenu = file->addMenu(tr("Recent P&rojects"));
+    m_recentMenu = file->addMenu(tr("Recent Pro&jects"));
     m_recentMenu->setObjectName(QStringLiteral("menuRecentProjects"));
     file->addAction(m_closeProject);
-    file->addAction(tr("Project &Report"), this, [this] {
+    file->addAction(tr("Project R&eport"), this, [this] {
             showProjectReport(this, m_verifyProgram);
         })->setObjectName(QStringLiteral("actionProjectReport"));
+    QAction* reopen = file->addAction(tr("Reopen &Last Project at Start"));
+    reopen->setObjectName(QStringLiteral("actionReopenLastProject"));
+    reopen->setCheckable(true);
+    reopen->setChecked(QSettings().value(QLatin1String(kReopenLastProject), true).toBool());
+    connect(reopen, &QAction::toggled, this,
+            [](bool on) { QSettings().setValue(QLatin1String(kReopenLastProject), on); });
+    file->addSeparator();
+    file->addAction(m_editors->closeTabAction());
+    file->addAction(m_editors->closeAllAction());
     file->addSeparator();
     file->addAction(m_quit);
 
@@ -296,8 +357,46 @@ void MainWindow::updateActions()
 void MainWindow::showMessage(Host::Severity severity, const QString& text)
 {
     m_log->addMessage(severity, text);
-    if (severity == Host::Severity::Error)
-        statusBar()->showMessage(tr("Error: %1").arg(text), 15000);
+    // The status bar tells what happened last: a newer message, whatever
+    // its kind, replaces an older error.
+    const QString line = text.section(QLatin1Char('\n'), 0, 0);
+    switch (severity) {
+    case Host::Severity::Error: showStatus(tr("Error: %1").arg(line)); break;
+    case Host::Severity::Warning: showStatus(tr("Warning: %1").arg(line)); break;
+    case Host::Severity::Info: showStatus(line); break;
+    }
+}
+
+void MainWindow::showStatus(const QString& text)
+{
+    m_statusText->setToolTip(text);
+    static_cast<ElidedLabel*>(m_statusText)->setFullText(text);
+}
+
+QString MainWindow::statusText() const
+{
+    return m_statusText->toolTip();
+}
+
+QString MainWindow::choosePath(int mode, const QString& caption, const QString& start,
+                               const QString& filter)
+{
+    // A file chooser as the platform makes it, but never larger than the
+    // screen (a large scale factor would push its buttons off it).
+    QFileDialog chooser(this, caption, start, filter);
+    chooser.setFileMode(QFileDialog::FileMode(mode));
+    if (mode == QFileDialog::Directory)
+        chooser.setOption(QFileDialog::ShowDirsOnly);
+    if (mode == QFileDialog::AnyFile)
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+    if (const QScreen* screen = this->screen()) {
+        const QSize room = screen->availableGeometry().size() * 9 / 10;
+        chooser.setMinimumSize(chooser.minimumSizeHint().boundedTo(room));
+        chooser.resize(chooser.sizeHint().boundedTo(room));
+    }
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return QString();
+    return chooser.selectedFiles().first();
 }
 
 QString MainWindow::startDirectory(const char* settingsKey) const
@@ -313,6 +412,10 @@ QString MainWindow::startDirectory(const char* settingsKey) const
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        reopenLastProject();
+    }
     if (m_laidOut)
         return;
     // The first time, by proportion: the panes' own size hints would give

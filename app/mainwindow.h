@@ -3,8 +3,9 @@
 #include "host/messages.h"
 #include "host/pluginloader.h"
 
+#include <QHash>
 #include <QMainWindow>
-#include <QSet>
+#include <QPointer>
 
 class QAction;
 class QDockWidget;
@@ -21,7 +22,12 @@ class CatalogueView;
 class DeviceChooser;
 class EditorArea;
 class LogPane;
+class OperationIndicator;
 class ProjectPane;
+class WindowOperation;
+
+// The setting that says whether the window reopens the last project at start.
+extern const char kReopenLastProject[];
 
 // The main window of ipgen: the catalogue of IP cores and the target device on
 // the left, the editors of generated files in the middle, the open project's
@@ -67,18 +73,47 @@ public:
     // Regenerates the instance as its dialog's OK would, without asking
     // before it overwrites the instance's files; true when it was.
     bool regenerateInstance(const QString& file);
-    // Writes the instance's test bench and opens it; true when written.
+    // Starts writing the instance's test bench (ipgen testbench FILE --json)
+    // in its own process, after asking whether an existing bench is to be
+    // replaced; opens the bench when it was written. False when it did not
+    // start: the instance is busy, the question was answered No, or the
+    // process could not start.
     bool writeTestBench(const QString& file);
     // Starts the instance's proof (ipgen verify FILE --json) in its own
-    // process and logs its result when it ends; false when one of that
-    // instance already runs or the process could not start.
+    // process and logs its result when it ends; false when the instance is
+    // busy or the process could not start.
     bool verifyInstance(const QString& file);
-    bool isVerifying(const QString& file) const { return m_verifying.contains(file); }
-    // The ipgen binary that runs proofs: this application's by default.
+    bool isVerifying(const QString& file) const;
+    // Verifies every instance of the open project, one after another (the
+    // indicator counts them, "N of M"); the busy ones are left out. The
+    // number of instances it will verify.
+    int verifyAll();
+    // The instances waiting for their turn of verifyAll().
+    QStringList waitingToVerify() const { return m_waiting; }
+    // An instance with an operation running (Verify, Write Test Bench) is
+    // busy: the window refuses its other actions, with a message, until the
+    // operation ends.
+    bool isBusy(const QString& file) const { return m_operations.contains(file); }
+    WindowOperation* operationOf(const QString& file) const;
+    OperationIndicator* operationIndicator() const { return m_indicator; }
+    // Stops the instance's operation; false when none runs.
+    bool cancelOperation(const QString& file);
+    // Stops every running operation and waits until each has ended.
+    void stopAllOperations();
+    // The ipgen binary that runs the long operations: this application's by default.
     void setVerifyProgram(const QString& program) { m_verifyProgram = program; }
+    // The text the status bar shows now (empty: none).
+    QString statusText() const;
+    // Whether closing asks before it stops running operations (a session
+    // that ends, or a stop signal, does not ask).
+    void setAskBeforeStopping(bool ask) { m_askBeforeStopping = ask; }
     QStringList recentInstances() const;
     QMenu* recentInstancesMenu() const { return m_recentInstancesMenu; }
     QAction* changeDeviceAction() const { return m_changeDevice; }
+    // The entries Change Device offers for the instance file: each device of
+    // the catalogue, "ID (family)", marked where the instance's core does not
+    // support it.
+    QStringList deviceChoices(const QString& file) const;
 
 public slots:
     void newInstance();
@@ -95,6 +130,13 @@ public slots:
     void setCurrentInstance(const QString& ipcFile);
     // Writes the geometry and the pane layout to the settings (closing does).
     void saveLayout() const;
+    // From now on SIGTERM, SIGINT and SIGHUP close every main window as
+    // closing it does, without asking (once per process; the first window
+    // does it).
+    static void closeOnStopSignals();
+    // Opens the most recent project when the setting asks for it and no
+    // project is open (the first show does it).
+    void reopenLastProject();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -111,20 +153,38 @@ private:
     void buildViewMenu();
     void setFocusOrder();
     void updateTitle();
+    void followSession();
     void restoreLayout();
     void layOutByProportion();
     void buildLayout();
     void updateActions();
     void fillRecentMenu();
     void rememberProject(const QString& file);
-    void rememberInstance(const QString& file);
+    // Adds the instance to the recent ones and, with `current`, makes it the
+    // one the title names.
+    void rememberInstance(const QString& file, bool current);
+    // An instance whose dialog closed with OK: current, and its files as written.
+    void instanceWritten(const QString& file);
     void fillRecentInstancesMenu();
     bool openInstanceFor(const QString& file, const QString& deviceId);
     void instanceAction(int action, const QString& file);
     void showMessage(Host::Severity severity, const QString& text);
+    void showStatus(const QString& text);
+    // True (after a message naming the running operation) when file is busy.
+    bool refuseBusy(const QString& file, const QString& action);
+    // Starts an ipgen command on an instance as a window operation.
+    WindowOperation* startOperation(const QString& name, const QString& file,
+                                    const QStringList& arguments);
+    void startNextWaiting();
+    void finishWriteTestBench(const QString& file, bool cancelled, const QByteArray& out);
     QString startDirectory(const char* settingsKey) const;
+    // A file or directory (mode: a QFileDialog::FileMode) chosen by the
+    // user; empty when cancelled.
+    QString choosePath(int mode, const QString& caption, const QString& start,
+                       const QString& filter);
 
     Host::PluginLoader m_loader;
+    QString m_pluginDir; // where the cores were loaded from
 
     CatalogueView* m_catalogue = nullptr;
     DeviceChooser* m_devices = nullptr;
@@ -137,11 +197,16 @@ private:
     QDockWidget* m_projectDock = nullptr;
     QDockWidget* m_logDock = nullptr;
     bool m_laidOut = false;
+    bool m_shownOnce = false;
     QList<QWidget*> m_leftStops; // the catalogue panel's focus stops, in order
     QList<QWidget*> m_focusStops; // every stop of Tab, in order
     QString m_currentInstance;
     QString m_verifyProgram;
-    QSet<QString> m_verifying; // instances whose proof runs
+    QHash<QString, QPointer<WindowOperation>> m_operations; // busy instances
+    OperationIndicator* m_indicator = nullptr;
+    QStringList m_waiting; // instances verifyAll() has yet to verify
+    QLabel* m_statusText = nullptr;
+    bool m_askBeforeStopping = true;
 
     QAction* m_newInstance = nullptr;
     QAction* m_openInstance = nullptr;

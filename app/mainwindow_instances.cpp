@@ -4,7 +4,6 @@
 #include "corechoice.h"
 #include "devicechooser.h"
 #include "instancecheck.h"
-#include "instanceagreement.h"
 #include "instancefile.h"
 #include "dialogdriver.h"
 #include "editorarea.h"
@@ -18,8 +17,6 @@
 #include "dev/devicearg.h"
 #include "host/messageboxcatcher.h"
 #include "host/messages.h"
-#include "host/testbench.h"
-#include "host/writtenfiles.h"
 #include "ipcore/baseipcore.h"
 #include "ipcore/modulegendialog.h"
 
@@ -139,9 +136,9 @@ void MainWindow::newInstance()
         Host::warning(tr("Select an IP core in the catalogue first."));
         return;
     }
-    const QString dir = QFileDialog::getExistingDirectory(
-        this, tr("Output Directory of the New %1 Instance").arg(core->name()),
-        startDirectory(SettingsKey::instanceDir));
+    const QString dir = choosePath(QFileDialog::Directory,
+                                   tr("Output Directory of the New %1 Instance").arg(core->name()),
+                                   startDirectory(SettingsKey::instanceDir), QString());
     if (!dir.isEmpty())
         newInstanceIn(dir);
 }
@@ -170,7 +167,7 @@ bool MainWindow::newInstanceIn(const QString& dir)
     InstanceWatcher watcher;
     core->create(path, device);
     if (!watcher.accepted.isEmpty())
-        rememberInstance(QDir::cleanPath(watcher.accepted));
+        instanceWritten(QDir::cleanPath(watcher.accepted));
     return true;
 }
 
@@ -180,8 +177,8 @@ void MainWindow::openInstance()
                                ->findByType(QStringLiteral("text/x-ipc"))
                                .filterString()
                            + tr(";;All Files (*)");
-    const QString file = QFileDialog::getOpenFileName(this, tr("Open Instance"),
-                                                      startDirectory(SettingsKey::instanceDir), filter);
+    const QString file = choosePath(QFileDialog::ExistingFile, tr("Open Instance"),
+                                    startDirectory(SettingsKey::instanceDir), filter);
     if (!file.isEmpty())
         openInstanceFile(file);
 }
@@ -209,6 +206,8 @@ bool MainWindow::openInstanceFor(const QString& file, const QString& deviceId)
         Host::error(tr("%1: no such file").arg(shown));
         return false;
     }
+    if (refuseBusy(QDir::cleanPath(info.absoluteFilePath()), tr("Open")))
+        return false;
     IPCore::BaseIPCore* selected = m_catalogue->currentCore();
     const QString path = QDir::cleanPath(info.absoluteFilePath());
     const CoreChoice choice =
@@ -236,23 +235,44 @@ bool MainWindow::openInstanceFor(const QString& file, const QString& deviceId)
         };
     }
     choice.core->open(info.absolutePath(), path);
-    rememberInstance(watcher.accepted.isEmpty() ? path : QDir::cleanPath(watcher.accepted));
+    // The title names an instance once its dialog's OK made it; one that was
+    // only looked at joins the recent ones.
+    if (watcher.accepted.isEmpty())
+        rememberInstance(path, false);
+    else
+        instanceWritten(QDir::cleanPath(watcher.accepted));
     return true;
+}
+
+QStringList MainWindow::deviceChoices(const QString& file) const
+{
+    // The devices the instance's core does not support say so in the list.
+    IPCore::BaseIPCore* selected = m_catalogue->currentCore();
+    const CoreChoice choice =
+        chooseCore(m_loader.cores(), QString(), file,
+                   selected ? selected->id() : QString::fromLatin1(kDefaultCoreId));
+    QStringList items;
+    for (const DEV::DeviceArg& d : DEV::DeviceLibrary::devices()) {
+        QString item = QStringLiteral("%1 (%2)").arg(d.id(), d.family());
+        if (choice.core && !choice.core->supportsDevice(d))
+            item += tr(" - not supported by %1").arg(choice.core->name());
+        items << item;
+    }
+    return items;
 }
 
 void MainWindow::changeDevice(const QString& file)
 {
-    if (file.isEmpty())
+    if (file.isEmpty() || refuseBusy(file, tr("Change Device")))
         return;
-    QStringList items;
+    const QStringList items = deviceChoices(file);
     int current = 0;
     const QString now =
         QSettings(file, QSettings::IniFormat).value(QStringLiteral("target_device")).toString();
-    for (const DEV::DeviceArg& d : DEV::DeviceLibrary::devices()) {
-        if (d.id() == now)
-            current = items.size();
-        items << QStringLiteral("%1 (%2)").arg(d.id(), d.family());
-    }
+    const QList<DEV::DeviceArg> devices = DEV::DeviceLibrary::devices();
+    for (int i = 0; i < devices.size(); ++i)
+        if (devices.at(i).id() == now)
+            current = i;
     bool ok = false;
     const QString chosen = QInputDialog::getItem(
         this, tr("Change Device"),
@@ -281,7 +301,7 @@ bool MainWindow::regenerateInstance(const QString& file)
     DialogDriver driver(
         [&](IPCore::ModuleGenDialog* dialog) { accepted = confirmDialog(dialog, &unchanged); });
     const QString shown = QDir::toNativeSeparators(file);
-    if (!openInstanceFile(file))
+    if (refuseBusy(file, tr("Regenerate")) || !openInstanceFile(file))
         return false;
     if (accepted)
         Host::info(tr("Regenerated %1.").arg(shown));
@@ -291,43 +311,6 @@ bool MainWindow::regenerateInstance(const QString& file)
                                    "put back (see above)")
                                     .arg(shown));
     return accepted;
-}
-
-bool MainWindow::writeTestBench(const QString& file)
-{
-    // The instance's core opens it out of sight and decides whether the
-    // module's mod file is the one it would write now.
-    const InstanceFile text = InstanceFile::read(file);
-    InstanceAgreement agreement;
-    bool shown = false;
-    {
-        Host::MessageBoxCatcher catcher;
-        DialogDriver driver([&](IPCore::ModuleGenDialog* dialog) {
-            shown = true;
-            agreement = checkInstanceAgreement(dialog, text, catcher);
-            dialog->reject();
-        });
-        openInstanceFile(file);
-        // A core that refused the file before showing its dialog said why.
-        if (!shown)
-            for (const Host::CaughtBox& box : catcher.boxes())
-                Host::error(QStringLiteral("%1: %2").arg(box.title, box.text));
-    }
-    if (shown && !agreement.agrees)
-        for (const QString& p : agreement.problems)
-            Host::error(p);
-    Host::clearWrittenFiles();
-    if (!agreement.agrees
-        || !Host::writeInstanceTestbench(file, agreement.fileName, Host::kDefaultTestbenchCycles,
-                                         Host::kDefaultTestbenchSeed)) {
-        Host::error(tr("%1: no test bench was written").arg(QDir::toNativeSeparators(file)));
-        return false;
-    }
-    for (const QString& written : Host::writtenFiles()) {
-        Host::info(tr("Wrote the test bench %1.").arg(QDir::toNativeSeparators(written)));
-        m_editors->openFile(written);
-    }
-    return true;
 }
 
 void MainWindow::instanceAction(int action, const QString& file)
@@ -348,6 +331,12 @@ void MainWindow::instanceAction(int action, const QString& file)
     case ProjectPane::InstanceAction::ChangeDevice:
         changeDevice(file);
         break;
+    case ProjectPane::InstanceAction::Cancel:
+        cancelOperation(file);
+        break;
+    case ProjectPane::InstanceAction::VerifyAll:
+        verifyAll();
+        break;
     case ProjectPane::InstanceAction::ShowInFolder:
         break; // the pane does it
     }
@@ -358,7 +347,7 @@ QStringList MainWindow::recentInstances() const
     return RecentProjects::load(QSettings(), SettingsKey::recentInstances).files();
 }
 
-void MainWindow::rememberInstance(const QString& file)
+void MainWindow::rememberInstance(const QString& file, bool current)
 {
     if (!QFileInfo(file).isFile())
         return;
@@ -366,8 +355,16 @@ void MainWindow::rememberInstance(const QString& file)
     RecentProjects recent = RecentProjects::load(settings, SettingsKey::recentInstances);
     recent.add(file);
     recent.save(settings);
-    setCurrentInstance(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+    if (current)
+        setCurrentInstance(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
     fillRecentInstancesMenu();
+}
+
+void MainWindow::instanceWritten(const QString& file)
+{
+    rememberInstance(file, true);
+    // What the window wrote is what the pane takes as generated now.
+    m_project->rescan(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
 }
 
 void MainWindow::fillRecentInstancesMenu()

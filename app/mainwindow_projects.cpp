@@ -63,8 +63,8 @@ void followProjectOnDisk(QObject* window)
 
 void MainWindow::newProject()
 {
-    QString file = QFileDialog::getSaveFileName(this, tr("New Project"),
-                                                startDirectory(SettingsKey::projectDir), projectFilter());
+    QString file = choosePath(QFileDialog::AnyFile, tr("New Project"),
+                              startDirectory(SettingsKey::projectDir), projectFilter());
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
@@ -74,9 +74,8 @@ void MainWindow::newProject()
 
 void MainWindow::openProjectDialog()
 {
-    const QString file = QFileDialog::getOpenFileName(this, tr("Open Project"),
-                                                      startDirectory(SettingsKey::projectDir),
-                                                      projectFilter());
+    const QString file = choosePath(QFileDialog::ExistingFile, tr("Open Project"),
+                                    startDirectory(SettingsKey::projectDir), projectFilter());
     if (!file.isEmpty())
         openProject(file);
 }
@@ -108,6 +107,16 @@ bool MainWindow::createProject(const QString& file)
     followProjectOnDisk(this);
     Host::info(tr("Created the project %1.").arg(QDir::toNativeSeparators(file)));
     return true;
+}
+
+void MainWindow::reopenLastProject()
+{
+    if (Core::ProjectManager::currentProject()
+        || !QSettings().value(QLatin1String(kReopenLastProject), true).toBool())
+        return;
+    const QStringList recent = recentProjects();
+    if (!recent.isEmpty() && QFileInfo::exists(recent.first()))
+        openProject(recent.first());
 }
 
 QStringList MainWindow::recentProjects() const

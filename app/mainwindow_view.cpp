@@ -2,22 +2,32 @@
 
 #include "editorarea.h"
 #include "logpane.h"
+#include "mainwindow_operations.h"
 #include "projectpane.h"
 #include "settingskeys.h"
 
 #include "core/projectmanager.h"
+#include "host/messages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QSplitter>
 #include <QTreeWidget>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 // The main window's View menu, its title, the order of its focus stops, and
 // its geometry and pane layout from one run to the next.
@@ -150,8 +160,88 @@ void MainWindow::saveLayout() const
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    QStringList running;
+    for (auto it = m_operations.begin(); it != m_operations.end(); ++it)
+        if (it.value())
+            running << tr("%1 %2").arg(it.value()->name(), QDir::toNativeSeparators(it.key()));
+    if (!running.isEmpty()) {
+        if (m_askBeforeStopping
+            && QMessageBox::question(this, tr("Quit"),
+                                     tr("Still running:\n%1\n\nStop and close the window?")
+                                         .arg(running.join(QLatin1Char('\n'))),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        stopAllOperations();
+    }
     saveLayout();
     QMainWindow::closeEvent(event);
+}
+
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP end the window as closing it does (without a
+// question): the handler only writes the signal's number into a pipe, whose
+// other end the event loop reads.
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void signalToPipe(int signal)
+{
+    const char byte = char(signal);
+    const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
+    (void)ignored;
+}
+
+} // namespace
+
+void MainWindow::closeOnStopSignals()
+{
+    static QSocketNotifier* notifier = nullptr;
+    if (notifier)
+        return;
+    if (::pipe(g_signalPipe) != 0)
+        return;
+    for (const int fd : g_signalPipe)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
+    notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char byte = 0;
+        if (::read(g_signalPipe[0], &byte, 1) != 1)
+            return;
+        // A dialog's own loop ends first, then every window closes.
+        for (int i = 0; i < 20 && QApplication::activeModalWidget(); ++i)
+            QApplication::activeModalWidget()->close();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<MainWindow*>(w)) {
+                window->setAskBeforeStopping(false);
+                window->close();
+            }
+    });
+    struct sigaction action = {};
+    action.sa_handler = signalToPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction before = {};
+        ::sigaction(signal, nullptr, &before);
+        // One that the window was started ignoring (nohup) stays ignored.
+        if (before.sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
+    }
+}
+
+void MainWindow::followSession()
+{
+    // A session that ends stops the operations and keeps the layout; the
+    // user is not asked, there is no one to answer.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+            stopAllOperations();
+            saveLayout();
+        });
 }
 
 } // namespace IPGen

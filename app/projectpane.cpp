@@ -1,10 +1,14 @@
 #include "projectpane.h"
 
 #include "core/projectmanager.h"
+#include "host/messages.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QMessageBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +22,16 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kInstanceRole = Qt::UserRole + 1; // true on an instance's item
+constexpr int kNameRole = Qt::UserRole + 2;     // the text without a mark
+
+// A file's size and time of its last change; empty when it does not exist.
+QString fileState(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();
+    return QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
 
 // The instance file of a generated file: module.v, module_tmp.v,
 // module.v.memh and module.mod all belong to module.ipc beside them.
@@ -38,7 +52,8 @@ QString instanceFileOf(const QString& file)
 } // namespace
 
 ProjectPane::ProjectPane(QWidget* parent)
-    : QWidget(parent), m_heading(new QLabel(this)), m_tree(new QTreeWidget(this))
+    : QWidget(parent), m_heading(new QLabel(this)), m_tree(new QTreeWidget(this)),
+      m_watcher(new QFileSystemWatcher(this))
 {
     setObjectName(QStringLiteral("projectPane"));
     m_heading->setObjectName(QStringLiteral("projectHeading"));
@@ -58,6 +73,9 @@ ProjectPane::ProjectPane(QWidget* parent)
             &ProjectPane::followProject);
     connect(m_tree, &QTreeWidget::itemActivated, this, &ProjectPane::activate);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &ProjectPane::showMenu);
+    // A file replaced by a rename is no longer watched itself; its directory is.
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &ProjectPane::updateMarks);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &ProjectPane::updateMarks);
     followProject();
 }
 
@@ -108,6 +126,8 @@ void ProjectPane::followProject()
     if (m_project)
         disconnect(m_project, nullptr, this, nullptr);
     m_project = Core::ProjectManager::currentProject();
+    m_known.clear();
+    m_seen.clear();
     if (m_project)
         connect(m_project, &Core::IProject::filesChanged, this, &ProjectPane::refresh);
     refresh();
@@ -142,12 +162,22 @@ void ProjectPane::refresh()
             item->setData(0, kInstanceRole, true);
             item->setToolTip(0, tr("Instance %1: Enter opens it; the menu key offers more")
                                     .arg(QDir::toNativeSeparators(ipc)));
+            item->setData(0, kNameRole, shown(ipc));
             QFont bold = item->font(0);
             bold.setBold(true);
             item->setFont(0, bold);
-            for (const QString& output : instanceOutputs(ipc)) {
+            // The files it had stay listed when they are gone, marked.
+            QStringList outputs = m_known.value(ipc);
+            for (const QString& output : instanceOutputs(ipc))
+                if (!outputs.contains(output))
+                    outputs << output;
+            m_known.insert(ipc, outputs);
+            for (const QString& output : outputs) {
+                if (!m_seen.contains(output))
+                    m_seen.insert(output, fileState(output));
                 auto* child = new QTreeWidgetItem(item, {QFileInfo(output).fileName()});
                 child->setData(0, kPathRole, output);
+                child->setData(0, kNameRole, QFileInfo(output).fileName());
                 child->setToolTip(0, QDir::toNativeSeparators(output));
             }
             continue;
@@ -159,6 +189,97 @@ void ProjectPane::refresh()
             item->setForeground(0, Qt::gray);
     }
     m_tree->expandAll();
+    watchFiles();
+    updateMarks();
+}
+
+void ProjectPane::watchFiles()
+{
+    if (!m_watcher->files().isEmpty())
+        m_watcher->removePaths(m_watcher->files());
+    if (!m_watcher->directories().isEmpty())
+        m_watcher->removePaths(m_watcher->directories());
+    QStringList files;
+    QStringList dirs;
+    for (const QStringList& outputs : qAsConst(m_known))
+        for (const QString& f : outputs) {
+            if (QFileInfo::exists(f))
+                files << f;
+            const QString dir = QFileInfo(f).absolutePath();
+            if (!dirs.contains(dir))
+                dirs << dir;
+        }
+    if (!files.isEmpty())
+        m_watcher->addPaths(files);
+    if (!dirs.isEmpty())
+        m_watcher->addPaths(dirs);
+}
+
+ProjectPane::FileMark ProjectPane::markOf(const QString& path) const
+{
+    if (!m_seen.contains(path))
+        return FileMark::None;
+    const QString now = fileState(path);
+    if (now.isEmpty())
+        return FileMark::Missing;
+    return now == m_seen.value(path) ? FileMark::None : FileMark::Changed;
+}
+
+void ProjectPane::rescan(const QString& ipcFile)
+{
+    QStringList outputs = instanceOutputs(ipcFile);
+    m_known.insert(ipcFile, outputs);
+    for (const QString& f : outputs)
+        m_seen.insert(f, fileState(f));
+    refresh();
+}
+
+void ProjectPane::updateMarks()
+{
+    // Files that came back after a rename are watched again.
+    QStringList rewatch;
+    for (const QStringList& outputs : qAsConst(m_known))
+        for (const QString& f : outputs)
+            if (QFileInfo::exists(f) && !m_watcher->files().contains(f))
+                rewatch << f;
+    if (!rewatch.isEmpty())
+        m_watcher->addPaths(rewatch);
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        const QString path = item->data(0, kPathRole).toString();
+        const QString name = item->data(0, kNameRole).toString();
+        if (name.isEmpty())
+            continue;
+        if (item->data(0, kInstanceRole).toBool()) {
+            const QString busy = m_busy.value(path);
+            item->setText(0, busy.isEmpty() ? name : tr("%1 (%2 running)").arg(name, busy));
+            QFont font = item->font(0);
+            font.setItalic(!busy.isEmpty());
+            item->setFont(0, font);
+            continue;
+        }
+        const QString shownPath = QDir::toNativeSeparators(path);
+        switch (markOf(path)) {
+        case FileMark::None:
+            item->setText(0, name);
+            item->setForeground(0, palette().color(QPalette::Text));
+            item->setToolTip(0, shownPath);
+            break;
+        case FileMark::Missing:
+            item->setText(0, tr("%1 (missing)").arg(name));
+            item->setForeground(0, QColor(0xc0, 0, 0));
+            item->setToolTip(0, tr("%1 was deleted on disk; Regenerate writes it again")
+                                    .arg(shownPath));
+            break;
+        case FileMark::Changed:
+            item->setText(0, tr("%1 (changed on disk)").arg(name));
+            item->setForeground(0, QColor(0x9a, 0x67, 0));
+            item->setToolTip(0, tr("%1 changed on disk after it was generated; Regenerate "
+                                   "writes it again")
+                                    .arg(shownPath));
+            break;
+        }
+    }
 }
 
 QTreeWidgetItem* ProjectPane::itemFor(const QString& path) const
@@ -175,10 +296,22 @@ void ProjectPane::activate(QTreeWidgetItem* item)
     if (!item)
         return;
     const QString path = item->data(0, kPathRole).toString();
-    if (item->data(0, kInstanceRole).toBool())
+    if (item->data(0, kInstanceRole).toBool()) {
         emit instanceActionRequested(InstanceAction::Open, path);
-    else
-        emit fileActivated(path);
+        return;
+    }
+    const QString ipc = instanceFileOf(path);
+    if (markOf(path) == FileMark::Missing && !ipc.isEmpty()) {
+        if (QMessageBox::question(this, tr("File Missing"),
+                                  tr("%1 was deleted on disk.\n\nRegenerate the instance %2?")
+                                      .arg(QDir::toNativeSeparators(path),
+                                           QDir::toNativeSeparators(ipc)),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            == QMessageBox::Yes)
+            emit instanceActionRequested(InstanceAction::Regenerate, ipc);
+        return;
+    }
+    emit fileActivated(path);
 }
 
 QMenu* ProjectPane::menuFor(const QString& path)
@@ -195,35 +328,63 @@ QMenu* ProjectPane::menuFor(const QString& path)
         return [this, file, action] { emit instanceActionRequested(action, file); };
     };
     if (item->data(0, kInstanceRole).toBool()) {
-        connect(m_menu->addAction(tr("&Open...")), &QAction::triggered, this,
-                request(InstanceAction::Open));
-        connect(m_menu->addAction(tr("&Regenerate")), &QAction::triggered, this,
-                request(InstanceAction::Regenerate));
-        connect(m_menu->addAction(tr("Write &Test Bench")), &QAction::triggered, this,
-                request(InstanceAction::WriteTestBench));
-        m_verifyAction = m_menu->addAction(tr("&Verify"));
-        m_verifyAction->setEnabled(!m_verifying.contains(file));
-        connect(m_verifyAction, &QAction::triggered, this, request(InstanceAction::Verify));
-        connect(m_menu->addAction(tr("Change &Device...")), &QAction::triggered, this,
-                request(InstanceAction::ChangeDevice));
+        // While an operation runs on the instance, only it can be cancelled.
+        const QString busy = m_busy.value(file);
+        const auto add = [&](const QString& text, InstanceAction action) {
+            QAction* a = m_menu->addAction(text);
+            a->setProperty("instanceAction", int(action));
+            a->setEnabled(busy.isEmpty());
+            connect(a, &QAction::triggered, this, request(action));
+        };
+        add(tr("&Open..."), InstanceAction::Open);
+        add(tr("&Regenerate"), InstanceAction::Regenerate);
+        add(tr("Write &Test Bench"), InstanceAction::WriteTestBench);
+        add(tr("&Verify"), InstanceAction::Verify);
+        add(tr("Change &Device..."), InstanceAction::ChangeDevice);
+        if (!busy.isEmpty()) {
+            QAction* cancel = m_menu->addAction(tr("&Cancel %1").arg(busy));
+            cancel->setObjectName(QStringLiteral("actionCancelOperation"));
+            connect(cancel, &QAction::triggered, this, request(InstanceAction::Cancel));
+        }
     } else {
         connect(m_menu->addAction(tr("&Open")), &QAction::triggered, this,
                 [this, file] { emit fileActivated(file); });
+        const QString ipc = instanceFileOf(file);
+        if (markOf(file) != FileMark::None && !ipc.isEmpty()) {
+            QAction* again = m_menu->addAction(tr("&Regenerate Instance"));
+            again->setEnabled(!m_busy.contains(ipc));
+            connect(again, &QAction::triggered, this, [this, ipc] {
+                emit instanceActionRequested(InstanceAction::Regenerate, ipc);
+            });
+        }
     }
-    connect(m_menu->addAction(tr("Show in &Folder")), &QAction::triggered, this, [file] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+    QAction* folder = m_menu->addAction(tr("Show in &Folder"));
+    if (item->data(0, kInstanceRole).toBool()) {
+        m_menu->addSeparator();
+        connect(m_menu->addAction(tr("Verify &All Instances")), &QAction::triggered, this,
+                request(InstanceAction::VerifyAll));
+    }
+    connect(folder, &QAction::triggered, this, [file] {
+        const QString dir = QFileInfo(file).absolutePath();
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(dir)))
+            Host::error(tr("%1: cannot show the folder: no file manager could open it")
+                            .arg(QDir::toNativeSeparators(dir)));
     });
     return m_menu;
 }
 
-void ProjectPane::setVerifying(const QString& ipcFile, bool running)
+void ProjectPane::setBusy(const QString& ipcFile, const QString& name)
 {
-    if (running)
-        m_verifying.insert(ipcFile);
+    if (name.isEmpty())
+        m_busy.remove(ipcFile);
     else
-        m_verifying.remove(ipcFile);
-    if (m_verifyAction && m_menuFile == ipcFile)
-        m_verifyAction->setEnabled(!running);
+        m_busy.insert(ipcFile, name);
+    // An open menu of the instance follows.
+    if (m_menu && m_menuFile == ipcFile)
+        for (QAction* a : m_menu->actions())
+            if (a->property("instanceAction").isValid())
+                a->setEnabled(name.isEmpty());
+    updateMarks();
 }
 
 void ProjectPane::showMenu(const QPoint& at)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QAction>
+#include <QHash>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
+
+class QFileSystemWatcher;
 
 class QLabel;
 class QMenu;
@@ -20,10 +22,17 @@ namespace IPGen {
 // and files added to it, show at once.
 //
 // An instance's menu (context menu, or the keyboard's menu key) offers Open,
-// Regenerate, Write Test Bench, Verify, Change Device and Show in Folder;
-// Verify is disabled while a proof of that instance runs. A file's
-// offers Open and Show in Folder. Activating an instance opens it, a file
-// opens it in an editor.
+// Regenerate, Write Test Bench, Verify, Change Device, Show in Folder and
+// Verify All (every instance of the project, one after another);
+// while an operation runs on the instance it is shown busy, those actions
+// are disabled and the menu offers to cancel it. A file's menu offers Open
+// and Show in Folder. Activating an instance opens it, a file opens it in an
+// editor.
+//
+// The generated files are watched on disk: one that is deleted stays listed,
+// marked "missing", one that changes after the pane listed it (or after
+// rescan()) is marked "changed on disk"; both offer to regenerate the
+// instance.
 class ProjectPane : public QWidget
 {
     Q_OBJECT
@@ -31,8 +40,9 @@ public:
     explicit ProjectPane(QWidget* parent = nullptr);
 
     enum class InstanceAction {
-        Open, Regenerate, WriteTestBench, Verify, ChangeDevice, ShowInFolder
+        Open, Regenerate, WriteTestBench, Verify, ChangeDevice, ShowInFolder, Cancel, VerifyAll
     };
+    enum class FileMark { None, Missing, Changed };
 
     // The project's files as listed, absolute paths in project order.
     QStringList files() const;
@@ -44,8 +54,15 @@ public:
     // The menu of the item that shows path (an .ipc file or another file).
     QMenu* menuFor(const QString& path);
     QTreeWidget* tree() const { return m_tree; }
-    // Marks the instance whose proof runs (Verify disabled in its menu) or ended.
-    void setVerifying(const QString& ipcFile, bool running);
+    // Marks the instance on which the operation `name` runs; an empty name:
+    // none runs any more.
+    void setBusy(const QString& ipcFile, const QString& name);
+    bool isBusy(const QString& ipcFile) const { return m_busy.contains(ipcFile); }
+    // What the pane shows of a generated file that is listed.
+    FileMark markOf(const QString& path) const;
+    // Takes the instance's files as they are now as its generated ones (the
+    // window has just written them): their marks go.
+    void rescan(const QString& ipcFile);
 
     // The generated files of an instance file that exist: module, template,
     // data file and mod file, both languages looked for.
@@ -59,6 +76,8 @@ signals:
 private:
     void followProject();
     void refresh();
+    void updateMarks();
+    void watchFiles();
     void activate(QTreeWidgetItem* item);
     void showMenu(const QPoint& at);
     QTreeWidgetItem* itemFor(const QString& path) const;
@@ -66,9 +85,11 @@ private:
     QLabel* m_heading;
     QTreeWidget* m_tree;
     QMenu* m_menu = nullptr;
-    QPointer<QAction> m_verifyAction; // in m_menu, for m_menuFile
     QString m_menuFile;
-    QSet<QString> m_verifying;
+    QHash<QString, QString> m_busy;      // instance -> the operation running on it
+    QHash<QString, QString> m_seen;      // generated file -> its state when last taken
+    QHash<QString, QStringList> m_known; // instance -> the generated files it had
+    QFileSystemWatcher* m_watcher;
     QPointer<Core::IProject> m_project;
 };
 

@@ -3,10 +3,15 @@
 # a project with a Verilog and a VHDL instance of the same name, the files
 # opened from the Project pane, a search in the editor, and the user guide
 # with its contents and find bar; once on a 1024 x 600 screen and once at
-# QT_SCALE_FACTOR=2 on 1920 x 1080. Needs xvfb, xdotool and imagemagick.
+# QT_SCALE_FACTOR=2 on 1920 x 1080; then a proof running (its tool a stand-in
+# that waits) with the progress indicator on 1024 x 600, and the window, the
+# configuration dialog and the user guide at QT_SCALE_FACTOR=2 on 1366 x 768.
+# Needs xvfb, xdotool and imagemagick.
 #   bash tools/window-screenshots.sh [BUILD_DIR]       (default: build)
 # Writes docs/xvfb-editor-1024x600.png, docs/xvfb-help-1024x600.png,
-# docs/xvfb-window-scale2.png and docs/xvfb-help-scale2.png.
+# docs/xvfb-window-scale2.png, docs/xvfb-help-scale2.png,
+# docs/xvfb-verify-1024x600.png, docs/xvfb-window-1366x768-scale2.png,
+# docs/xvfb-dialog-1366x768-scale2.png and docs/xvfb-help-1366x768-scale2.png.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -38,7 +43,7 @@ session() {
     Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp > "$work/xvfb.log" 2>&1 &
     local xvfb=$!
     pids+=($xvfb)
-    export DISPLAY=$display XDG_CONFIG_HOME=$work/config-$scale QT_SCALE_FACTOR=$scale
+    export DISPLAY=$display XDG_CONFIG_HOME=$work/config-$size-$scale QT_SCALE_FACTOR=$scale
     for _ in $(seq 100); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; sleep 0.1; done
     "$ipgen" --project board.ipproj > "$work/ipgen.log" 2>&1 &
     local app=$!
@@ -68,8 +73,11 @@ session() {
         sleep 1
         import -window root "$root/docs/$help"
     fi
-    kill "$app" "$xvfb" 2>/dev/null || true
-    wait "$app" "$xvfb" 2>/dev/null || true
+    # SIGTERM: the window stops what runs and closes as Quit does.
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
 }
 
 # Tab to the Project pane; its second row is ip/ram1k.v.
@@ -78,5 +86,19 @@ session 1024x600 1 xvfb-editor-1024x600.png xvfb-help-1024x600.png \
     Up Up Up Up Up Return pause ctrl+f type:always Return F3
 session 1920x1080 2 xvfb-window-scale2.png xvfb-help-scale2.png \
     Tab Tab Tab Tab Tab Down Return pause Down Return pause
+# A proof that runs: its yosys waits, so that the indicator has something to
+# show. The menu key opens the instance's menu, V is Verify.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nsleep 60 &\nwait\n' > "$work/bin/yosys"
+chmod +x "$work/bin/yosys"
+PATH=$work/bin:$PATH session 1024x600 1 xvfb-verify-1024x600.png "" \
+    Tab Tab Tab Tab Tab Down Return pause Up Menu v pause pause pause
+
+session 1366x768 2 xvfb-window-1366x768-scale2.png xvfb-help-1366x768-scale2.png \
+    Tab Tab Tab Tab Tab Down Return pause
+session 1366x768 2 xvfb-dialog-1366x768-scale2.png "" \
+    Tab Tab Tab Tab Tab Return pause pause
 echo "wrote docs/xvfb-editor-1024x600.png docs/xvfb-help-1024x600.png" \
-     "docs/xvfb-window-scale2.png docs/xvfb-help-scale2.png"
+     "docs/xvfb-window-scale2.png docs/xvfb-help-scale2.png docs/xvfb-verify-1024x600.png" \
+     "docs/xvfb-window-1366x768-scale2.png docs/xvfb-dialog-1366x768-scale2.png" \
+     "docs/xvfb-help-1366x768-scale2.png"

@@ -8,6 +8,7 @@
 #include "ipgenprocess.h"
 #include "logpane.h"
 #include "mainwindow.h"
+#include "mainwindow_operations.h"
 #include "projectpane.h"
 
 #include "core/editormanager.h"
@@ -44,7 +45,12 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <QtTest>
+
+#include <csignal>
 
 #include <memory>
 
@@ -130,6 +136,15 @@ private slots:
     void editorHighlightsAndNumbers();
     void editorFindAndTabs();
     void copyInstantiation();
+    void longOperationCancel();
+    void quitStopsOperations_data();
+    void quitStopsOperations();
+    void testBenchReplaceQuestion();
+    void messagesAndStatus();
+    void paneMarksChangedFiles();
+    void menusTabsAndFind();
+    void reopensLastProject();
+    void verifyAllOneAfterAnother();
 
 private:
     // Creates an instance in dir through the window's dialog, confirmed; its .ipc file.
@@ -266,7 +281,7 @@ void tst_MainWindow::logPane()
     QCOMPARE(messages.mid(messages.size() - 2),
              (QStringList{QStringLiteral("warning: careful"), QStringLiteral("error: it broke")}));
     QVERIFY(m_window->log()->toPlainText().contains(QLatin1String("error: it broke")));
-    QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Error: it broke"));
+    QCOMPARE(m_window->statusText(), QStringLiteral("Error: it broke"));
 }
 
 void tst_MainWindow::projects()
@@ -347,6 +362,17 @@ void tst_MainWindow::instances()
     QCOMPARE(parent, m_window.get());
     QVERIFY(accepted);
     QCOMPARE(catcher.boxes().size(), create ? 0 : 1);  // the overwrite question
+    if (!create) {
+        // Once generated, the question names every file that OK replaces,
+        // the mod file too.
+        QVERIFY(m_window->openInstanceFile(QDir(dir.path()).filePath(name + ".ipc")));
+        QVERIFY(accepted);
+        QCOMPARE(catcher.boxes().size(), 2);
+        const QString text = catcher.boxes().last().text;
+        for (const char* ending : {".v", "_tmp.v", ".ipc", ".mod"})
+            QVERIFY2(text.contains(QDir(dir.path()).filePath(name + ending) + "\n"),
+                     qPrintable(text));
+    }
     const QString module = QDir(dir.path()).filePath(name + ".v");
     const QString second = QDir(dir.path()).filePath(name + "_tmp.v");
     QCOMPARE(m_window->editors()->openFiles(), (QStringList{module, second}));
@@ -695,6 +721,9 @@ void tst_MainWindow::failedOkChangesNothing()
     QVERIFY(!boxes.isEmpty());
     QCOMPARE(boxes.last().title, QStringLiteral("Warning"));
     QVERIFY2(boxes.last().text.contains(mi + QStringLiteral(":2:")), qPrintable(boxes.last().text));
+    // The file was refused before the overwrite question, which never came.
+    for (const Host::CaughtBox& box : boxes)
+        QVERIFY2(box.title != QLatin1String("Overwrite"), qPrintable(box.text));
     QVERIFY2(boxes.last().text.contains(QStringLiteral("Nothing was changed")),
              qPrintable(boxes.last().text));
     if (create)
@@ -931,6 +960,14 @@ void tst_MainWindow::titleAndRecentInstances()
     DialogDriver driver([](IPCore::ModuleGenDialog* d) { d->reject(); });
     recent->actions().first()->trigger();
     QCOMPARE(driver.dialogsShown(), 1);
+
+    // An instance whose dialog was cancelled joins the recent ones, but the
+    // title keeps the instance that was made.
+    const QString other = copyExample("rsdp_typical", dir.path());
+    QVERIFY(m_window->openInstanceFile(other));
+    QCOMPARE(driver.dialogsShown(), 2);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("rsdp_ram - ipgen"));
+    QCOMPARE(m_window->recentInstances().first(), QDir::cleanPath(other));
 }
 
 // The project pane lists each instance with its outputs, and its menu opens,
@@ -952,7 +989,14 @@ void tst_MainWindow::instanceActions()
     for (QAction* a : menu->actions())
         texts << a->text();
     QCOMPARE(texts, (QStringList{"&Open...", "&Regenerate", "Write &Test Bench", "&Verify",
-                                 "Change &Device...", "Show in &Folder"}));
+                                 "Change &Device...", "Show in &Folder", "",
+                                 "Verify &All Instances"}));
+    // The getting-started guide names each of them.
+    QFile guide(":/ipgen/gettingstarted.md");
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    const QString guideText = QString::fromUtf8(guide.readAll()).simplified();
+    for (QString t : texts)
+        QVERIFY2(t.isEmpty() || guideText.contains("*" + t.remove('&') + "*"), qPrintable(t));
     const auto trigger = [&](const QString& text) {
         for (QAction* a : pane->menuFor(ipc)->actions())
             if (a->text() == text)
@@ -976,7 +1020,9 @@ void tst_MainWindow::instanceActions()
     QVERIFY(catcher.boxes().size() <= 1); // at most the overwrite question, answered
 
     // Write Test Bench: beside the module, opened in an editor.
+    m_window->setVerifyProgram(QStringLiteral(IPGEN_EXE));
     trigger("Write &Test Bench");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(ipc), 60000);
     QVERIFY(QFileInfo::exists(d + "/rsdp_ram_tb.v"));
     QVERIFY(m_window->editors()->openFiles().contains(d + "/rsdp_ram_tb.v"));
     // An instance file edited since the module was generated: refused, the
@@ -988,6 +1034,7 @@ void tst_MainWindow::instanceActions()
     QFile bench(d + "/rsdp_ram_tb.v");
     QVERIFY(bench.remove());
     trigger("Write &Test Bench");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(ipc), 60000);
     QVERIFY(!bench.exists());
     QVERIFY2(m_window->log()->messages().filter(
                  d + "/rsdp_ram.mod:12: the module was generated with -reset_mode sync, but "
@@ -1017,12 +1064,19 @@ void tst_MainWindow::verifyAction()
     const QString ipc = makeInstance(d);
     QVERIFY(!ipc.isEmpty());
     {
-        // A small memory: its proof takes a second or two.
+        // A small memory: its proof takes a second or two. Its memory file
+        // is named relative to the instance, which the project's dialog
+        // reads as a path in the instance's directory.
         QSettings small(ipc, QSettings::IniFormat);
         small.setValue("Config/DEPTH_A", 32);
         small.setValue("Config/DEPTH_B", 32);
         small.setValue("Config/WIDTH_A", 8);
         small.setValue("Config/WIDTH_B", 8);
+        small.setValue("Config/MEM_FILE", "init.mi");
+        QFile mi(d + "/init.mi");
+        QVERIFY(mi.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 32; ++i)
+            mi.write(QByteArray::number(i * 7 % 256, 2) + "\n");
     }
     QVERIFY(m_window->regenerateInstance(ipc));
     m_window->setVerifyProgram(QStringLiteral(IPGEN_EXE));
@@ -1106,6 +1160,20 @@ void tst_MainWindow::changeDevice()
         QCOMPARE(file.readAll(), before);
     }
     QVERIFY(!m_window->retargetInstance(ipc, "NO-SUCH-DEVICE"));
+
+    // The list marks the devices the core does not support, and only those.
+    const QStringList choices = m_window->deviceChoices(ipc);
+    const QList<DEV::DeviceArg> devices = DEV::DeviceLibrary::devices();
+    QCOMPARE(choices.size(), devices.size());
+    IPCore::BaseIPCore* core = m_window->catalogue()->currentCore();
+    int marked = 0;
+    for (int i = 0; i < devices.size(); ++i) {
+        QVERIFY(choices.at(i).startsWith(devices.at(i).id() + " ("));
+        const bool mark = choices.at(i).endsWith(" - not supported by rSDP");
+        QCOMPARE(mark, !core->supportsDevice(devices.at(i)));
+        marked += mark;
+    }
+    QVERIFY(marked > 0 && marked < devices.size());
 }
 
 // Verilog and VHDL tabs are highlighted by their language, and every tab has
@@ -1230,6 +1298,453 @@ void tst_MainWindow::copyInstantiation()
     m_window->editors()->openFile(other);
     QVERIFY(!copy->isEnabled());
     QVERIFY(!m_window->editors()->copyInstantiation());
+}
+
+namespace {
+
+// A yosys on PATH that never ends: it leaves a note in its TMPDIR, starts a
+// sleep of its own and one in a session of its own (out of reach of its
+// process group), and writes their process ids; TMPDIR is a directory of the
+// fixture's, so that what an operation leaves in it shows.
+struct WaitingYosys {
+    QTemporaryDir bin;
+    QTemporaryDir pids;
+    QTemporaryDir tmp;
+    QByteArray path = qgetenv("PATH");
+    QByteArray tmpdir = qgetenv("TMPDIR");
+
+    WaitingYosys()
+    {
+        QFile script(bin.filePath("yosys"));
+        script.open(QIODevice::WriteOnly);
+        script.write(QStringLiteral("#!/bin/sh\n"
+                                    "echo here > \"$TMPDIR/yosys-was-here\"\n"
+                                    "d=%1/$$; mkdir $d\n"
+                                    "setsid sleep 600 </dev/null >/dev/null 2>&1 &\n"
+                                    "echo $! > $d/escaped.pid\n"
+                                    "sleep 600 &\n"
+                                    "echo $! > $d/sleep.pid\n"
+                                    "echo $$ > $d/y.tmp && mv $d/y.tmp $d/yosys.pid\n"
+                                    "wait\n")
+                         .arg(pids.path())
+                         .toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+        qputenv("TMPDIR", tmp.path().toUtf8());
+    }
+    ~WaitingYosys()
+    {
+        qputenv("PATH", path);
+        if (tmpdir.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdir);
+    }
+    // Each run's ids of the tool and of what it started, once it has
+    // started both, in no order.
+    QList<QList<qint64>> runs() const
+    {
+        QList<QList<qint64>> all;
+        for (const QString& run : QDir(pids.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QList<qint64> ids;
+            for (const char* name : {"yosys.pid", "sleep.pid", "escaped.pid"}) {
+                QFile f(QDir(pids.path()).filePath(run + '/' + name));
+                if (f.open(QIODevice::ReadOnly))
+                    ids << f.readAll().trimmed().toLongLong();
+            }
+            if (ids.size() == 3 && QFileInfo::exists(QDir(pids.path()).filePath(run + "/yosys.pid")))
+                all << ids;
+        }
+        return all;
+    }
+    // The first run's.
+    QList<qint64> started() const
+    {
+        const QList<QList<qint64>> all = runs();
+        return all.isEmpty() ? QList<qint64>() : all.first();
+    }
+    QStringList leftInTmp() const
+    {
+        return QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+};
+
+bool anyAlive(const QList<qint64>& ids)
+{
+    for (qint64 id : ids)
+        if (IPGen::processAlive(id))
+            return true;
+    return false;
+}
+
+QAction* menuAction(ProjectPane* pane, const QString& file, const QString& text)
+{
+    for (QAction* a : pane->menuFor(file)->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+// A long proof runs beside the window: the indicator names it, its step and
+// its time; the busy instance refuses other actions; Cancel stops the proof's
+// whole process tree and leaves no temporary file.
+void tst_MainWindow::longOperationCancel()
+{
+    if (QStandardPaths::findExecutable("yosys-smtbmc").isEmpty()
+        || QStandardPaths::findExecutable("z3").isEmpty())
+        QSKIP("yosys-smtbmc and z3 are not installed");
+    QTemporaryDir dir;
+    const QString d = QDir::cleanPath(dir.path());
+    QVERIFY(m_window->createProject(d + "/p.ipproj"));
+    const QString ipc = makeInstance(d);
+    QVERIFY(!ipc.isEmpty());
+    m_window->setVerifyProgram(QStringLiteral(IPGEN_EXE));
+    WaitingYosys yosys;
+    m_window->show();
+
+    QVERIFY(m_window->verifyInstance(ipc));
+    QTRY_VERIFY_WITH_TIMEOUT(!yosys.started().isEmpty(), 60000);
+    const QList<qint64> tools = yosys.started();
+    QVERIFY(anyAlive(tools));
+    OperationIndicator* indicator = m_window->operationIndicator();
+    QVERIFY(indicator->isVisible());
+    QTRY_VERIFY(indicator->text().startsWith("Verify rsdp_ram: running yosys, 0:"));
+    // The proof's temporary files are in a directory of the operation's own.
+    const QString temp = m_window->operationOf(ipc)->temporaryDirectory();
+    QVERIFY(QFileInfo::exists(temp + "/yosys-was-here"));
+    QCOMPARE(yosys.leftInTmp(), QStringList{QFileInfo(temp).fileName()});
+    QVERIFY(QFileInfo(temp).fileName().startsWith("ipgen-"));
+
+    // Busy: the pane shows it, its actions are disabled but Cancel, and the
+    // window refuses them with a message.
+    ProjectPane* pane = m_window->projectPane();
+    QVERIFY(pane->isBusy(ipc));
+    QVERIFY(!menuAction(pane, ipc, "&Regenerate")->isEnabled());
+    QVERIFY(!menuAction(pane, ipc, "&Verify")->isEnabled());
+    QVERIFY(menuAction(pane, ipc, "&Cancel Verify")->isEnabled());
+    const QByteArray module = [&] {
+        QFile f(d + "/rsdp_ram.v");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY(!m_window->verifyInstance(ipc));
+    QVERIFY(!m_window->regenerateInstance(ipc));
+    QVERIFY(!m_window->writeTestBench(ipc));
+    QVERIFY(!m_window->openInstanceFile(ipc));
+    QCOMPARE(m_window->log()->messages().filter("Verify is running on this instance").size(), 4);
+    QFile f(d + "/rsdp_ram.v");
+    QVERIFY(f.open(QIODevice::ReadOnly) && f.readAll() == module);
+
+    indicator->cancelButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(ipc), 15000);
+    QTRY_VERIFY(!anyAlive(tools));
+    QCOMPARE(yosys.leftInTmp(), QStringList());
+    QVERIFY(!indicator->isVisible());
+    QCOMPARE(m_window->log()->messages().filter(ipc + ": not verified: cancelled").size(), 1);
+    QVERIFY(m_window->log()->messages().filter("PROVEN").isEmpty());
+    QVERIFY(menuAction(pane, ipc, "&Verify")->isEnabled());
+
+    // A program that does not start: said so, nothing busy, nothing left.
+    m_window->setVerifyProgram(d + "/no-such-ipgen");
+    QVERIFY(!m_window->verifyInstance(ipc));
+    QVERIFY(!m_window->isBusy(ipc));
+    QCOMPARE(m_window->log()->messages().filter(ipc + ": Verify did not start: ").size(), 1);
+    QCOMPARE(yosys.leftInTmp(), QStringList());
+}
+
+// Closing the window while an operation runs asks first; stopping it (on
+// Quit, or on SIGTERM, which does not ask) leaves no process and no
+// temporary file, and the layout is saved.
+void tst_MainWindow::quitStopsOperations_data()
+{
+    QTest::addColumn<bool>("signal");
+    QTest::newRow("Quit") << false;
+    QTest::newRow("SIGTERM") << true;
+}
+
+void tst_MainWindow::quitStopsOperations()
+{
+    QFETCH(bool, signal);
+    if (QStandardPaths::findExecutable("yosys-smtbmc").isEmpty()
+        || QStandardPaths::findExecutable("z3").isEmpty())
+        QSKIP("yosys-smtbmc and z3 are not installed");
+    QTemporaryDir dir;
+    const QString ipc = makeInstance(QDir::cleanPath(dir.path()));
+    QVERIFY(!ipc.isEmpty());
+    m_window->setVerifyProgram(QStringLiteral(IPGEN_EXE));
+    WaitingYosys yosys;
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_window->verifyInstance(ipc));
+    QTRY_VERIFY_WITH_TIMEOUT(!yosys.started().isEmpty(), 60000);
+    const QList<qint64> tools = yosys.started();
+    QSettings().remove("window/geometry");
+
+    Host::MessageBoxCatcher catcher;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    catcher.setPolicy([&](const Host::CaughtBox&) { return answer; });
+    if (signal) {
+        ::raise(SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 15000);
+        QVERIFY(catcher.boxes().isEmpty());
+    } else {
+        QAction* quit = m_window->findChild<QAction*>("actionQuit");
+        QCOMPARE(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+        quit->trigger();
+        QCOMPARE(catcher.boxes().size(), 1);
+        QVERIFY(catcher.boxes().first().text.contains("Verify " + ipc));
+        QVERIFY(m_window->isVisible() && m_window->isBusy(ipc) && anyAlive(tools));
+        answer = QMessageBox::Yes;
+        quit->trigger();
+        QVERIFY(!m_window->isVisible());
+    }
+    QVERIFY(!m_window->isBusy(ipc));
+    QTRY_VERIFY(!anyAlive(tools));
+    QCOMPARE(yosys.leftInTmp(), QStringList());
+    QVERIFY(!QSettings().value("window/geometry").toByteArray().isEmpty());
+}
+
+// Write Test Bench runs beside the window and asks before it replaces a
+// bench; No keeps it.
+void tst_MainWindow::testBenchReplaceQuestion()
+{
+    QTemporaryDir dir;
+    const QString d = QDir::cleanPath(dir.path());
+    const QString ipc = makeInstance(d);
+    QVERIFY(!ipc.isEmpty());
+    m_window->setVerifyProgram(QStringLiteral(IPGEN_EXE));
+    const QString bench = d + "/rsdp_ram_tb.v";
+    Host::MessageBoxCatcher catcher;
+    QVERIFY(m_window->writeTestBench(ipc));
+    QVERIFY(m_window->isBusy(ipc));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(ipc), 60000);
+    QVERIFY2(QFileInfo::exists(bench), qPrintable(m_window->log()->messages().join('\n')));
+    QVERIFY(m_window->editors()->openFiles().contains(bench));
+    QVERIFY(catcher.boxes().isEmpty());
+
+    QFile file(bench);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("// kept\n");
+    file.close();
+    catcher.setPolicy([](const Host::CaughtBox&) { return QMessageBox::No; });
+    QVERIFY(!m_window->writeTestBench(ipc));
+    QCOMPARE(catcher.boxes().size(), 1);
+    QCOMPARE(catcher.boxes().first().text,
+             "The test bench already exists:\n" + bench + "\n\nReplace it?");
+    QVERIFY(!m_window->isBusy(ipc));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("// kept\n"));
+    file.close();
+
+    catcher.setPolicy([](const Host::CaughtBox&) { return QMessageBox::Yes; });
+    QVERIFY(m_window->writeTestBench(ipc));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(ipc), 60000);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("module"));
+    QCOMPARE(m_window->log()->messages().filter("Wrote the test bench " + bench).size(), 2);
+    QVERIFY(m_window->log()->messages().filter("--force").isEmpty());
+}
+
+// The Messages pane wraps and follows the newest line; the status bar shows
+// the newest message only, within its room; Show in Folder without a file
+// manager says so.
+void tst_MainWindow::messagesAndStatus()
+{
+    m_window->resize(900, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    LogPane* log = m_window->log();
+    for (int i = 0; i < 60; ++i)
+        Host::info(QStringLiteral("line %1").arg(i));
+    Host::error("bad.mi:3: " + QString(400, QLatin1Char('x')));
+    QCoreApplication::processEvents();
+    QVERIFY(!log->horizontalScrollBar()->isVisible());
+    QCOMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
+    QVERIFY(log->verticalScrollBar()->maximum() > 0);
+    const QTextBlock last = log->document()->lastBlock();
+    QVERIFY(last.layout()->lineCount() > 1); // wrapped
+    QTextCursor end(log->document());
+    end.movePosition(QTextCursor::End);
+    const QRect shown = log->cursorRect(end);
+    QVERIFY(shown.top() >= 0 && shown.bottom() <= log->viewport()->height());
+
+    QVERIFY(m_window->statusText().startsWith("Error: bad.mi:3: xxx"));
+    auto* status = m_window->findChild<QLabel*>("statusText");
+    auto* project = m_window->findChild<QLabel*>("statusProject");
+    QVERIFY(status->geometry().right() < project->geometry().left());
+    QVERIFY(status->text().size() < 400);
+    Host::info("Generated ram.v and ram_tmp.v");
+    QCOMPARE(m_window->statusText(), QStringLiteral("Generated ram.v and ram_tmp.v"));
+
+    // Show in Folder: the offscreen platform has no file manager.
+    QTemporaryDir dir;
+    const QString ipc = makeInstance(QDir::cleanPath(dir.path()));
+    QVERIFY(m_window->createProject(QDir::cleanPath(dir.path()) + "/p.ipproj"));
+    QVERIFY(!ipc.isEmpty());
+    QVERIFY(m_window->regenerateInstance(ipc));
+    menuAction(m_window->projectPane(), ipc, "Show in &Folder")->trigger();
+    QVERIFY2(m_window->statusText().startsWith("Error: " + QDir::cleanPath(dir.path())
+                                               + ": cannot show the folder"),
+             qPrintable(m_window->statusText()));
+}
+
+// A generated file deleted or changed on disk is marked in the pane and in
+// its tab, and its menu offers to regenerate the instance, which clears it.
+void tst_MainWindow::paneMarksChangedFiles()
+{
+    QTemporaryDir dir;
+    const QString d = QDir::cleanPath(dir.path());
+    QVERIFY(m_window->createProject(d + "/p.ipproj"));
+    const QString ipc = makeInstance(d);
+    QVERIFY(!ipc.isEmpty());
+    ProjectPane* pane = m_window->projectPane();
+    EditorArea* editors = m_window->editors();
+    const QString module = d + "/rsdp_ram.v";
+    const QString templ = d + "/rsdp_ram_tmp.v";
+    QVERIFY(editors->openFiles().contains(module));
+    QCOMPARE(pane->markOf(module), ProjectPane::FileMark::None);
+
+    QVERIFY(QFile::remove(module));
+    QFile t(templ);
+    QVERIFY(t.open(QIODevice::Append));
+    t.write("// edited\n");
+    t.close();
+    QTRY_COMPARE(pane->markOf(module), ProjectPane::FileMark::Missing);
+    QTRY_COMPARE(pane->markOf(templ), ProjectPane::FileMark::Changed);
+    QVERIFY(pane->outputsOf(ipc).contains(module)); // still listed
+    const auto itemText = [&](const QString& path) {
+        for (QTreeWidgetItemIterator it(pane->tree()); *it; ++it)
+            if ((*it)->toolTip(0).startsWith(path))
+                return (*it)->text(0);
+        return QString();
+    };
+    QTRY_COMPARE(itemText(module), QStringLiteral("rsdp_ram.v (missing)"));
+    QTRY_COMPARE(itemText(templ), QStringLiteral("rsdp_ram_tmp.v (changed on disk)"));
+    const auto tabText = [&](const QString& path) {
+        return editors->tabText(editors->indexOf(editors->editorFor(path)));
+    };
+    QTRY_COMPARE(tabText(module), QStringLiteral("rsdp_ram.v (deleted)"));
+    QTRY_COMPARE(tabText(templ), QStringLiteral("rsdp_ram_tmp.v (changed on disk)"));
+
+    QAction* again = menuAction(pane, module, "&Regenerate Instance");
+    QVERIFY(again);
+    Host::MessageBoxCatcher catcher;
+    again->trigger();
+    QVERIFY(QFileInfo::exists(module));
+    QTRY_COMPARE(pane->markOf(module), ProjectPane::FileMark::None);
+    QTRY_COMPARE(pane->markOf(templ), ProjectPane::FileMark::None);
+    QTRY_COMPARE(itemText(module), QStringLiteral("rsdp_ram.v"));
+    QTRY_COMPARE(tabText(module), QStringLiteral("rsdp_ram.v"));
+    QTRY_COMPARE(tabText(templ), QStringLiteral("rsdp_ram_tmp.v"));
+}
+
+// Every menu's mnemonics are distinct; Ctrl+W closes the current tab, Close
+// All Tabs the rest; a find without a match says so.
+void tst_MainWindow::menusTabsAndFind()
+{
+    const auto check = [](QMenu* menu, const QString& where) {
+        QSet<QChar> keys;
+        for (QAction* a : menu->actions()) {
+            const int at = a->text().indexOf('&');
+            if (a->isSeparator() || at < 0 || a->text().startsWith("&1"))
+                continue;
+            const QChar key = a->text().at(at + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(where + ": " + a->text()));
+            keys.insert(key);
+        }
+    };
+    QMenu bar;
+    for (QAction* a : m_window->menuBar()->actions()) {
+        bar.addAction(a->text());
+        check(a->menu(), a->text());
+    }
+    check(&bar, "menu bar");
+
+    QTemporaryDir dir;
+    const QString ipc = makeInstance(QDir::cleanPath(dir.path()));
+    QVERIFY(!ipc.isEmpty());
+    EditorArea* editors = m_window->editors();
+    QCOMPARE(editors->count(), 2);
+    QCOMPARE(editors->closeTabAction()->shortcut(), QKeySequence(QKeySequence::Close));
+    editors->findAction()->trigger();
+    QTest::keyClicks(editors->findField(), "no such text anywhere");
+    QVERIFY(editors->findField()->toolTip().startsWith("No match"));
+    QVERIFY(m_window->statusText().contains("no match"));
+    editors->findField()->clear();
+    QTest::keyClicks(editors->findField(), "module");
+    QVERIFY(!editors->findField()->toolTip().startsWith("No match"));
+    editors->closeTabAction()->trigger();
+    QCOMPARE(editors->count(), 1);
+    editors->closeAllAction()->trigger();
+    QCOMPARE(editors->count(), 0);
+    QVERIFY(!editors->closeTabAction()->isEnabled());
+}
+
+// The last project opens at the next start unless the setting says not to.
+void tst_MainWindow::reopensLastProject()
+{
+    QTemporaryDir dir;
+    const QString project = QDir::cleanPath(dir.path()) + "/board.ipproj";
+    QVERIFY(m_window->createProject(project));
+    for (bool reopen : {true, false}) {
+        m_window.reset();
+        Core::ProjectManager::closeProject();
+        QSettings().setValue(kReopenLastProject, reopen);
+        m_window.reset(new MainWindow(QStringLiteral(RSDP_PLUGIN_DIR)));
+        QCOMPARE(m_window->findChild<QAction*>("actionReopenLastProject")->isChecked(), reopen);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        Core::IProject* open = Core::ProjectManager::currentProject();
+        QCOMPARE(open ? open->filePath() : QString(), reopen ? project : QString());
+    }
+}
+
+// Verify All verifies the project's instances one after another, counted
+// "N of M"; Cancel in the status bar stops the one that runs and drops the rest.
+void tst_MainWindow::verifyAllOneAfterAnother()
+{
+    if (QStandardPaths::findExecutable("yosys-smtbmc").isEmpty()
+        || QStandardPaths::findExecutable("z3").isEmpty())
+        QSKIP("yosys-smtbmc and z3 are not installed");
+    QTemporaryDir dir;
+    const QString d = QDir::cleanPath(dir.path());
+    QVERIFY(m_window->createProject(d + "/p.ipproj"));
+    QVERIFY(QDir(d).mkdir("a") && QDir(d).mkdir("b"));
+    const QString a = makeInstance(d + "/a");
+    const QString b = makeInstance(d + "/b");
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    QCOMPARE(m_window->projectPane()->instances().size(), 2);
+    m_window->setVerifyProgram(QStringLiteral(IPGEN_EXE));
+    WaitingYosys yosys;
+    m_window->show();
+
+    QCOMPARE(m_window->verifyAll(), 2);
+    const QString first = m_window->isBusy(a) ? a : b;
+    const QString second = first == a ? b : a;
+    QVERIFY(m_window->isBusy(first) && !m_window->isBusy(second));
+    QCOMPARE(m_window->waitingToVerify(), QStringList{second});
+    OperationIndicator* indicator = m_window->operationIndicator();
+    QTRY_VERIFY_WITH_TIMEOUT(indicator->text().startsWith("1 of 2: Verify rsdp_ram: running yosys"),
+                             60000);
+
+    // The first one cancelled from its menu: the second one starts.
+    menuAction(m_window->projectPane(), first, "&Cancel Verify")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isBusy(second), 15000);
+    QVERIFY(!m_window->isBusy(first));
+    QTRY_VERIFY_WITH_TIMEOUT(indicator->text().startsWith("2 of 2: Verify rsdp_ram: running yosys"),
+                             60000);
+    QTRY_COMPARE(yosys.runs().size(), 2);
+    const QList<qint64> tools = yosys.runs().first() + yosys.runs().last();
+
+    indicator->cancelButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(second), 15000);
+    QTRY_VERIFY(!anyAlive(tools));
+    QCOMPARE(yosys.leftInTmp(), QStringList());
+    QVERIFY(m_window->waitingToVerify().isEmpty());
+    QTRY_VERIFY(!indicator->isVisible());
+    QCOMPARE(m_window->log()->messages().filter(": not verified: cancelled").size(), 2);
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -15,6 +15,9 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QImage>
+#include <QTextImageFormat>
+#include <QTextFragment>
 #include <QtTest>
 
 namespace {
@@ -38,6 +41,7 @@ private slots:
     void keepsItsSize();
     void contentsFromHeadings();
     void findBar();
+    void picturesFitTheWidth();
 
 private:
     QString m_guide;
@@ -175,6 +179,45 @@ void tst_HelpViewer::findBar()
     QTest::keyClick(viewer->findField(), Qt::Key_Escape);
     QVERIFY(!viewer->findBar()->isVisible());
     QVERIFY(viewer->isVisible());
+}
+
+// A picture wider than the text is shown at the text's width, in
+// proportion; a narrow one at its own size; nothing scrolls sideways.
+void tst_HelpViewer::picturesFitTheWidth()
+{
+    for (const auto& [name, size] : {std::pair<const char*, QSize>{"wide.png", QSize(2400, 600)},
+                                     std::pair<const char*, QSize>{"small.png", QSize(100, 50)}}) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(m_dir.filePath(name)));
+    }
+    const QString doc = m_dir.filePath("pictures.md");
+    QFile f(doc);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("# Pictures\n\n![wide](wide.png)\n\ntext\n\n![small](small.png)\n");
+    f.close();
+    QWidget owner;
+    Host::HelpViewer* viewer = Host::showHelp(&owner, doc, "Pictures");
+    QTextBrowser* browser = viewer->browser();
+    for (const int width : {500, 700}) {
+        viewer->resize(width, 400);
+        QCoreApplication::processEvents();
+        QList<QSize> shown;
+        for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+                if (image.isValid())
+                    shown << QSize(int(image.width()), int(image.height()));
+            }
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown.first().width() <= browser->viewport()->width()
+                     && shown.first().width() > browser->viewport()->width() / 2,
+                 qPrintable(QString::number(shown.first().width())));
+        QVERIFY(qAbs(shown.first().height() * 4 - shown.first().width()) < 4); // in proportion
+        QCOMPARE(shown.last(), QSize(100, 50));
+        QCOMPARE(browser->horizontalScrollBar()->maximum(), 0);
+    }
+    QCOMPARE(viewer->widestPicture(), 2400);
 }
 
 QTEST_MAIN(tst_HelpViewer)

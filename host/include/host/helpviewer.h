@@ -10,6 +10,7 @@ class QLineEdit;
 class QSplitter;
 class QTextBlock;
 class QTextBrowser;
+class QTextImageFormat;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -17,7 +18,8 @@ class QWidget;
 namespace Host {
 
 // A window that shows a help document: HTML, Markdown or plain text, with its
-// pictures beside it, a contents list made from the document's headings and a
+// pictures beside it (scaled down to the text's width where they are wider),
+// a contents list made from the document's headings and a
 // find bar (Ctrl+F; F3 and Shift+F3 find the next and the previous match;
 // Escape closes the bar). It fits the screen it opens on, in both directions,
 // and keeps the size the user gave it, also from one run to the next. The IP
@@ -51,10 +53,14 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fitPictures();
+    // Fits the pictures wider than the text to its width.
+    void scalePictures();
+    QSize naturalSize(const QTextImageFormat& image) const;
     void fitScreen();
     void fillContents();
     void showHeading(QTreeWidgetItem* item);

@@ -2,6 +2,8 @@
 
 #include "atomicwrite.h"
 #include "host/dryconfirmation.h"
+#include "host/messages.h"
+#include "modgen/initfilereading.h"
 
 #include "model/identifiers.h"
 
@@ -130,15 +132,75 @@ bool ModuleGenDialog::checkModuleName()
     return false;
 }
 
+namespace {
+
+// The generator's argument lines that the dialog's own confirmation hands
+// over, learned by running it once more in a confirmation that writes
+// nothing (its messages held back: the real one has just given them).
+QStringList dryModLines(ModuleGenDialog* dialog)
+{
+    Host::DryConfirmation dry;
+    const Host::MessageSink previous = Host::setMessageSink([](Host::Severity, const QString&) {});
+    dialog->accept();
+    Host::setMessageSink(previous);
+    return dry.modLines();
+}
+
+// Whether the generator will read the initialization file that the lines
+// name: it is read as the generator reads it, its messages held back (the
+// generator gives them when it refuses the file).
+bool initFileReadable(const QStringList& lines, const QString& name)
+{
+    const QByteArray text = lines.join(QLatin1Char('\n')).toUtf8();
+    const rsdp::ModFileReading reading =
+        rsdp::readModFile(std::string_view(text.constData(), std::size_t(text.size())),
+                          name.toStdString());
+    if (!reading.errors.empty() || reading.modFile.initFile.empty())
+        return true; // the generator reports the first; the second needs no file
+    const rsdp::ModFile& mod = reading.modFile;
+    rsdp::MiContent content;
+    const Host::MessageSink previous =
+        Host::setMessageSink([](Host::Severity, const QString&) {});
+    const bool ok = Host::readInitFile(QString::fromStdString(mod.initFile),
+                                       QString::fromStdString(mod.path), mod.memory,
+                                       mod.initMatch, QString(), content);
+    Host::setMessageSink(previous);
+    return ok;
+}
+
+} // namespace
+
 bool ModuleGenDialog::checkFileExisting()
 {
     // A confirmation that writes nothing overwrites nothing.
     if (Host::DryConfirmation::active())
         return true;
+    // What can be known before anything is written is checked before the
+    // question: with an initialization file that the generator will refuse,
+    // OK fails whatever the answer, so nothing is asked; the generator gives
+    // the reasons, and OK's transaction puts back the configuration and mod
+    // files written before it ran.
+    const QString base = createPath() + QLatin1Char('/') + fileName();
+    const QStringList lines = dryModLines(this);
+    if (!lines.isEmpty() && !initFileReadable(lines, base + QLatin1String(".mod")))
+        return true;
+    bool withInitFile = false;
+    for (const QString& line : lines)
+        withInitFile = withInitFile || line.startsWith(QLatin1String("-init_file "));
+
+    // Every file that OK will replace: the module's, the configuration file,
+    // the mod file, and a Verilog module's data file when it gets one.
     QStringList existing;
-    for (const QString& f : instanceFiles(createPath(), fileName(), fileType()))
+    QStringList files = instanceFiles(createPath(), fileName(), fileType());
+    if (!lines.isEmpty() && !withInitFile)
+        files.removeAll(base + QLatin1String(".v.memh"));
+    for (const QString& f : files)
         if (QFileInfo::exists(f))
             existing << QDir::toNativeSeparators(f);
+    // The mod file is replaced where it is a file; anything else in its
+    // place makes the host's writer refuse it, replacing nothing.
+    if (QFileInfo(base + QLatin1String(".mod")).isFile())
+        existing << QDir::toNativeSeparators(base + QLatin1String(".mod"));
     if (existing.isEmpty())
         return true;
     const QString text = (existing.size() == 1

@@ -33,6 +33,9 @@ namespace Host {
 namespace {
 
 constexpr int kStartWidth = 900;
+// Properties of a picture's format: its size before it was fitted to the text.
+constexpr int kNaturalWidth = QTextFormat::UserProperty + 1;
+constexpr int kNaturalHeight = QTextFormat::UserProperty + 2;
 constexpr int kStartHeight = 640;
 const char kSizeKey[] = "helpViewer/size";
 const char kSplitterKey[] = "helpViewer/splitter";
@@ -62,6 +65,7 @@ HelpViewer::HelpViewer(QWidget* parent)
     m_browser = new QTextBrowser;
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
     m_browser->setOpenExternalLinks(true);
+    m_browser->viewport()->installEventFilter(this);
     m_splitter = new QSplitter(Qt::Horizontal);
     m_splitter->setObjectName(QStringLiteral("helpSplitter"));
     m_splitter->addWidget(m_contents);
@@ -159,6 +163,7 @@ void HelpViewer::showDocument(const QString& path, const QString& title)
     fitPictures();
     fitScreen();
     show();
+    scalePictures();
     raise();
     activateWindow();
 }
@@ -243,7 +248,8 @@ int HelpViewer::widestPicture() const
             if (!format.isImageFormat())
                 continue;
             const QTextImageFormat image = format.toImageFormat();
-            int width = int(image.width());
+            int width = image.hasProperty(kNaturalWidth) ? image.property(kNaturalWidth).toInt()
+                                                         : int(image.width());
             if (width <= 0) {
                 const QVariant data =
                     doc->resource(QTextDocument::ImageResource, QUrl(image.name()));
@@ -272,6 +278,72 @@ void HelpViewer::fitPictures()
                        + m_splitter->handleWidth();
     if (needed > width())
         resize(needed, height());
+}
+
+QSize HelpViewer::naturalSize(const QTextImageFormat& image) const
+{
+    const QVariant data =
+        m_browser->document()->resource(QTextDocument::ImageResource, QUrl(image.name()));
+    if (data.canConvert<QImage>())
+        return data.value<QImage>().size();
+    if (data.canConvert<QPixmap>())
+        return data.value<QPixmap>().size();
+    return QSize();
+}
+
+void HelpViewer::scalePictures()
+{
+    // Pictures wider than the text's room are shown at its width, their
+    // proportions kept, and at their own size again once there is room.
+    QTextDocument* doc = m_browser->document();
+    // Room for a vertical scroll bar is kept: fitted pictures may bring one.
+    const int bar = m_browser->verticalScrollBar()->isVisible()
+                        ? 0
+                        : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int room = m_browser->viewport()->width() - 2 * int(doc->documentMargin()) - 12 - bar;
+    if (room <= 0)
+        return;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextImageFormat image = fragment.charFormat().toImageFormat();
+            if (!image.isValid())
+                continue;
+            if (!image.hasProperty(kNaturalWidth)) {
+                // A size the document gives stands for the picture's own.
+                QSize natural = naturalSize(image);
+                if (image.width() > 0 && natural.width() > 0) {
+                    natural = QSize(int(image.width()),
+                                    image.height() > 0 ? int(image.height())
+                                                       : natural.height() * int(image.width())
+                                                             / natural.width());
+                }
+                if (natural.isEmpty())
+                    continue;
+                image.setProperty(kNaturalWidth, natural.width());
+                image.setProperty(kNaturalHeight, natural.height());
+            }
+            const int w = image.property(kNaturalWidth).toInt();
+            const int h = image.property(kNaturalHeight).toInt();
+            const int shownWidth = std::min(w, room);
+            const int shownHeight = int(qint64(h) * shownWidth / w);
+            if (int(image.width()) == shownWidth && int(image.height()) == shownHeight)
+                continue;
+            image.setWidth(shownWidth);
+            image.setHeight(shownHeight);
+            QTextCursor cursor(doc);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+    }
+}
+
+bool HelpViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_browser->viewport() && event->type() == QEvent::Resize)
+        scalePictures();
+    return QDialog::eventFilter(watched, event);
 }
 
 void HelpViewer::fitScreen()

@@ -24,6 +24,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
@@ -39,6 +42,27 @@
 // in fileoptionchecks.cpp.
 
 namespace IPCore {
+
+namespace {
+
+// The dialog's body, which scrolls where the screen is smaller than it (a
+// small screen, a large scale factor) so that the buttons under it stay in
+// view. It asks for the room of all its content, not the scroll area's
+// usual share of the screen.
+class DialogBody : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return widget()->sizeHint() + QSize(frame, frame);
+    }
+};
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // ModuleGenDialogPrivate
@@ -80,11 +104,19 @@ void ModuleGenDialogPrivate::buildUi()
         });
     }
 
-    auto* body = new QHBoxLayout;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("dialogContent"));
+    auto* body = new QHBoxLayout(content);
+    body->setContentsMargins(0, 0, 0, 0);
     body->addWidget(symbolBox);
     body->addWidget(tabs, 1);
+    auto* scroll = new DialogBody(q);
+    scroll->setObjectName(QStringLiteral("dialogBody"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
     auto* top = new QVBoxLayout(q);
-    top->addLayout(body);
+    top->addWidget(scroll, 1);
     top->addWidget(buttons);
 
     connect(editModuleName, &QLineEdit::textChanged, this,
@@ -235,6 +267,30 @@ void ModuleGenDialogPrivate::preferNoDefault(QWidget* parent)
         button->setAutoDefault(false);
 }
 
+void ModuleGenDialogPrivate::fitScreen()
+{
+    // The whole dialog where the screen has room for it; else as much as
+    // fits, its body scrolling, the buttons in view, all of it on the screen.
+    const QScreen* screen = q->screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QSize frame = q->frameGeometry().size() - q->size();
+    const QSize room = free.size() - frame;
+    const QSize wanted = q->sizeHint().expandedTo(q->minimumSizeHint());
+    const QSize size = wanted.boundedTo(room);
+    if (size != q->size())
+        q->resize(size);
+    QRect placed(q->frameGeometry().topLeft(), size + frame);
+    if (!free.contains(placed)) {
+        placed.moveRight(qMin(placed.right(), free.right()));
+        placed.moveBottom(qMin(placed.bottom(), free.bottom()));
+        placed.moveLeft(qMax(placed.left(), free.left()));
+        placed.moveTop(qMax(placed.top(), free.top()));
+        q->move(placed.topLeft());
+    }
+}
+
 bool ModuleGenDialogPrivate::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == labelDevice && event->type() == QEvent::Enter) {
@@ -257,6 +313,7 @@ bool ModuleGenDialogPrivate::eventFilter(QObject* watched, QEvent* event)
         buttons->button(QDialogButtonBox::Help)->setEnabled(!q->helpFile.trimmed().isEmpty());
         if (!shown) {
             shown = true;
+            fitScreen();
             // A new instance shows its figures for the target device at once; an
             // opened one got them when its configuration was loaded.
             if (creating && device.isValid())

@@ -48,6 +48,8 @@ public:
     // The push buttons under parent stop being automatic defaults; the dialog
     // makes sure of it again when it is shown, for buttons added later.
     static void preferNoDefault(QWidget* parent);
+    // Sizes and places the dialog within the screen's free area (when first shown).
+    void fitScreen();
 
     ModuleGenDialog* q;
 
