@@ -3,6 +3,8 @@
 #include "commands.h"
 #include "instanceagreement.h"
 
+#include "host/instancelock.h"
+#include "host/messages.h"
 #include "host/writtenfiles.h"
 
 #include <QCommandLineParser>
@@ -64,7 +66,11 @@ int runVerify(const CommonOptions& common, const QString& file,
 {
     // A proof of files that no longer follow the instance file would prove the wrong RAM.
     Host::VerifyResult r;
-    if (instanceFilesAgree(common, file, QStringLiteral("not verified"), nullptr))
+    Host::InstanceLock lock(file);
+    const QString locked = lock.take();
+    if (!locked.isEmpty())
+        Host::error(locked);
+    else if (instanceFilesAgree(common, file, QStringLiteral("not verified"), nullptr))
         r = Host::verifyInstance(file, options);
     const QString status = statusName(r.status);
     const QString seconds = QString::number(r.seconds, 'f', 1);
