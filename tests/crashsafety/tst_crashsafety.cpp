@@ -79,6 +79,8 @@ private slots:
     void initTestCase();
     void stoppedCommit_data();
     void stoppedCommit();
+    void stoppedProjectChange_data();
+    void stoppedProjectChange();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -86,6 +88,9 @@ private:
     // ...) in place of the `nth` counted call, or the calls logged to `log`.
     Run regenerate(bool force, const QByteArray& how = {}, int nth = 0,
                    const QString& log = {}) const;
+    // ipgen with `args`, stopped as regenerate() stops it.
+    Run ipgen(const QStringList& args, const QByteArray& how = {}, int nth = 0,
+              const QString& log = {}) const;
     void putOldBack();
     // Empty when the directory holds the whole old or the whole new
     // instance and nothing else; else what is wrong.
@@ -99,6 +104,16 @@ private:
 
 Run tst_CrashSafety::regenerate(bool force, const QByteArray& how, int nth,
                                 const QString& log) const
+{
+    QStringList args{QStringLiteral("regenerate"), path(kOutputs[0]), QStringLiteral("--project"),
+                     path(QStringLiteral("p.ipproj"))};
+    if (force)
+        args << QStringLiteral("--force");
+    return ipgen(args, how, nth, log);
+}
+
+Run tst_CrashSafety::ipgen(const QStringList& args, const QByteArray& how, int nth,
+                           const QString& log) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
@@ -116,10 +131,6 @@ Run tst_CrashSafety::regenerate(bool force, const QByteArray& how, int nth,
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{QStringLiteral("regenerate"), path(kOutputs[0]), QStringLiteral("--project"),
-                     path(QStringLiteral("p.ipproj"))};
-    if (force)
-        args << QStringLiteral("--force");
     p.start(QStringLiteral(IPGEN_EXE), args);
     Run run;
     if (!p.waitForFinished(120000)) {
@@ -250,6 +261,47 @@ void tst_CrashSafety::stoppedCommit()
     QVERIFY2(!again.crashed && again.exitCode == 0, qPrintable(describe(again)));
     for (const QString& name : kOutputs)
         QVERIFY2(readFile(path(name)) == m_new.value(name), qPrintable(name));
+}
+
+void tst_CrashSafety::stoppedProjectChange_data()
+{
+    QTest::addColumn<int>("nth");
+    QDir(m_dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(m_dir.path()));
+    QVERIFY(writeFile(path(QStringLiteral("p.ipproj")), kOldProject));
+    const QString log = m_config.filePath(QStringLiteral("project.log"));
+    QFile::remove(log);
+    const Run run = ipgen({QStringLiteral("project"), QStringLiteral("--project"),
+                           path(QStringLiteral("p.ipproj")), QStringLiteral("--add"),
+                           path(QStringLiteral("a.v"))},
+                          {}, 0, log);
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(describe(run)));
+    const QList<QByteArray> calls = readFile(log).trimmed().split('\n');
+    for (int i = 0; i < calls.size(); ++i)
+        QTest::addRow("kill at %d: %s", i + 1, calls.at(i).constData()) << i + 1;
+}
+
+// A change of the project alone (ipgen project --add) killed at each of its
+// calls: the next change finds the project whole, with or without the entry,
+// and no file but the project is left beside it.
+void tst_CrashSafety::stoppedProjectChange()
+{
+    QFETCH(int, nth);
+    QDir(m_dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(m_dir.path()));
+    QVERIFY(writeFile(path(QStringLiteral("p.ipproj")), kOldProject));
+    const QStringList change{QStringLiteral("project"), QStringLiteral("--project"),
+                             path(QStringLiteral("p.ipproj")), QStringLiteral("--add")};
+    const Run stopped = ipgen(change + QStringList{path(QStringLiteral("a.v"))}, "KILL", nth);
+    QVERIFY2(stopped.crashed, qPrintable(describe(stopped)));
+    const QByteArray between = readFile(path(QStringLiteral("p.ipproj")));
+    QVERIFY2(between == kOldProject || between.contains("a.v"), between.constData());
+    const Run next = ipgen(change + QStringList{path(QStringLiteral("b.v"))});
+    QVERIFY2(!next.crashed && next.exitCode == 0, qPrintable(describe(next)));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("p.ipproj")});
+    const QByteArray after = readFile(path(QStringLiteral("p.ipproj")));
+    QVERIFY2(after.contains("notes.txt") && after.contains("b.v"), after.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_CrashSafety)
