@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace Host {
 
 namespace {
@@ -55,6 +57,11 @@ QString InstanceLock::take()
     m_lock.reset(new LockFile(lockFileOf(m_instance), QStringLiteral("the instance"),
                               QDir::toNativeSeparators(m_instance)));
     const QString problem = m_lock->take(instanceLockTimeout());
+    // A directory this process may not write: it writes nothing there either
+    // (its writers say so in their own words), and it may read unlocked.
+    const int cause = m_lock->creationError();
+    if (cause == EACCES || cause == EPERM || cause == EROFS)
+        return {};
     if (!problem.isEmpty() || !m_lock->madeIt())
         return problem;
     bool committed = false;

@@ -237,6 +237,7 @@ LockFile::~LockFile()
 QString LockFile::take(int timeoutMs)
 {
     m_made = false;
+    m_creationError = 0;
     if (m_held)
         return {};
     const QByteArray key = keyOf(m_path);
@@ -272,9 +273,11 @@ QString LockFile::take(int timeoutMs)
                                .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
             return {};
         }
-        if (made != EEXIST)
+        if (made != EEXIST) {
+            m_creationError = made;
             return QStringLiteral("%1: cannot create the lock file %2: %3")
                 .arg(m_guarded, shown, reason(made));
+        }
         QString holder;
         int error = 0;
         const Found found = inspect(key, &holder, &error);

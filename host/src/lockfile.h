@@ -41,6 +41,8 @@ public:
     bool isHeld() const { return m_held; }
     // Whether the last take() made the lock file (else this process held it already).
     bool madeIt() const { return m_made; }
+    // The system's reason when the last take() could not make the lock file, else 0.
+    int creationError() const { return m_creationError; }
     QString path() const { return m_path; }
 
     // Who holds the lock at `path` now: empty when nobody (no file, or a
@@ -53,6 +55,7 @@ private:
     QString m_guarded;
     bool m_held = false;
     bool m_made = false;
+    int m_creationError = 0;
 };
 
 // Host seams: how long lock takers wait, in milliseconds, unless the

@@ -28,7 +28,9 @@ class LockFile;
 // every few seconds; then it fails, naming the holder. Once it holds the
 // lock, it finishes or rolls back a commit that a killed process left
 // (its journal "<name>.ipc.journal"), so the instance is whole, old or new.
-// An instance whose directory does not exist needs no lock: take() succeeds.
+// An instance whose directory does not exist, or that this process may not
+// write, needs no lock: take() succeeds (its writers fail with their own
+// messages; a reader reads unlocked).
 class HOST_EXPORT InstanceLock
 {
 public:
