@@ -5,9 +5,12 @@
 #include "host/messages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+
+#include <unistd.h>
 
 namespace Host {
 
@@ -59,8 +62,11 @@ QString InstanceLock::take()
     const QString problem = m_lock->take(instanceLockTimeout());
     // A directory this process may not write: it writes nothing there either
     // (its writers say so in their own words), and it may read unlocked.
-    const int cause = m_lock->creationError();
-    if (cause == EACCES || cause == EPERM || cause == EROFS)
+    if (m_lock->creationError() != 0
+        && ::access(QFile::encodeName(QFileInfo(unitOf(m_instance)).absolutePath()).constData(),
+                    W_OK)
+               != 0
+        && (errno == EACCES || errno == EROFS))
         return {};
     if (!problem.isEmpty() || !m_lock->madeIt())
         return problem;

@@ -170,15 +170,15 @@ Found inspect(const QByteArray& key, QString* holder, int* error)
 
 // Makes the lock file, complete, under its name: 0, EEXIST when it exists,
 // else the error.
-int create(const QByteArray& key, int* out)
+int create(const QByteArray& key, int* out, bool withoutLinks = false)
 {
     const int slash = key.lastIndexOf('/');
     const QByteArray dir = slash > 0 ? key.left(slash) : QByteArray("/");
     const QByteArray content = lockContent();
-    int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    int fd = withoutLinks ? -1 : ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     const bool unnamed = fd >= 0;
     if (!unnamed) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        if (!withoutLinks && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return errno;
         // A file system without unnamed files: as QLockFile does it.
         fd = ::open(key.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -209,6 +209,10 @@ int create(const QByteArray& key, int* out)
         if (!unnamed)
             ::unlink(key.constData());
         ::close(fd);
+        // A file system without hard links: made under its name, then filled.
+        if (unnamed && (error == EPERM || error == EOPNOTSUPP || error == ENOSYS
+                        || error == EMLINK))
+            return create(key, out, true);
         return error;
     }
     *out = fd;

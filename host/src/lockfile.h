@@ -14,7 +14,9 @@ namespace Host {
 //
 // The lock file never exists without its content: it is written whole and
 // synced as a file without a name (O_TMPFILE) and then linked under its name,
-// which fails when the name exists. Its content is QLockFile's (process id,
+// which fails when the name exists (on a file system without such files or
+// without hard links, it is made under its name and then filled, as QLockFile
+// does). Its content is QLockFile's (process id,
 // program, host, machine and boot ids, a line each), so QLockFile holders and
 // this one exclude each other. While held, the file is kept open under an
 // flock(); a lock file that no process holds so (its holder was killed) is
