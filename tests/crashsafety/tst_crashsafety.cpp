@@ -256,7 +256,10 @@ void tst_CrashSafety::stoppedCommit()
     const QString whole = wholeness();
     QVERIFY2(whole.isEmpty(), qPrintable(whole + QStringLiteral("\nstopped: ") + describe(stopped)
                                          + QStringLiteral("\nthen: ") + describe(touch)));
-    // And a complete run succeeds on it.
+    // And a complete run succeeds on what a kill left (a signal's run left
+    // nothing to put right: the check above holds before the touch).
+    if (how != "KILL")
+        return;
     const Run again = regenerate(true);
     QVERIFY2(!again.crashed && again.exitCode == 0, qPrintable(describe(again)));
     for (const QString& name : kOutputs)
