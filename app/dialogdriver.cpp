@@ -68,14 +68,15 @@ bool DialogDriver::eventFilter(QObject* watched, QEvent* event)
 bool confirmDialog(IPCore::ModuleGenDialog* dialog, bool* unchanged)
 {
     QPointer<IPCore::ModuleGenDialog> guard(dialog);
-    Host::FileTransaction transaction;
+    Host::FileTransaction transaction(dialog->createPath() + QLatin1Char('/') + dialog->fileName()
+                                      + QStringLiteral(".ipc"));
     // Through the meta-object, as the OK button's signal reaches it: accept()
     // runs the core's whole confirmation sequence, message boxes included.
     QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-    const bool accepted =
+    bool accepted =
         guard && !guard->isVisible() && guard->result() == QDialog::Accepted;
     if (accepted) {
-        transaction.commit();
+        accepted = transaction.commit();
     } else {
         const QString problems = transaction.rollBack();
         for (const QString& problem : problems.split(QLatin1Char('\n'), Qt::SkipEmptyParts))

@@ -15,6 +15,7 @@
 
 #include "core/idecore.h"
 #include "dev/devicearg.h"
+#include "host/instancelock.h"
 #include "host/messageboxcatcher.h"
 #include "host/messages.h"
 #include "ipcore/baseipcore.h"
@@ -220,6 +221,8 @@ bool MainWindow::openInstanceFor(const QString& file, const QString& deviceId)
     m_catalogue->selectCore(choice.core->id());
     QSettings().setValue(QLatin1String(SettingsKey::instanceDir), info.absolutePath());
     Host::info(tr("Opening the %1 instance %2.").arg(choice.core->name(), shown));
+    if (const QString unfinished = Host::recoverInstance(path); !unfinished.isEmpty())
+        Host::error(unfinished);
     const InstanceFile text = InstanceFile::read(path);
     OptionWarner warner(text);
     InstanceWatcher watcher;

@@ -8,6 +8,7 @@
 
 #include "dev/devicearg.h"
 
+#include "host/instancelock.h"
 #include "host/messages.h"
 #include "host/pluginloader.h"
 #include "ipcore/baseipcore.h"
@@ -48,7 +49,10 @@ int runRegenerate(const CommonOptions& options, const QString& file, bool force,
     const QString shown = QDir::toNativeSeparators(file);
     const QString path = QDir::cleanPath(info.absoluteFilePath());
     report.setInstance(path);
-    const QString problem = instanceFileProblem(file);
+    Host::InstanceLock lock(path);
+    QString problem = lock.take();
+    if (problem.isEmpty())
+        problem = instanceFileProblem(file);
     if (!problem.isEmpty()) {
         Host::error(problem);
         return report.finish(ExitFailure);

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "instanceagreement.h"
 
+#include "host/instancelock.h"
 #include "host/messages.h"
 #include "host/writtenfiles.h"
 
@@ -60,7 +61,11 @@ int runTestbench(const CommonOptions& common, const QString& file,
     report.insert(QStringLiteral("seed"), double(options.seed));
     report.setWritten(QStringList());
     QString fileName;
-    if (!instanceFilesAgree(common, file, QStringLiteral("no test bench"), &fileName))
+    Host::InstanceLock lock(file);
+    const QString locked = lock.take();
+    if (!locked.isEmpty())
+        Host::error(locked);
+    if (!locked.isEmpty() || !instanceFilesAgree(common, file, QStringLiteral("no test bench"), &fileName))
         return report.finish(ExitFailure);
     Host::clearWrittenFiles();
     const bool written = Host::writeInstanceTestbench(file, fileName, options.cycles,

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "instanceagreement.h"
 
+#include "host/instancelock.h"
 #include "host/messages.h"
 #include "host/proofrecord.h"
 #include "host/writtenfiles.h"
@@ -67,10 +68,12 @@ int runVerify(const CommonOptions& common, const QString& file,
 {
     // A proof of files that no longer follow the instance file would prove the wrong RAM.
     Host::VerifyResult r;
+    Host::InstanceLock lock(file);
+    const QString locked = lock.take();
     // The instance's own module is recorded as proven (or not) against the
     // files as they were before the proof. Another module (--module) proves
     // nothing of the instance.
-    const bool recorded = options.moduleFile.isEmpty();
+    const bool recorded = options.moduleFile.isEmpty() && locked.isEmpty();
     QList<Host::ProofInput> inputs;
     QString inputError;
     // The digests come first: a file changed after them, during the checks
@@ -78,7 +81,9 @@ int runVerify(const CommonOptions& common, const QString& file,
     // by the checks and the proof, which tell best what to do.
     if (recorded)
         inputs = Host::proofInputs(file, &inputError);
-    if (instanceFilesAgree(common, file, QStringLiteral("not verified"), nullptr))
+    if (!locked.isEmpty())
+        Host::error(locked);
+    else if (instanceFilesAgree(common, file, QStringLiteral("not verified"), nullptr))
         r = Host::verifyInstance(file, options);
     bool recordFailed = false;
     if (recorded) {

@@ -3,9 +3,11 @@
 #include "filetransaction_p.h"
 #include "host/writtenfiles.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +42,13 @@ struct Pending {
     bool existed = false;
     mode_t mode = 0;    // of the existing file
     gid_t group = 0;    // of the existing file
+    int slot = -1;      // of the temporary file, registered for exit and signals
 };
+
+QString stopped(const QString& shown, int signal)
+{
+    return failure(shown, QStringLiteral("stopped by %1").arg(Transaction::signalName(signal)));
+}
 
 QString kindOf(mode_t mode)
 {
@@ -149,8 +157,17 @@ constexpr off_t kWriteBackStep = off_t(1) << 20;
 QString writeTemporary(Pending& file, const FileToWrite& content)
 {
     int fd = -1;
+    const bool journaled = Transaction::isJournaled();
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         file.temp = beside(file.target);
+        // Named in the journal before it exists, so that a kill leaves none.
+        if (journaled) {
+            const QString problem = Transaction::announceTemporary(file.temp);
+            if (!problem.isEmpty()) {
+                file.temp.clear();
+                return problem;
+            }
+        }
         fd = ::open(file.temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                     file.existed ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
@@ -161,7 +178,9 @@ QString writeTemporary(Pending& file, const FileToWrite& content)
         file.temp.clear();
         return failure(file.shown, reason(error));
     }
+    file.slot = registerTemporary(file.temp);
     int error = 0;
+    int stopSignal = 0;
     if (file.existed) {
         // The group first: changing it may clear the set-group-ID bit.
         if (::fchown(fd, uid_t(-1), file.group) != 0 && errno != EPERM)
@@ -171,8 +190,10 @@ QString writeTemporary(Pending& file, const FileToWrite& content)
     }
     off_t written = 0;  // bytes in the file so far
     off_t flushing = 0; // bytes whose write-back has been started
-    const PieceWriter writeAll = [fd, &error, &written, &flushing](const char* data,
-                                                                   std::size_t left) {
+    const PieceWriter writeAll = [fd, &error, &written, &flushing, &stopSignal](
+                                     const char* data, std::size_t left) {
+        if (!error && (stopSignal = Transaction::stopSignal()) != 0)
+            error = EINTR;
         while (!error && left > 0) {
             const ssize_t n = ::write(fd, data, std::min<std::size_t>(left, 1 << 30));
             if (n < 0 && errno == EINTR)
@@ -211,22 +232,25 @@ QString writeTemporary(Pending& file, const FileToWrite& content)
     if (!error)
         return {};
     ::unlink(file.temp.constData());
+    unregisterTemporary(file.slot);
+    file.slot = -1;
     file.temp.clear();
-    return failure(file.shown, reason(error));
+    return stopSignal ? stopped(file.shown, stopSignal) : failure(file.shown, reason(error));
 }
 
 // Copies the old file to `file.hold`, mode and group included: for file
 // systems without hard links.
-int copyOld(Pending& file)
+int copyOld(Pending& file, bool named)
 {
     const int in = ::open(file.target.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
     int out = -1;
     for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
-        file.hold = beside(file.target);
+        if (!named)
+            file.hold = beside(file.target);
         out = ::open(file.hold.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0 && errno != EEXIST)
+        if (out < 0 && (errno != EEXIST || named))
             break;
     }
     int error = out < 0 ? errno : 0;
@@ -263,19 +287,21 @@ int copyOld(Pending& file)
 
 // Keeps the old file under a second name while the others are replaced: a
 // hard link, or a copy where the file system has no hard links.
-QString holdOld(Pending& file)
+// `named`: under the name that file.hold has already (the journal's).
+QString holdOld(Pending& file, bool named = false)
 {
     int error = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        file.hold = beside(file.target);
+        if (!named)
+            file.hold = beside(file.target);
         if (::link(file.target.constData(), file.hold.constData()) == 0)
             return {};
         error = errno;
-        if (error != EEXIST)
+        if (error != EEXIST || named)
             break;
     }
     if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK)
-        error = copyOld(file);
+        error = copyOld(file, named);
     if (!error)
         return {};
     file.hold.clear();
@@ -290,6 +316,8 @@ void discard(QVector<Pending>& files)
     for (Pending& file : files) {
         if (!file.temp.isEmpty())
             ::unlink(file.temp.constData());
+        unregisterTemporary(file.slot);
+        file.slot = -1;
         if (!file.hold.isEmpty())
             ::unlink(file.hold.constData());
         file.temp.clear();
@@ -325,8 +353,96 @@ QString rollBack(QVector<Pending>& files, int failed)
 
 } // namespace
 
+namespace {
+
+// Syncs the directories that hold `files`, so that their renames last.
+QString syncDirectories(const QVector<Pending>& files)
+{
+    QSet<QByteArray> done;
+    for (const Pending& file : files) {
+        const int slash = file.target.lastIndexOf('/');
+        const QByteArray dir = slash > 0 ? file.target.left(slash) : QByteArray("/");
+        if (done.contains(dir))
+            continue;
+        done.insert(dir);
+        const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return failure(file.shown, reason(errno));
+        const int synced = ::fsync(fd);
+        const int error = errno;
+        ::close(fd);
+        if (synced != 0 && error != EINVAL)
+            return failure(file.shown, QStringLiteral("cannot sync its directory: %1")
+                                           .arg(reason(error)));
+    }
+    return {};
+}
+
+// The replacements within a transaction on a unit: each announced to its
+// journal first; a failure leaves the rest to the transaction's roll back.
+QString replaceJournaled(QVector<Pending>& pending, const QVector<FileToWrite>& files)
+{
+    QVector<QPair<QByteArray, QByteArray>> records;
+    QVector<bool> toHold(pending.size(), false);
+    for (int i = 0; i < pending.size(); ++i) {
+        Pending& file = pending[i];
+        if (Transaction::hasReplaced(file.target))
+            continue; // its first old content is kept already
+        if (files.at(i).shared && !files.at(i).pieces) {
+            const QString problem = Transaction::announceShared(
+                file.target,
+                QCryptographicHash::hash(files.at(i).content, QCryptographicHash::Sha256).toHex());
+            if (!problem.isEmpty())
+                return problem;
+        }
+        toHold[i] = file.existed;
+        if (file.existed)
+            file.hold = beside(file.target);
+        records.append(qMakePair(file.target, file.hold));
+    }
+    QString problem = Transaction::announceReplacements(records);
+    if (!problem.isEmpty()) {
+        for (Pending& file : pending)
+            file.hold.clear();
+        return problem;
+    }
+    for (int i = 0; i < pending.size(); ++i) {
+        if (!toHold.at(i))
+            continue;
+        problem = holdOld(pending[i], true);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    int done = 0;
+    for (; done < pending.size(); ++done) {
+        Pending& file = pending[done];
+        if (::rename(file.temp.constData(), file.target.constData()) != 0) {
+            problem = failure(file.shown, reason(errno));
+            break;
+        }
+        unregisterTemporary(file.slot);
+        file.slot = -1;
+        file.temp.clear();
+    }
+    if (problem.isEmpty())
+        problem = syncDirectories(pending);
+    // What is in place, and every old file, now belong to the transaction.
+    for (int i = 0; i < pending.size(); ++i) {
+        Pending& file = pending[i];
+        if (i < done || !file.hold.isEmpty())
+            Transaction::replaced(file.shown, file.target, QByteArray());
+        file.hold.clear();
+    }
+    return problem;
+}
+
+} // namespace
+
 QString writeFilesAtomically(const QVector<FileToWrite>& files)
 {
+    const QString blocked = Transaction::blocked();
+    if (!blocked.isEmpty())
+        return blocked;
     QVector<Pending> pending(files.size());
     for (int i = 0; i < files.size(); ++i) {
         pending[i].shown = files.at(i).path;
@@ -334,12 +450,27 @@ QString writeFilesAtomically(const QVector<FileToWrite>& files)
         if (!problem.isEmpty())
             return problem;
     }
+    if (const int signal = Transaction::stopSignal())
+        return stopped(pending.isEmpty() ? QString() : pending.first().shown, signal);
     for (int i = 0; i < files.size(); ++i) {
         const QString problem = writeTemporary(pending[i], files.at(i));
         if (!problem.isEmpty()) {
             discard(pending);
             return problem;
         }
+    }
+    if (const int signal = Transaction::stopSignal()) {
+        discard(pending);
+        return stopped(pending.first().shown, signal);
+    }
+    if (Transaction::isJournaled()) {
+        const QString problem = replaceJournaled(pending, files);
+        discard(pending);
+        if (!problem.isEmpty())
+            return problem;
+        for (const FileToWrite& file : files)
+            recordWrittenFile(file.path);
+        return {};
     }
     // Only the last file is replaced with nothing after it that could fail;
     // within a transaction, a later write may still undo it.
@@ -357,6 +488,8 @@ QString writeFilesAtomically(const QVector<FileToWrite>& files)
     for (int i = 0; i < files.size(); ++i) {
         Pending& file = pending[i];
         if (::rename(file.temp.constData(), file.target.constData()) == 0) {
+            unregisterTemporary(file.slot);
+            file.slot = -1;
             file.temp.clear();
             continue;
         }

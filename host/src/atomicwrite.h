@@ -28,7 +28,11 @@
 // path the caller named, once all of them are in place.
 //
 // While a Host::FileTransaction is open, the old files are kept after the
-// call, for the transaction to put back or drop.
+// call, for the transaction to put back or drop; in one on a unit, each
+// temporary file and each replacement is recorded in the unit's journal
+// before it is made (host/src/journal.h), and the directories are synced
+// once the files are in place. Every temporary file is registered while it
+// exists, so that exit and the stop signals remove it.
 
 namespace Host {
 
@@ -44,6 +48,9 @@ struct FileToWrite {
     // this hands to its PieceWriter in pieces and stops at the first that
     // fails; true when every piece was written.
     std::function<bool(const PieceWriter&)> pieces = {};
+    // A file that other units change too (the project): rolled back only
+    // while it still holds what this write put there.
+    bool shared = false;
 };
 
 // The length of the suffix that a temporary file adds to its target's name.

@@ -2,6 +2,7 @@
 
 #include "atomicwrite.h"
 #include "projectlock.h"
+#include "host/filetransaction.h"
 #include "host/messages.h"
 #include "host/writtenfiles.h"
 #include "ipcore/ipcorefunctions.h"
@@ -22,7 +23,7 @@ namespace Core {
 
 namespace {
 
-constexpr int kDefaultLockTimeoutMs = 60 * 1000;
+const int kDefaultLockTimeoutMs = Host::lockTimeoutFromEnvironment(60 * 1000);
 
 std::unique_ptr<IProject>& current()
 {
@@ -103,12 +104,17 @@ bool IProject::save(const QStringList& files)
     QJsonObject root;
     root.insert(QStringLiteral("name"), m_name);
     root.insert(QStringLiteral("files"), list);
-    const QString problem =
-        Host::writeFileAtomically(m_filePath, QJsonDocument(root).toJson());
+    // Its own commit, or a part of the instance's whose confirmation changes it.
+    Host::FileTransaction transaction(m_filePath, Host::FileTransaction::Unit::Project);
+    Host::FileToWrite file{m_filePath, QJsonDocument(root).toJson()};
+    file.shared = true;
+    const QString problem = Host::writeFilesAtomically({file});
     if (!problem.isEmpty()) {
         Host::error(QStringLiteral("project file: %1").arg(problem));
         return false;
     }
+    if (!transaction.commit())
+        return false;
     Host::recordWrittenFile(m_filePath);
     return true;
 }

@@ -1,21 +1,23 @@
 #pragma once
 
-#include <QLockFile>
+#include "lockfile.h"
+
 #include <QString>
 
 namespace Host {
 
-// The exclusive lock on a project file: a QLockFile named after the project
-// with ".lock" appended, beside it (beside the file a symbolic link points to). It is held only while one change is made
-// (read the file, change, replace it) and freed when the object goes.
+// The exclusive lock on a project file: a lock file named after the project
+// with ".lock" appended, beside it (beside the file a symbolic link points
+// to), in the scheme of lockfile.h: never empty, taken over at once from a
+// holder that is gone, waited for, with a message at once and every few
+// seconds, while its holder lives. It is held only while one change is made
+// (read the file, change, replace it) and freed when the object goes. Once
+// taken, it finishes or rolls back a change of the project that a killed
+// process left (its journal "<project>.journal"), so that no temporary file
+// of it stays.
 //
-// A lock file whose process is gone (killed, crashed) is stale and is taken
-// over, as is one whose process id a process started after the lock was
-// written has got, and one left empty for more than a minute; a live holder
-// is waited for. Age alone never makes a lock stale, so a
-// slow holder on a busy machine keeps its lock. The lock file lives on the
-// project's file system and is seen by the processes of one machine: the pid
-// it names means nothing on another host.
+// The lock file lives on the project's file system and is seen by the
+// processes of one machine: a lock that names another host is never taken over.
 class ProjectLock
 {
 public:
@@ -28,13 +30,11 @@ public:
     QString take(int timeoutMs);
 
     static QString lockFileOf(const QString& projectFile);
+    static QString journalOf(const QString& projectFile);
 
 private:
-    bool staleToo() const;
-    QString holderText() const;
-
     QString m_project;
-    QLockFile m_lock;
+    LockFile m_lock;
 };
 
 } // namespace Host

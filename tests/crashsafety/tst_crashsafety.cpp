@@ -1,53 +1,77 @@
-// ipgen regenerate killed with SIGKILL at random moments, many times over:
-// afterwards each of the instance's files (.ipc, .mod, .v, _tmp.v) holds
-// either its old content or the complete new one, never a part, and the next
-// regeneration succeeds. The instance is large (16384 x 32 with a full
-// initialization file); the time at which its files are replaced is found by
-// killing at bisected delays, and most kills are aimed at it. Besides, a
-// fault injector kills the run in place of each rename or link into the
-// directory in turn, so that every point between two replacements is hit
-// whatever the machine's timing.
+// ipgen regenerate stopped at every point of its commit. A fault injector
+// preloaded into ipgen stands in for the kill: in place of each rename, link,
+// unlink and sync that a complete run makes on the instance's directory (its
+// lock, its journal, the instance's files and the project file beside them),
+// in turn, it kills the run (SIGKILL), or sends it SIGTERM, SIGINT or SIGHUP.
 //
-// The delays come from a seeded generator: RSDP_CRASH_SEED=N repeats a run,
-// RSDP_CRASH_SECONDS=S changes the time budget (default 30 s; at least
-// 15 kills run after the bisections whatever the budget).
+// After a signal the run itself has finished or rolled back its commit and
+// ended by that signal. After a kill, one more ipgen command on the instance
+// (a regenerate that is refused, as it does not overwrite) finishes or rolls
+// back what the killed run left. Either way every file of the instance and
+// the project is then, byte for byte, its old content or its new one, all
+// of them together, and no other file is left in the directory.
 
-#include "largeinstance.h"
 #include "testfiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
-#include <algorithm>
-#include <random>
+#include <csignal>
 
 namespace {
 
-// The files of the instance that the new settings change, each replaced by the run.
 const QStringList kOutputs = {QStringLiteral("inst.ipc"),    QStringLiteral("inst.mod"),
                               QStringLiteral("inst.v"),      QStringLiteral("inst_tmp.v"),
                               QStringLiteral("inst.v.memh"), QStringLiteral("inst.core"),
-                              QStringLiteral("inst.html")};
+                              QStringLiteral("inst.html"),   QStringLiteral("p.ipproj")};
 // The file list, which names the same module before and after.
 const char kFileList[] = "inst.f";
 const char kInitFile[] = "inst.mi";
-// Kills after the two bisections, each followed by a complete run.
-constexpr int kMinKills = 15;
-constexpr int kMaxKills = 300;
+const char kCalls[] = "rename,renameat,link,linkat,unlink,unlinkat,fsync,fdatasync";
 
+// The instance: 64 words of 32 bits with an initialization file; the old
+// one read as 128 of 16 in bypass mode, the new one 64 of 32 in pipeline mode,
+// so that every generated file differs. The new one as a person edited it.
+QByteArray instanceFile(bool newSettings)
+{
+    if (newSettings)
+        return "; edited by hand\n[General]\nversion = 3.0\ntype = RAM_SDP\nfile = inst\n"
+               "module = inst\ntarget_device = MX160-FG484-C7\n\n[Config]\nWIDTH_A = 32\n"
+               "WIDTH_B = 32\nDEPTH_A = 64\nDEPTH_B = 64\nREAD = 1\nRESET_MODE = true\n"
+               "LANG = 0\nMEM_FILE = inst.mi\nDIMENSION_MATCH = 65\n";
+    return "[General]\nfile=inst\nmodule=inst\ntarget_device=MX160-FG484-C7\ntype=RAM_SDP\n"
+           "version=3.0\n\n[Config]\nDEPTH_A=64\nDEPTH_B=128\nDIMENSION_MATCH=65\nLANG=0\n"
+           "MEM_FILE=inst.mi\nREAD=0\nRESET_MODE=true\nWIDTH_A=32\nWIDTH_B=16\n";
+}
 
+QByteArray initFile(unsigned seed)
+{
+    QByteArray text = "#format=hex\n#depth=64\n#width=32\n";
+    for (unsigned i = 0; i < 64; ++i)
+        text += QByteArray::number((i * 2654435761u) ^ (seed * 40503u), 16).rightJustified(8, '0')
+                + '\n';
+    return text;
+}
 
-using LargeInstance::initFile;
-using LargeInstance::instanceFile;
+const QByteArray kOldProject = "{\"files\": [\"notes.txt\"]}\n";
 
-enum class State { Old, New, Neither };
+struct Run {
+    bool crashed = false;
+    int exitCode = -1;
+    QString output;
+};
+
+QString describe(const Run& run)
+{
+    return QStringLiteral("%1 %2\n%3")
+        .arg(run.crashed ? QStringLiteral("ended by signal") : QStringLiteral("exit"))
+        .arg(run.exitCode)
+        .arg(run.output);
+}
 
 } // namespace
 
@@ -56,265 +80,237 @@ class tst_CrashSafety : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void killedRegeneration();
+    void stoppedCommit_data();
+    void stoppedCommit();
+    void stoppedProjectChange_data();
+    void stoppedProjectChange();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    // Runs ipgen regenerate; kills it after `killAfterUs` microseconds unless
-    // that is negative, or in place of its `killAtCall`th rename or link
-    // into the directory when that is positive. True when it ran to its end
-    // with exit status 0.
-    bool regenerate(qint64 killAfterUs, QString* output = nullptr, int killAtCall = 0);
-    // The renames and links into the directory of a complete run; -1 after
-    // a failure.
-    int replacingCalls();
-    void restoreOldState();
-    State stateOf(const QString& name) const;
-    // One killed run and the checks after it: every file old or new, nothing
-    // else left but temporary files; with `thenRegenerate`, a complete run
-    // that succeeds on what the killed one left.
-    void killOnce(qint64 killAfterUs, bool thenRegenerate, int* newFiles, int killAtCall = 0);
-    // The shortest delay in [low, high] after which a kill leaves at least
-    // `minimumNewFiles` new files, found by bisection; -1 after a failure.
-    qint64 firstDelayWith(int minimumNewFiles, qint64 low, qint64 high);
+    // ipgen regenerate of the instance with the project; `how` (KILL, SIGTERM,
+    // ...) in place of the `nth` counted call, or the calls logged to `log`.
+    Run regenerate(bool force, const QByteArray& how = {}, int nth = 0,
+                   const QString& log = {}) const;
+    // ipgen with `args`, stopped as regenerate() stops it.
+    Run ipgen(const QStringList& args, const QByteArray& how = {}, int nth = 0,
+              const QString& log = {}) const;
+    void putOldBack();
+    // Empty when the directory holds the whole old or the whole new
+    // instance and nothing else; else what is wrong.
+    QString wholeness() const;
 
     QTemporaryDir m_dir;
     QTemporaryDir m_config;
-    QMap<QString, QByteArray> m_old; // the files before the run, by name
-    QMap<QString, QByteArray> m_new; // the files after a complete run
-    QByteArray m_newInit;
-    int m_kills = 0, m_allOld = 0, m_mixed = 0, m_allNew = 0, m_leftovers = 0;
+    QMap<QString, QByteArray> m_old;
+    QMap<QString, QByteArray> m_new;
 };
 
-bool tst_CrashSafety::regenerate(qint64 killAfterUs, QString* output, int killAtCall)
+Run tst_CrashSafety::regenerate(bool force, const QByteArray& how, int nth,
+                                const QString& log) const
+{
+    QStringList args{QStringLiteral("regenerate"), path(kOutputs[0]), QStringLiteral("--project"),
+                     path(QStringLiteral("p.ipproj"))};
+    if (force)
+        args << QStringLiteral("--force");
+    return ipgen(args, how, nth, log);
+}
+
+Run tst_CrashSafety::ipgen(const QStringList& args, const QByteArray& how, int nth,
+                           const QString& log) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-    if (killAtCall > 0) {
+    if (!how.isEmpty() || !log.isEmpty()) {
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(RSDP_FAULT_LIBRARY));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
-        env.insert(QStringLiteral("RSDP_FAULT_CALLS"), QStringLiteral("rename,renameat,linkat,link"));
-        env.insert(QStringLiteral("RSDP_FAULT_PATH"), m_dir.path() + QStringLiteral("/*"));
-        env.insert(QStringLiteral("RSDP_FAULT_ERRNO"), QStringLiteral("KILL"));
-        env.insert(QStringLiteral("RSDP_FAULT_NTH"), QString::number(killAtCall));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS"))
+                                                       + QStringLiteral(":verify_asan_link_order=0"));
+        env.insert(QStringLiteral("RSDP_FAULT_CALLS"), QString::fromLatin1(kCalls));
+        // The directory itself too: its syncs.
+        env.insert(QStringLiteral("RSDP_FAULT_PATH"), m_dir.path() + QStringLiteral("*"));
+        env.insert(QStringLiteral("RSDP_FAULT_ERRNO"), QString::fromLatin1(how));
+        env.insert(QStringLiteral("RSDP_FAULT_NTH"), QString::number(nth));
+        env.insert(QStringLiteral("RSDP_FAULT_LOG"), log);
     }
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(IPGEN_EXE),
-            {QStringLiteral("regenerate"), QStringLiteral("--force"), path(kOutputs[0])});
-    if (!p.waitForStarted())
-        return false;
-    if (killAfterUs >= 0) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.nsecsElapsed() / 1000 < killAfterUs && p.state() == QProcess::Running)
-            QThread::usleep(200);
-        if (p.state() == QProcess::Running)
-            p.kill(); // SIGKILL
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(IPGEN_EXE), args);
+    Run run;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
     }
-    p.waitForFinished(120000);
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    run.crashed = p.exitStatus() != QProcess::NormalExit;
+    run.exitCode = p.exitCode();
+    run.output = QString::fromLocal8Bit(p.readAll());
+    return run;
 }
 
-int tst_CrashSafety::replacingCalls()
+void tst_CrashSafety::putOldBack()
 {
-    restoreOldState();
-    const QString log = m_config.filePath(QStringLiteral("calls.log"));
-    QFile::remove(log);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(RSDP_FAULT_LIBRARY));
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
-    env.insert(QStringLiteral("RSDP_FAULT_CALLS"), QStringLiteral("rename,renameat,linkat,link"));
-    env.insert(QStringLiteral("RSDP_FAULT_PATH"), m_dir.path() + QStringLiteral("/*"));
-    env.insert(QStringLiteral("RSDP_FAULT_LOG"), log);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(IPGEN_EXE),
-            {QStringLiteral("regenerate"), QStringLiteral("--force"), path(kOutputs[0])});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return int(readFile(log).trimmed().split('\n').size());
-}
-
-void tst_CrashSafety::restoreOldState()
-{
+    QDir d(m_dir.path());
+    for (const QString& name : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QVERIFY(d.remove(name));
     for (auto it = m_old.begin(); it != m_old.end(); ++it)
         QVERIFY(writeFile(path(it.key()), it.value()));
-    QVERIFY(writeFile(path(kInitFile), m_newInit));
+    QVERIFY(writeFile(path(kInitFile), initFile(2)));
 }
 
-State tst_CrashSafety::stateOf(const QString& name) const
+QString tst_CrashSafety::wholeness() const
 {
-    const QByteArray content = readFile(path(name));
-    if (content == m_new.value(name))
-        return State::New;
-    if (content == m_old.value(name))
-        return State::Old;
-    return State::Neither;
+    int newFiles = 0;
+    QStringList which;
+    for (const QString& name : kOutputs) {
+        const QByteArray content = readFile(path(name), "<missing>");
+        const bool isNew = content == m_new.value(name);
+        if (!isNew && content != m_old.value(name))
+            return QStringLiteral("%1 is neither the old nor the new file").arg(name);
+        newFiles += isNew;
+        which << QStringLiteral("%1 %2").arg(name, isNew ? "new" : "old");
+    }
+    if (newFiles != 0 && newFiles != kOutputs.size())
+        return QStringLiteral("neither the old nor the new instance: %1")
+            .arg(which.join(QStringLiteral(", ")));
+    if (readFile(path(kFileList), "<missing>") != QByteArray("inst.v\n"))
+        return QStringLiteral("%1 does not name the module alone").arg(kFileList);
+    QStringList expected =
+        kOutputs + QStringList{QString::fromLatin1(kInitFile), QString::fromLatin1(kFileList)};
+    expected.sort();
+    const QStringList there =
+        QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    if (there != expected)
+        return QStringLiteral("the directory holds %1").arg(there.join(QStringLiteral(", ")));
+    return {};
 }
 
 void tst_CrashSafety::initTestCase()
 {
     QVERIFY(m_dir.isValid() && m_config.isValid());
-    // The old files: the old instance, generated from other words.
-    QVERIFY(writeFile(path(kOutputs[0]), instanceFile(false, false)));
+    // The old files: generated from the old settings and other words.
+    QVERIFY(writeFile(path(kOutputs[0]), instanceFile(false)));
     QVERIFY(writeFile(path(kInitFile), initFile(1)));
-    QString output;
-    QVERIFY2(regenerate(-1, &output), qPrintable(output));
-    for (const QString& name : kOutputs)
+    QVERIFY(writeFile(path(QStringLiteral("p.ipproj")), kOldProject));
+    Run run = regenerate(true);
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(describe(run)));
+    for (const QString& name : kOutputs + QStringList{QString::fromLatin1(kFileList)})
         m_old.insert(name, readFile(path(name)));
-    // The user then edits the instance by hand, and the words.
-    m_old.insert(kOutputs[0], instanceFile(true, true));
-    m_newInit = initFile(2);
+    // The user then edits the instance and the words; the module is not
+    // yet in the project.
+    m_old.insert(kOutputs[0], instanceFile(true));
+    m_old.insert(QStringLiteral("p.ipproj"), kOldProject);
 
-    restoreOldState();
-    QVERIFY2(regenerate(-1, &output), qPrintable(output));
+    putOldBack();
+    run = regenerate(true);
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(describe(run)));
     for (const QString& name : kOutputs) {
         m_new.insert(name, readFile(path(name)));
         QVERIFY2(!m_new.value(name).isEmpty(), qPrintable(name));
         QVERIFY2(m_new.value(name) != m_old.value(name),
                  qPrintable(name + QStringLiteral(" is the same before and after")));
     }
-    QCOMPARE(m_new.value(kOutputs[0]), instanceFile(true, false));
+    QVERIFY(m_new.value(QStringLiteral("p.ipproj")).contains("inst.v"));
+    const QString whole = wholeness();
+    QVERIFY2(whole.isEmpty(), qPrintable(whole));
 }
 
-void tst_CrashSafety::killOnce(qint64 killAfterUs, bool thenRegenerate, int* newFiles, int killAtCall)
+void tst_CrashSafety::stoppedCommit_data()
 {
-    ++m_kills;
-    restoreOldState();
-    regenerate(killAfterUs, nullptr, killAtCall);
-
-    *newFiles = 0;
-    for (const QString& name : kOutputs) {
-        const State s = stateOf(name);
-        QVERIFY2(s != State::Neither,
-                 qPrintable(QStringLiteral("kill %1 (after %2 us): %3 is neither the old nor the "
-                                           "new file (%4 bytes)")
-                                .arg(m_kills).arg(killAfterUs).arg(name)
-                                .arg(QFileInfo(path(name)).size())));
-        *newFiles += s == State::New;
+    QTest::addColumn<QByteArray>("how");
+    QTest::addColumn<int>("nth");
+    // The calls of a complete run, counted by one that stops at none.
+    putOldBack();
+    const QString log = m_config.filePath(QStringLiteral("calls.log"));
+    QFile::remove(log);
+    const Run run = regenerate(true, {}, 0, log);
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(describe(run)));
+    const QList<QByteArray> calls = readFile(log).trimmed().split('\n');
+    // Each output is renamed into place; the old copies and the journal go.
+    for (const char* kind : {" rename ", " link ", " unlink ", " fdatasync ", " fsync "})
+        QVERIFY2(readFile(log).contains(kind), kind);
+    const QByteArray signalsInTurn[] = {"SIGTERM", "SIGINT", "SIGHUP"};
+    for (int i = 0; i < calls.size(); ++i) {
+        const QList<QByteArray> words = calls.at(i).split(' ');
+        const QByteArray what = words.value(1) + ' ' + QFileInfo(QFile::decodeName(words.value(2))).fileName().toUtf8();
+        QTest::addRow("kill at %d: %s", i + 1, what.constData()) << QByteArray("KILL") << i + 1;
+        const QByteArray& signal = signalsInTurn[i % 3];
+        QTest::addRow("%s at %d: %s", signal.constData(), i + 1, what.constData())
+            << signal << i + 1;
     }
-    (*newFiles == 0 ? m_allOld : *newFiles == kOutputs.size() ? m_allNew : m_mixed)++;
-    QCOMPARE(readFile(path(kInitFile)), m_newInit);
-
-    // Besides them, a killed run may leave the temporary file that it was
-    // writing, named after its target.
-    QCOMPARE(readFile(path(kFileList)), QByteArray("inst.v\n"));
-    const QStringList known =
-        kOutputs + QStringList{QString::fromLatin1(kInitFile), QString::fromLatin1(kFileList)};
-    static const QRegularExpression leftover(
-        QStringLiteral("^(inst\\.ipc|inst\\.mod|inst\\.v|inst_tmp\\.v|inst\\.v\\.memh|inst\\.f|"
-                       "inst\\.core|inst\\.html)\\.[A-Za-z0-9.]+$"));
-    for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden)) {
-        if (known.contains(name))
-            continue;
-        QVERIFY2(leftover.match(name).hasMatch(),
-                 qPrintable(QStringLiteral("kill %1: the run left %2").arg(m_kills).arg(name)));
-        ++m_leftovers;
-    }
-
-    // The next regeneration succeeds, whatever the killed one left.
-    if (thenRegenerate) {
-        QString output;
-        QVERIFY2(regenerate(-1, &output),
-                 qPrintable(QStringLiteral("kill %1 (after %2 us), then:\n%3")
-                                .arg(m_kills).arg(killAfterUs).arg(output)));
-        for (const QString& name : kOutputs)
-            QVERIFY2(stateOf(name) == State::New, qPrintable(name));
-    }
-    for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
-        if (!known.contains(name))
-            QFile::remove(path(name));
 }
 
-qint64 tst_CrashSafety::firstDelayWith(int minimumNewFiles, qint64 low, qint64 high)
+void tst_CrashSafety::stoppedCommit()
 {
-    // The file writes take a small part of the run; the kills must find them.
-    for (int step = 0; step < 6 && high - low > 200; ++step) {
-        const qint64 middle = (low + high) / 2;
-        int newFiles = 0;
-        killOnce(middle, false, &newFiles);
-        if (QTest::currentTestFailed())
-            return -1;
-        (newFiles >= minimumNewFiles ? high : low) = middle;
+    QFETCH(QByteArray, how);
+    QFETCH(int, nth);
+    putOldBack();
+    const Run stopped = regenerate(true, how, nth);
+    QVERIFY2(stopped.crashed, qPrintable(describe(stopped)));
+    if (how == "KILL") {
+        QCOMPARE(stopped.exitCode, int(SIGKILL));
+    } else {
+        // The run itself has put its commit right before it ended by the signal.
+        const int signal = how == "SIGTERM" ? SIGTERM : how == "SIGINT" ? SIGINT : SIGHUP;
+        QCOMPARE(stopped.exitCode, signal);
+        const QString whole = wholeness();
+        QVERIFY2(whole.isEmpty(), qPrintable(whole + QStringLiteral("\n") + describe(stopped)));
     }
-    return high;
-}
-
-void tst_CrashSafety::killedRegeneration()
-{
-    QElapsedTimer budget; // for the whole test
-    budget.start();
-    // The length of a complete run, the longest of three.
-    qint64 fullUs = 0;
-    for (int i = 0; i < 3; ++i) {
-        restoreOldState();
-        QElapsedTimer t;
-        t.start();
-        QVERIFY(regenerate(-1));
-        fullUs = std::max(fullUs, t.nsecsElapsed() / 1000);
-    }
-    const qint64 longest = fullUs + fullUs / 10;
-
-    // Killed in place of each rename or link into the directory in turn.
-    const int calls = replacingCalls();
-    QVERIFY2(calls >= kOutputs.size(), qPrintable(QString::number(calls)));
-    for (int n = 1; n <= calls; ++n) {
-        int newFiles = 0;
-        killOnce(-1, true, &newFiles, n);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    qInfo("%d renames and links into the directory, each a kill: %d before any file was "
-          "replaced, %d between files", calls, m_allOld, m_mixed);
-    QVERIFY2(m_allOld > 0 && m_mixed > 0, "no kill in place of a rename fell between two replacements");
-
-    // When the files are replaced: found by killing, so it holds for this
-    // machine and build.
-    const qint64 firstWrite = firstDelayWith(1, 0, longest);
-    if (QTest::currentTestFailed())
+    // One more command on the instance: it writes nothing, and finds it whole.
+    const Run touch = regenerate(false);
+    QVERIFY2(!touch.crashed && touch.exitCode == 1
+                 && touch.output.contains(QStringLiteral("--force overwrites them")),
+             qPrintable(describe(touch)));
+    const QString whole = wholeness();
+    QVERIFY2(whole.isEmpty(), qPrintable(whole + QStringLiteral("\nstopped: ") + describe(stopped)
+                                         + QStringLiteral("\nthen: ") + describe(touch)));
+    // And a complete run succeeds on what a kill left (a signal's run left
+    // nothing to put right: the check above holds before the touch).
+    if (how != "KILL")
         return;
-    const qint64 lastWrite = firstDelayWith(kOutputs.size(), firstWrite, longest);
-    if (QTest::currentTestFailed())
-        return;
+    const Run again = regenerate(true);
+    QVERIFY2(!again.crashed && again.exitCode == 0, qPrintable(describe(again)));
+    for (const QString& name : kOutputs)
+        QVERIFY2(readFile(path(name)) == m_new.value(name), qPrintable(name));
+}
 
-    const unsigned seed = qEnvironmentVariableIsSet("RSDP_CRASH_SEED")
-                              ? unsigned(qEnvironmentVariableIntValue("RSDP_CRASH_SEED"))
-                              : 20261222u;
-    const int budgetSeconds = qEnvironmentVariableIsSet("RSDP_CRASH_SECONDS")
-                                  ? qEnvironmentVariableIntValue("RSDP_CRASH_SECONDS")
-                                  : 30;
-    qInfo("seed %u; a complete run takes %lld ms, its files are replaced from about %lld to "
-          "%lld ms; budget %d s",
-          seed, fullUs / 1000, firstWrite / 1000, lastWrite / 1000, budgetSeconds);
-    // Three kills in four fall while the files are replaced, with a margin
-    // for the start-up time that varies from run to run; the others anywhere.
-    const qint64 margin = 2000 + (lastWrite - firstWrite) / 4;
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<qint64> anywhere(0, longest);
-    std::uniform_int_distribution<qint64> writing(std::max<qint64>(0, firstWrite - margin),
-                                                  lastWrite + margin);
-    std::bernoulli_distribution focused(0.75);
+void tst_CrashSafety::stoppedProjectChange_data()
+{
+    QTest::addColumn<int>("nth");
+    QDir(m_dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(m_dir.path()));
+    QVERIFY(writeFile(path(QStringLiteral("p.ipproj")), kOldProject));
+    const QString log = m_config.filePath(QStringLiteral("project.log"));
+    QFile::remove(log);
+    const Run run = ipgen({QStringLiteral("project"), QStringLiteral("--project"),
+                           path(QStringLiteral("p.ipproj")), QStringLiteral("--add"),
+                           path(QStringLiteral("a.v"))},
+                          {}, 0, log);
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(describe(run)));
+    const QList<QByteArray> calls = readFile(log).trimmed().split('\n');
+    for (int i = 0; i < calls.size(); ++i)
+        QTest::addRow("kill at %d: %s", i + 1, calls.at(i).constData()) << i + 1;
+}
 
-    const int probes = m_kills;
-    while (m_kills - probes < kMaxKills
-           && (m_kills - probes < kMinKills || budget.elapsed() < budgetSeconds * 1000)) {
-        int newFiles = 0;
-        killOnce(focused(random) ? writing(random) : anywhere(random), true, &newFiles);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    qInfo("%d kills: %d before any file was replaced, %d between files, %d after all; "
-          "%d temporary files left behind",
-          m_kills, m_allOld, m_mixed, m_allNew, m_leftovers);
-    // The kills must have hit the run while it wrote, or the test shows nothing.
-    QVERIFY2(m_mixed > 0, "no kill landed between the replacement of two files");
-    QVERIFY(m_allOld > 0);
+// A change of the project alone (ipgen project --add) killed at each of its
+// calls: the next change finds the project whole, with or without the entry,
+// and no file but the project is left beside it.
+void tst_CrashSafety::stoppedProjectChange()
+{
+    QFETCH(int, nth);
+    QDir(m_dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(m_dir.path()));
+    QVERIFY(writeFile(path(QStringLiteral("p.ipproj")), kOldProject));
+    const QStringList change{QStringLiteral("project"), QStringLiteral("--project"),
+                             path(QStringLiteral("p.ipproj")), QStringLiteral("--add")};
+    const Run stopped = ipgen(change + QStringList{path(QStringLiteral("a.v"))}, "KILL", nth);
+    QVERIFY2(stopped.crashed, qPrintable(describe(stopped)));
+    const QByteArray between = readFile(path(QStringLiteral("p.ipproj")));
+    QVERIFY2(between == kOldProject || between.contains("a.v"), between.constData());
+    const Run next = ipgen(change + QStringList{path(QStringLiteral("b.v"))});
+    QVERIFY2(!next.crashed && next.exitCode == 0, qPrintable(describe(next)));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("p.ipproj")});
+    const QByteArray after = readFile(path(QStringLiteral("p.ipproj")));
+    QVERIFY2(after.contains("notes.txt") && after.contains("b.v"), after.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_CrashSafety)

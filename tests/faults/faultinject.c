@@ -5,18 +5,22 @@
  *   RSDP_FAULT_CALLS  which calls count, comma-separated, or "all": write,
  *                     pwrite, fsync, fdatasync, rename, renameat, linkat, link,
  *                     close, ftruncate (renameat covers renameat2, pwrite
- *                     pwrite64, ftruncate ftruncate64)
+ *                     pwrite64, ftruncate ftruncate64); unlink and unlinkat
+ *                     count only when named, not with "all"
  *   RSDP_FAULT_PATH   a shell pattern (fnmatch, '*' also matches '/') that the
- *                     call's file must match: an argument's path for rename
- *                     and link calls (either of the two), the descriptor's
+ *                     call's file must match: an argument's path for rename,
+ *                     link and unlink calls (either of the two), the descriptor's
  *                     path from /proc/self/fd for the others. A file opened
  *                     with O_TMPFILE or unlinked shows as "<dir>/#<inode>
  *                     (deleted)" or "<path> (deleted)". Unset: every file.
  *   RSDP_FAULT_ERRNO  the error to give: a name (ENOSPC, EIO, EFBIG, ...) or
  *                     a number; or KILL: the process is killed (SIGKILL) in
  *                     place of the call, as a crash or power cut at that
- *                     point would end it. Unset: no call fails, calls are
- *                     only counted.
+ *                     point would end it; or SIGTERM, SIGINT or SIGHUP: that
+ *                     signal is sent to the process in place of the call,
+ *                     and the call is then made (as a signal that arrives
+ *                     just then). Unset: no call fails, calls are only
+ *                     counted.
  *   RSDP_FAULT_NTH    fail only the Nth counted call (from 1), or those of a
  *                     comma-separated list ("1,3"); unset or 0: every one.
  *   RSDP_FAULT_LOG    a file to which each counted call appends a line
@@ -40,10 +44,10 @@
 #include <unistd.h>
 
 enum Call { C_WRITE, C_PWRITE, C_FSYNC, C_FDATASYNC, C_RENAME, C_RENAMEAT, C_LINKAT, C_LINK,
-            C_CLOSE, C_FTRUNCATE, C_COUNT };
+            C_CLOSE, C_FTRUNCATE, C_UNLINK, C_UNLINKAT, C_COUNT };
 static const char* const callNames[C_COUNT] = {"write", "pwrite", "fsync", "fdatasync",
                                                "rename", "renameat", "linkat", "link",
-                                               "close", "ftruncate"};
+                                               "close", "ftruncate", "unlink", "unlinkat"};
 
 static struct {
     char signature[4096]; /* the environment that the fields below were read from */
@@ -51,6 +55,7 @@ static struct {
     char pattern[2048];
     int error;
     int kill; /* RSDP_FAULT_ERRNO=KILL */
+    int signal; /* RSDP_FAULT_ERRNO=SIGTERM, SIGINT or SIGHUP */
     long nth[16]; /* ends at the first 0 */
     char log[2048];
     long counted;
@@ -96,7 +101,7 @@ static void refresh(void)
     for (int c = 0; c < C_COUNT; ++c) {
         const char* at = calls;
         const size_t length = strlen(callNames[c]);
-        config.selected[c] = strcmp(calls, "all") == 0;
+        config.selected[c] = strcmp(calls, "all") == 0 && c != C_UNLINK && c != C_UNLINKAT;
         while (!config.selected[c] && (at = strstr(at, callNames[c])) != NULL) {
             const int starts = at == calls || at[-1] == ',';
             const int ends = at[length] == '\0' || at[length] == ',';
@@ -105,8 +110,12 @@ static void refresh(void)
         }
     }
     snprintf(config.pattern, sizeof config.pattern, "%s", envOr("RSDP_FAULT_PATH"));
-    config.kill = strcmp(envOr("RSDP_FAULT_ERRNO"), "KILL") == 0;
-    config.error = config.kill ? 0 : parseErrno(envOr("RSDP_FAULT_ERRNO"));
+    const char* how = envOr("RSDP_FAULT_ERRNO");
+    config.kill = strcmp(how, "KILL") == 0;
+    config.signal = strcmp(how, "SIGTERM") == 0 ? SIGTERM
+                    : strcmp(how, "SIGINT") == 0 ? SIGINT
+                    : strcmp(how, "SIGHUP") == 0 ? SIGHUP : 0;
+    config.error = config.kill || config.signal ? 0 : parseErrno(how);
     const char* nth = envOr("RSDP_FAULT_NTH");
     memset(config.nth, 0, sizeof config.nth);
     for (int i = 0; i < 15 && *nth; ++i) {
@@ -164,6 +173,7 @@ static int decide(enum Call call, const char* path, const char* otherPath)
 {
     const int saved = errno;
     int error = 0;
+    int raiseAfter = 0;
     while (__sync_lock_test_and_set(&configLock, 1))
         ;
     refresh();
@@ -180,8 +190,13 @@ static int decide(enum Call call, const char* path, const char* otherPath)
             appendLog(n, call, path, error);
         if (config.kill && chosen)
             syscall(SYS_kill, (long)getpid(), (long)SIGKILL);
+        if (config.signal && chosen)
+            raiseAfter = config.signal;
     }
     __sync_lock_release(&configLock);
+    /* Outside the lock: the handler may make counted calls itself. */
+    if (raiseAfter)
+        syscall(SYS_kill, (long)getpid(), (long)raiseAfter);
     errno = saved;
     return error;
 }
@@ -326,4 +341,24 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
     atPath(toDir, to, toPath, sizeof toPath);
     FAIL_IF(decide(C_LINKAT, toPath, fromPath), -1);
     return next(fromDir, from, toDir, to, flags);
+}
+
+int unlink(const char* path)
+{
+    static int (*next)(const char*);
+    if (!next)
+        next = (int (*)(const char*))real("unlink");
+    FAIL_IF(decide(C_UNLINK, path, NULL), -1);
+    return next(path);
+}
+
+int unlinkat(int dir, const char* path, int flags)
+{
+    static int (*next)(int, const char*, int);
+    char full[2048];
+    if (!next)
+        next = (int (*)(int, const char*, int))real("unlinkat");
+    atPath(dir, path, full, sizeof full);
+    FAIL_IF(decide(C_UNLINKAT, full, NULL), -1);
+    return next(dir, path, flags);
 }

@@ -393,7 +393,13 @@ void tst_WriteFaults::everyCallFails()
     // A failed write, sync or close of a temporary file, or a failed rename or
     // link, is a failed run; a failed close of a file that was read is not.
     const QString failedName = QFileInfo(failedPath).fileName();
-    const bool written = (!in.outputs.contains(failedName) && !in.inputs.contains(failedName))
+    // Nor is a failed close of the commit's journal or of a lock file: each
+    // of their records was synced, and checked, before.
+    const bool bookkeeping = call == QLatin1String("close")
+                             && (failedName.endsWith(QLatin1String(".journal"))
+                                 || failedPath.endsWith(QLatin1String(" (deleted)")));
+    const bool written = (!in.outputs.contains(failedName) && !in.inputs.contains(failedName)
+                          && !bookkeeping)
                          || call == QLatin1String("rename") || call == QLatin1String("link");
     if (written)
         QVERIFY2(run.exitCode != 0, describe(run).constData());

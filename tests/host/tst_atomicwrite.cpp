@@ -6,6 +6,7 @@
 #include "atomicwrite.h"
 #include "testfiles.h"
 #include "host/filetransaction.h"
+#include "host/instancelock.h"
 #include "host/writtenfiles.h"
 
 #include <QDir>
@@ -94,6 +95,8 @@ private slots:
     void injectorSeesUnnamedFiles();
     void transactionRollsBack_data();
     void transactionRollsBack();
+    void stoppedCommitPutRight_data();
+    void stoppedCommitPutRight();
 };
 
 void tst_AtomicWrite::writesAllAndRecordsThem()
@@ -448,10 +451,15 @@ void tst_AtomicWrite::transactionRollsBack_data()
     QTest::addColumn<bool>("commit");
     QTest::addColumn<bool>("nested"); // the writes in an inner transaction, which joins
     QTest::addColumn<bool>("hardLinks");
-    QTest::newRow("rolled back") << false << false << true;
-    QTest::newRow("rolled back, no hard links") << false << false << false;
-    QTest::newRow("inner one joins, outer rolls back") << false << true << true;
-    QTest::newRow("committed") << true << false << true;
+    QTest::addColumn<bool>("journaled"); // a transaction on the instance a.ipc
+    for (const bool journaled : {false, true}) {
+        const char* on = journaled ? ", on the instance" : "";
+        QTest::addRow("rolled back%s", on) << false << false << true << journaled;
+        QTest::addRow("rolled back, no hard links%s", on) << false << false << false << journaled;
+        QTest::addRow("inner one joins, outer rolls back%s", on)
+            << false << true << true << journaled;
+        QTest::addRow("committed%s", on) << true << false << true << journaled;
+    }
 }
 
 void tst_AtomicWrite::transactionRollsBack()
@@ -459,6 +467,7 @@ void tst_AtomicWrite::transactionRollsBack()
     QFETCH(bool, commit);
     QFETCH(bool, nested);
     QFETCH(bool, hardLinks);
+    QFETCH(bool, journaled);
     QTemporaryDir dir;
     const QString ipc = dir.filePath("a.ipc"), mod = dir.filePath("a.mod");
     const QString module = dir.filePath("a.v"), data = dir.filePath("real.memh");
@@ -473,7 +482,10 @@ void tst_AtomicWrite::transactionRollsBack()
         std::unique_ptr<Fault> noLinks;
         if (!hardLinks)
             noLinks.reset(new Fault("link,linkat", 0, "EPERM", dir.path()));
-        Host::FileTransaction transaction;
+        std::unique_ptr<Host::FileTransaction> owner(journaled ? new Host::FileTransaction(ipc)
+                                                               : new Host::FileTransaction);
+        Host::FileTransaction& transaction = *owner;
+        QCOMPARE(transaction.blocked(), QString());
         {
             std::unique_ptr<Host::FileTransaction> inner;
             if (nested)
@@ -491,8 +503,10 @@ void tst_AtomicWrite::transactionRollsBack()
         QCOMPARE(transaction.filesWritten(), 4);
         QCOMPARE(readFile(ipc), QByteArray("newer ipc"));
         QCOMPARE(readFile(data), QByteArray("new data"));
+        if (journaled)
+            QVERIFY(QFileInfo::exists(ipc + ".journal") && QFileInfo::exists(ipc + ".lock"));
         if (commit)
-            transaction.commit();
+            QVERIFY(transaction.commit());
         else
             notes = transaction.rollBack();
     }
@@ -513,6 +527,59 @@ void tst_AtomicWrite::transactionRollsBack()
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(entries(dir.path()), before);
     QCOMPARE(Host::writtenFiles(), QStringList());
+}
+
+// What a killed commit leaves, as its journal names it, put right by the
+// next taker of the instance's lock: finished when it had recorded that all
+// files were in place, else rolled back; an old copy that is still the
+// target itself (killed before the rename) goes too; a line cut short by the
+// kill is not read.
+void tst_AtomicWrite::stoppedCommitPutRight_data()
+{
+    QTest::addColumn<QByteArray>("journal"); // {dir} for the directory
+    QTest::addColumn<QByteArray>("ipc");     // a.ipc afterwards
+    QTest::addColumn<QByteArray>("module");  // a.v afterwards ("" : gone)
+    const QByteArray head = "RSDP-JOURNAL 1\n"
+                            "temp {dir}/a.ipc.T1\nfile {dir}/a.ipc {dir}/a.ipc.H1\n"
+                            "temp {dir}/a.v.T2\nfile {dir}/a.v -\n";
+    QTest::newRow("all replaced, committed") << head + "commit\n" << QByteArray("new ipc")
+                                             << QByteArray("new v");
+    QTest::newRow("all replaced, not committed") << head << QByteArray("old ipc") << QByteArray();
+    QTest::newRow("commit cut short") << head + "comm" << QByteArray("old ipc") << QByteArray();
+}
+
+void tst_AtomicWrite::stoppedCommitPutRight()
+{
+    QFETCH(QByteArray, journal);
+    QFETCH(QByteArray, ipc);
+    QFETCH(QByteArray, module);
+    QTemporaryDir dir;
+    const QString d = QFileInfo(dir.path()).canonicalFilePath();
+    // The run had replaced a.ipc (its old content under a.ipc.H1) and made a.v;
+    // a.mod's old copy is a second name of a.mod itself, left by a kill before its rename.
+    QVERIFY(writeFile(d + "/a.ipc.H1", "old ipc"));
+    QVERIFY(writeFile(d + "/a.ipc", "new ipc"));
+    QVERIFY(writeFile(d + "/a.v", "new v"));
+    QVERIFY(writeFile(d + "/a.v.T2", "half"));
+    QVERIFY(writeFile(d + "/a.mod", "old mod"));
+    QVERIFY(::link(QFile::encodeName(d + "/a.mod").constData(),
+                   QFile::encodeName(d + "/a.mod.H3").constData()) == 0);
+    journal.replace("{dir}", QFile::encodeName(d));
+    const QByteArray modRecord = "file " + QFile::encodeName(d + "/a.mod") + ' '
+                                 + QFile::encodeName(d + "/a.mod.H3") + '\n';
+    journal.insert(journal.indexOf("temp " + QFile::encodeName(d + "/a.v.T2")), modRecord);
+    QVERIFY(writeFile(d + "/a.ipc.journal", journal));
+    {
+        Host::InstanceLock lock(d + "/a.ipc");
+        QCOMPARE(lock.take(), QString());
+    }
+    QCOMPARE(readFile(d + "/a.ipc"), ipc);
+    QCOMPARE(readFile(d + "/a.mod"), QByteArray("old mod"));
+    QCOMPARE(readFile(d + "/a.v", ""), module);
+    QStringList expected{"a.ipc", "a.mod"};
+    if (!module.isEmpty())
+        expected << "a.v";
+    QCOMPARE(entries(d), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_AtomicWrite)

@@ -322,9 +322,9 @@ void tst_HostFiles::writersReportFailures()
     }
     QVERIFY(!written);
     const QString reason = QString::fromLocal8Bit(std::strerror(errnoValue));
-    // A change to a project begins with writing its lock file beside it: a
-    // failing write fails there first.
-    const QString expected = writer == "project file" && call == "write"
+    // A change to a project begins with writing its lock file beside it, and
+    // syncing it: a failing write or sync fails there first.
+    const QString expected = writer == "project file" && (call == "write" || call == "fdatasync")
                                  ? path + ": cannot create the lock file " + path + ".lock: "
                                        + reason
                                  : path + ": cannot write the file: " + reason;

@@ -137,6 +137,31 @@ void checkRunsAndProject(const QList<IpgenRun>& runs, const QString& project, in
     QCOMPARE(sorted, expected);  // each once: the lists are equal with duplicates counted
 }
 
+// Reads what `p` writes on standard error into `seen` until it holds `text`;
+// false when the process ends first.
+bool waitForError(QProcess& p, QByteArray& seen, const QByteArray& text)
+{
+    p.setReadChannel(QProcess::StandardError); // what waitForReadyRead() waits for
+    while (!seen.contains(text)) {
+        seen += p.readAllStandardError();
+        if (seen.contains(text))
+            break;
+        if (p.state() == QProcess::NotRunning || !p.waitForReadyRead(-1)) {
+            seen += p.readAllStandardError();
+            return seen.contains(text);
+        }
+    }
+    return true;
+}
+
+QMap<QString, QByteArray> filesOf(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        files.insert(name, readText(QDir(dir).filePath(name)));
+    return files;
+}
+
 // A process holding the project's lock until released() or killed.
 class LockHolder
 {
@@ -200,6 +225,8 @@ private slots:
     void concurrentCreatesMakeOneFolder();
     void emptyOldLockTakenOver();
     void ignoredHangUpKeepsRunning();
+    void overlappingRegeneratesEndAsOne();
+    void emptyNewLockTakenOver();
 };
 
 void tst_Parallel::concurrentCreates()
@@ -334,6 +361,13 @@ void tst_Parallel::liveLockWaitedFor()
     QVERIFY(holder.holding());
     QProcess create;
     startIpgen(create, createArgs(0, true), dir.path());
+    // It says at once that it waits, and for whom.
+    QByteArray said;
+    QVERIFY2(waitForError(create, said, QStringLiteral("p.ipproj: waiting for process %1 (%2")
+                                            .arg(holder.pid())
+                                            .arg(QStringLiteral(LOCKHOLDER_EXE))
+                                            .toLocal8Bit()),
+             said.constData());
     // The module is in place before the project is changed: from then on
     // the run can only be waiting for the lock.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir.filePath("d0/r0.v"))
@@ -627,6 +661,69 @@ void tst_Parallel::ignoredHangUpKeepsRunning()
     QStringList entries = projectEntries(project, &problem);
     entries.sort();
     QCOMPARE(entries, QStringList({"d0/r0.v", "d1/r1.v"}));
+}
+
+// Two regenerates of one instance at once, with opposite settings: the
+// instance's lock lets one after the other, so the instance ends as exactly
+// one of them, and both say what they wrote. A holder of the lock keeps both
+// waiting until each has said so; then they race.
+void tst_Parallel::overlappingRegeneratesEndAsOne()
+{
+    QTemporaryDir dir;
+    const IpgenRun created = runIpgen(createArgs(0, false), dir.path());
+    QVERIFY2(created.exitCode == 0, describe(created));
+    const QString folder = dir.filePath("d0");
+    const auto args = [](const char* mode) {
+        return QStringList{"regenerate", "d0/r0.ipc", "--force", "--set",
+                           QStringLiteral("RESET_MODE=%1").arg(QLatin1String(mode))};
+    };
+    QMap<QString, QMap<QString, QByteArray>> ends; // by setting: every file once run alone
+    for (const char* mode : {"true", "false"}) {
+        const IpgenRun run = runIpgen(args(mode), dir.path());
+        QVERIFY2(run.exitCode == 0, describe(run));
+        ends.insert(QLatin1String(mode), filesOf(folder));
+    }
+    QVERIFY(ends.value("true") != ends.value("false"));
+    QCOMPARE(ends.value("true").keys(), QStringList({"r0.core", "r0.f", "r0.html", "r0.ipc",
+                                                      "r0.mod", "r0.v", "r0_tmp.v"}));
+
+    LockHolder holder(dir.filePath("d0/r0.ipc"));
+    QVERIFY(holder.holding());
+    QProcess on, off;
+    startIpgen(on, args("true"), dir.path());
+    startIpgen(off, args("false"), dir.path());
+    const QByteArray waiting =
+        QStringLiteral("d0/r0.ipc: waiting for process %1").arg(holder.pid()).toLocal8Bit();
+    QByteArray saidOn, saidOff;
+    QVERIFY2(waitForError(on, saidOn, waiting), saidOn.constData());
+    QVERIFY2(waitForError(off, saidOff, waiting), saidOff.constData());
+    QVERIFY(holder.release());
+    for (QProcess* p : {&on, &off}) {
+        const IpgenRun run = finishWhenDone(*p);
+        QVERIFY2(!run.crashed && run.exitCode == 0, describe(run));
+        QVERIFY2(run.out.contains("wrote: " + dir.filePath("d0/r0.v")), describe(run));
+    }
+    const QMap<QString, QByteArray> end = filesOf(folder);
+    QVERIFY2(end == ends.value("true") || end == ends.value("false"),
+             qPrintable(QStringList(end.keys()).join(", ")));
+}
+
+// A lock file that names no process, made just now: its maker was killed
+// before it could write it (older programs make it first, then fill it).
+// After a few seconds it is no one's; the run does not wait for the
+// minute of a live holder.
+void tst_Parallel::emptyNewLockTakenOver()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("p.ipproj");
+    QVERIFY(writeText(project, "{\"files\": []}\n"));
+    QVERIFY(writeText(project + ".lock", QByteArray()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("IPGEN_LOCK_TIMEOUT", "60");
+    QProcess create;
+    startIpgen(create, createArgs(0, true), dir.path(), env);
+    checkRunsAndProject({finishWhenDone(create)}, project, 1);
+    QVERIFY(!QFileInfo::exists(project + ".lock"));
 }
 
 QTEST_GUILESS_MAIN(tst_Parallel)

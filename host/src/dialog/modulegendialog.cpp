@@ -212,12 +212,11 @@ void ModuleGenDialogPrivate::confirm()
     bool restored = true;
     {
         const Host::ErrorRecorder recorder;
-        Host::FileTransaction transaction;
+        Host::FileTransaction transaction(q->createPath() + QLatin1Char('/') + q->fileName()
+                                          + QStringLiteral(".ipc"));
         q->accept();
-        if (!q->isVisible() && q->result() == QDialog::Accepted) {
-            transaction.commit();
+        if (!q->isVisible() && q->result() == QDialog::Accepted && transaction.commit())
             return;
-        }
         const QString problems = transaction.rollBack();
         for (const QString& problem : problems.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             Host::error(problem);

@@ -2,6 +2,7 @@
 
 #include "atomicwrite.h"
 #include "host/initfilestamp.h"
+#include "host/instancelock.h"
 #include "host/messages.h"
 #include "modgen/initfilereading.h"
 #include "modulecheck.h"
@@ -52,6 +53,11 @@ bool writeInstanceTestbench(const QString& instanceFile, const QString& fileName
         Host::error(QStringLiteral("%1: the instance's file name \"%2\" is empty or holds a "
                                    "path")
                         .arg(shown, fileName));
+        return false;
+    }
+    Host::InstanceLock lock(instanceFile);
+    if (const QString locked = lock.take(); !locked.isEmpty()) {
+        Host::error(locked);
         return false;
     }
     const QDir dir = info.absoluteDir();
