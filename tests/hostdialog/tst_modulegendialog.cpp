@@ -1,6 +1,7 @@
 #include "ipcore/modulegendialog.h"
 
 #include "dev/devicearg.h"
+#include "host/instancelock.h"
 #include "host/messageboxcatcher.h"
 #include "host/messages.h"
 #include "host/pluginloader.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QPointer>
@@ -171,6 +173,7 @@ private slots:
     void outputDirChooser();
     void failureShownOverTheDialog_data();
     void failureShownOverTheDialog();
+    void busyInstanceRefused();
 };
 
 void tst_ModuleGenDialog::checkFileOptions_data()
@@ -721,6 +724,43 @@ void tst_ModuleGenDialog::failureShownOverTheDialog()
     catcher.clear();
     dlg.errors = 0;
     dlg.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    QVERIFY(catcher.boxes().isEmpty());
+}
+
+// OK on an instance that another process holds (a proof or a regenerate run
+// from the command line) is refused at once with the holder named, instead
+// of freezing the window until that process ends; once it has, OK works.
+void tst_ModuleGenDialog::busyInstanceRefused()
+{
+    QTemporaryDir tmp;
+    MessageBoxCatcher catcher;
+    ProbeDialog dlg;
+    dlg.overrideAccept = true;
+    dlg.setCreating(tmp.path(), mx40());
+    dlg.findChild<QLineEdit*>("editFileName")->setText("inst");
+    const QString instance = tmp.filePath("inst.ipc");
+    QProcess holder;
+    holder.start(QStringLiteral(LOCKHOLDER_EXE), {Host::InstanceLock::lockFileOf(instance)});
+    QVERIFY(holder.waitForStarted());
+    while (!holder.canReadLine())
+        QVERIFY(holder.waitForReadyRead(-1));
+    QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+
+    dlg.show();
+    auto* ok = dlg.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+    ok->click();
+    QCOMPARE(dlg.accepts, 0);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(catcher.boxes().size(), 1);
+    const QString text = catcher.boxes().first().text;
+    QVERIFY2(text.contains(QStringLiteral("process %1").arg(holder.processId())), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(instance)), qPrintable(text));
+
+    holder.write("\n");
+    QVERIFY(holder.waitForFinished(-1));
+    catcher.clear();
+    ok->click();
+    QCOMPARE(dlg.accepts, 1);
     QVERIFY(catcher.boxes().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/filetransaction.h"
 #include "host/helpviewer.h"
+#include "host/instancelock.h"
 #include "host/messages.h"
 #include "host/pluginloader.h"
 #include "utils/pinfigure.h"
@@ -208,12 +209,26 @@ void ModuleGenDialogPrivate::confirm()
     // back as it was. What the host's generator and writers report goes to
     // the log, which the modal dialog hides; so when OK leaves the dialog open
     // after errors, they are shown over the dialog too.
+    const QString instanceFile =
+        q->createPath() + QLatin1Char('/') + q->fileName() + QStringLiteral(".ipc");
+    // An instance that another process works on (a proof, a regenerate from
+    // the command line) is refused at once: waiting for it would freeze the
+    // window for as long as that process runs.
+    const QString busy = Host::instanceBusyWith(instanceFile);
+    const QString self = QStringLiteral("process %1").arg(QCoreApplication::applicationPid());
+    if (!busy.isEmpty() && busy != self && !busy.startsWith(self + QLatin1Char(' '))) {
+        QMessageBox::warning(q, QStringLiteral("Warning"),
+                             QStringLiteral("The instance %1 is in use by %2.\n\nNothing was "
+                                            "changed; press OK again once it has finished.")
+                                 .arg(QDir::toNativeSeparators(instanceFile), busy),
+                             QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
     QStringList errors;
     bool restored = true;
     {
         const Host::ErrorRecorder recorder;
-        Host::FileTransaction transaction(q->createPath() + QLatin1Char('/') + q->fileName()
-                                          + QStringLiteral(".ipc"));
+        Host::FileTransaction transaction(instanceFile);
         q->accept();
         if (!q->isVisible() && q->result() == QDialog::Accepted && transaction.commit())
             return;
