@@ -58,7 +58,7 @@ BatchReport::BatchReport(const QString& command, bool json) : m_command(command)
     m_previous = Host::setMessageSink(
         [this](Host::Severity severity, const QString& text) { record(severity, text); });
     if (m_json) {
-        // Editors are listed in the document; standard output holds only it.
+        // The files the core asks editors for are listed in the document.
         Core::EditorManager::setHandler([this](const QString& path) {
             m_opened << path;
             static Core::IEditor batchEditor{QString()};

@@ -14,7 +14,8 @@ namespace IPGen {
 // The outcome of one batch command, for standard output: text lines, or with
 // --json one JSON document (QJsonDocument) holding the same. While it lives
 // it records every host message (which still goes to standard error as text)
-// and, for JSON, the editors the run opened instead of printing them.
+// and, for JSON, the files the core asked to open in editors (a command-line
+// run opens none, and its text says nothing of them).
 //
 // Every document has "schema", "schema_version", "generator" (stampDocument),
 // "command", "exitCode", "status" ("ok", "failed",
@@ -39,8 +40,8 @@ public:
 
     // The members of create and regenerate: the instance file, the usage
     // lines as the dialog's labels show them ("rSDP Usage: 1"), the files
-    // written (and, in JSON, the editors opened: both lists are members from
-    // the first setWritten() on).
+    // written (and, in JSON, the files the core asked editors for: both lists
+    // are members from the first setWritten() on).
     void setInstance(const QString& path);
     void setUsage(const QStringList& lines);
     void setWritten(const QStringList& files);

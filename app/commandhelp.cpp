@@ -102,15 +102,20 @@ const std::vector<CommandInfo>& commands()
          "Exit 0 only on a proof of every instance.",
          {"ipgen verify ip/ram1k.ipc", "ipgen verify ip/ram1k.ipc --module edited/ram1k.v --json",
           "ipgen verify --project design.ipproj --all --jobs 4 --shard 1/2"}},
-        {"report", Command::Report, "report --project FILE [--json] [--html FILE]",
+        {"report", Command::Report,
+         "report --project FILE [--json] [--html FILE] [--require-proofs]",
          "Every instance the project lists, with its device, shape, language, blocks and "
          "logic, as its own core's dialog estimates it; per device, the blocks of all its "
          "instances against what the device has; and each instance that is stale (its "
          "initialization file changed since generation, or its files no longer what its "
-         "instance file asks for) or missing. Exit 1 when the RAMs do not fit their device or "
-         "an instance is stale or missing, so that CI can stop on it.",
+         "instance file asks for) or missing; and the proof of each, as 'ipgen verify' "
+         "recorded it (proven, refuted, not proven, proof stale, no proof). Exit 1 when the "
+         "RAMs do not fit their device or an instance is stale or missing, so that CI can stop "
+         "on it; with --require-proofs also when an instance is not proven as its files are "
+         "now.",
          {"ipgen report --project design.ipproj",
-          "ipgen report --project design.ipproj --json --html report.html"}},
+          "ipgen report --project design.ipproj --json --html report.html",
+          "ipgen report --project design.ipproj --require-proofs"}},
     };
     return table;
 }
@@ -181,6 +186,10 @@ const std::vector<OptionInfo>& options()
                         "exists).", "--new design.ipproj", bit(Command::Project), false},
         {"html", "file", "report: also write the report as one self-contained HTML page to "
                          "<file>.", "--html report.html", bit(Command::Report), false},
+        {"require-proofs", "", "report: exit 1 unless every instance has a proof recorded by "
+                               "'ipgen verify' that is still of its files (a missing, stale, "
+                               "refuted or unfinished proof fails).", "--require-proofs",
+         bit(Command::Report), false},
         {"cycles", "n", "testbench: the clock cycles the bench runs (default 5000).",
          "--cycles 20000", bit(Command::Testbench), false},
         {"seed", "s", "testbench: the seed of the bench's random stimulus (default 1).",

@@ -233,6 +233,7 @@ Invocation parseCommandLine(const QStringList& arguments)
     inv.merge = parser.values(QStringLiteral("merge"));
     inv.newProject = parser.value(QStringLiteral("new"));
     inv.html = parser.value(QStringLiteral("html"));
+    inv.requireProofs = parser.isSet(QStringLiteral("require-proofs"));
 
     QStringList args = parser.positionalArguments();
     if (!args.isEmpty()) {

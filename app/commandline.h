@@ -52,6 +52,7 @@ struct Invocation {
     QStringList merge;   // --merge (project): project files whose files to list
     QString newProject;  // --new (project): the project file to make; empty: none
     QString html;        // --html (report): write the report as a page to this file
+    bool requireProofs = false; // --require-proofs (report): fail unless each instance is proven
     bool force = false;  // --force (regenerate)
     TestbenchOptions testbench; // --cycles, --seed (testbench)
     Host::VerifyOptions verify; // --timeout, --module, --lib (verify)

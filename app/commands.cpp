@@ -258,7 +258,7 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
             return runTestbench(options, inv.file, inv.testbench, inv.force, inv.json);
         return runVerify(options, inv.file, inv.verify, inv.json);
     case Command::Report:
-        return runReport(options, inv.json, inv.html);
+        return runReport(options, inv.json, inv.html, inv.requireProofs);
     }
     return ExitUsage;
 }

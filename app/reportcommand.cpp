@@ -3,6 +3,7 @@
 #include "batchreport.h"
 #include "reporthtml.h"
 #include "reportmodel.h"
+#include "reportproof.h"
 
 #include "host/messages.h"
 #include "host/writtenfiles.h"
@@ -31,7 +32,8 @@ QString figure(const QJsonObject& usage, const char* name)
 // One tab-separated line per instance, then one per device.
 void printText(const QJsonObject& members)
 {
-    printLine(QStringLiteral("instance\tdevice\tshape\tlanguage\trSDP\tDFF\tLUT\tMUX\tstate"));
+    printLine(QStringLiteral(
+        "instance\tdevice\tshape\tlanguage\trSDP\tDFF\tLUT\tMUX\tstate\tproof"));
     for (const QJsonValue& v : members.value(QStringLiteral("instances")).toArray()) {
         const QJsonObject i = v.toObject();
         const QJsonObject usage = i.value(QStringLiteral("usage")).toObject();
@@ -45,7 +47,7 @@ void printText(const QJsonObject& members)
         QString state = i.value(QStringLiteral("state")).toString();
         if (i.contains(QStringLiteral("fits")) && !i.value(QStringLiteral("fits")).toBool())
             state += QStringLiteral(", does not fit");
-        fields << state;
+        fields << state << proofText(i.value(QStringLiteral("proof")).toObject());
         for (QString& f : fields)
             f.replace(QLatin1Char('\t'), QLatin1Char(' '));
         printLine(fields.join(QLatin1Char('\t')));
@@ -93,10 +95,10 @@ bool writePage(const QString& path, const QByteArray& page)
 
 } // namespace
 
-int runReport(const CommonOptions& options, bool json, const QString& html)
+int runReport(const CommonOptions& options, bool json, const QString& html, bool requireProofs)
 {
     BatchReport report(QStringLiteral("report"), json);
-    const GatheredReport gathered = gatherReport(options);
+    const GatheredReport gathered = gatherReport(options, requireProofs);
     if (!gathered.opened)
         return report.finish(ExitFailure);
     for (auto it = gathered.members.begin(); it != gathered.members.end(); ++it)

@@ -1,6 +1,7 @@
 #include "reporthtml.h"
 
 #include "reportmodel.h"
+#include "reportproof.h"
 
 #include <QJsonArray>
 
@@ -20,12 +21,14 @@ QString cell(const QString& text, bool bad = false)
 
 QString number(const QJsonValue& v) { return QString::number(v.toVariant().toLongLong()); }
 
-QString instancesTable(const QJsonArray& instances)
+// A proof not proven now is marked only where the report requires proofs.
+QString instancesTable(const QJsonArray& instances, bool requireProofs)
 {
     QString html = QStringLiteral(
         "<h2>Instances</h2><table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">"
         "<tr><th>Instance</th><th>Module</th><th>Device</th><th>Shape (A / B)</th>"
-        "<th>Language</th><th>rSDP</th><th>DFF</th><th>LUT</th><th>MUX</th><th>State</th></tr>");
+        "<th>Language</th><th>rSDP</th><th>DFF</th><th>LUT</th><th>MUX</th><th>State</th>"
+        "<th>Proof</th></tr>");
     for (const QJsonValue& v : instances) {
         const QJsonObject i = v.toObject();
         const QJsonObject usage = i.value(QStringLiteral("usage")).toObject();
@@ -42,6 +45,8 @@ QString instancesTable(const QJsonArray& instances)
             html += cell(hasUsage ? number(usage.value(QLatin1String(name))) : QStringLiteral("-"));
         html += cell(fits ? state : state + QStringLiteral(", does not fit"),
                      !fits || state != QLatin1String("current"));
+        const QJsonObject proof = i.value(QStringLiteral("proof")).toObject();
+        html += cell(proofText(proof), requireProofs && !provenNow(proof));
         html += QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</table>");
@@ -89,13 +94,15 @@ QString reportHtml(const QJsonObject& report)
                        "<body style=\"font-family:sans-serif\"><h1>Project report</h1>"
                        "<p>%1</p>")
                        .arg(esc(project));
+    const bool requireProofs = report.value(QStringLiteral("requireProofs")).toBool();
     html += problems.isEmpty()
                 ? QStringLiteral("<p style=\"color:#1b5e20;font-weight:bold\">Every device's RAMs "
-                                 "fit, and every instance is current.</p>")
+                                 "fit, and every instance is current%1.</p>")
+                      .arg(requireProofs ? QStringLiteral(" and proven") : QString())
                 : QStringLiteral("<p style=\"color:#b00020;font-weight:bold\">%1 problem(s): see "
                                  "below.</p>")
                       .arg(problems.size());
-    html += instancesTable(report.value(QStringLiteral("instances")).toArray());
+    html += instancesTable(report.value(QStringLiteral("instances")).toArray(), requireProofs);
     html += devicesTable(report.value(QStringLiteral("devices")).toArray());
     if (!problems.isEmpty()) {
         html += QStringLiteral("<h2>Problems</h2><ul>");

@@ -8,6 +8,7 @@
 #include "instancefile.h"
 #include "projectcommand.h"
 #include "regenerateall.h"
+#include "reportproof.h"
 
 #include "core/projectmanager.h"
 #include "dev/devicearg.h"
@@ -90,6 +91,8 @@ QJsonObject instanceEntry(Host::PluginLoader& loader, const CommonOptions& optio
     const auto finish = [&](const char* state) {
         entry.insert(QStringLiteral("state"), QLatin1String(state));
         entry.insert(QStringLiteral("problems"), QJsonArray::fromStringList(problems));
+        entry.insert(QStringLiteral("proof"),
+                     proofEntry(QDir::cleanPath(QFileInfo(ipc).absoluteFilePath())));
         return entry;
     };
     if (!QFileInfo(ipc).isFile()) {
@@ -233,7 +236,7 @@ QJsonArray deviceTotals(const QJsonArray& instances)
 
 } // namespace
 
-GatheredReport gatherReport(const CommonOptions& options)
+GatheredReport gatherReport(const CommonOptions& options, bool requireProofs)
 {
     GatheredReport report;
     if (!openProjectFile(options.project))
@@ -254,6 +257,7 @@ GatheredReport gatherReport(const CommonOptions& options)
     report.members.insert(QStringLiteral("instances"), instances);
     const QJsonArray devices = deviceTotals(instances);
     report.members.insert(QStringLiteral("devices"), devices);
+    report.members.insert(QStringLiteral("requireProofs"), requireProofs);
     report.members.insert(QStringLiteral("ok"), reportProblems(report.members).isEmpty());
     return report;
 }
@@ -298,6 +302,15 @@ QStringList reportProblems(const QJsonObject& members)
                         .arg(shown, state,
                              reasons.isEmpty() ? QStringLiteral("no reason given")
                                                : reasons.join(QStringLiteral("; ")));
+    }
+    if (members.value(QStringLiteral("requireProofs")).toBool()) {
+        for (const QJsonValue& v : members.value(QStringLiteral("instances")).toArray()) {
+            const QJsonObject i = v.toObject();
+            const QString problem = proofProblem(i.value(QStringLiteral("instance")).toString(),
+                                                 i.value(QStringLiteral("proof")).toObject());
+            if (!problem.isEmpty())
+                problems << problem;
+        }
     }
     return problems;
 }

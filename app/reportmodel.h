@@ -20,21 +20,25 @@ struct CommonOptions;
 //
 // The result is the report's members of the JSON document (docs/schemas/
 // rsdp.report.json): "project", "instances" (each with "instance", "state":
-// "current" | "stale" | "missing" | "unreadable", "problems", and what is
-// known of "device", "family", "module", "moduleName", "shape", "language",
-// "fits", "usage" or "message"), "devices" (per device: "capacity", "usage"
-// summed over its instances, "instances", "fits", "over") and "ok", false
-// when a device is over-full, an instance does not fit, or one is not
-// current. reportText() and reportHtml() render the same members.
+// "current" | "stale" | "missing" | "unreadable", "problems", "proof" (what
+// the record of `ipgen verify` says: reportproof.h), and what is known of
+// "device", "family", "module", "moduleName", "shape", "language", "fits",
+// "usage" or "message"), "devices" (per device: "capacity", "usage" summed
+// over its instances, "instances", "fits", "over"), "requireProofs" and "ok",
+// false when a device is over-full, an instance does not fit, or one is not
+// current, and with `requireProofs` also when an instance is not proven as
+// its files are now. The text of runReport() and reportHtml() render the same
+// members.
 struct GatheredReport {
     bool opened = false;   // false: the project could not be read (after an error)
     QJsonObject members;
 };
 
-GatheredReport gatherReport(const CommonOptions& options);
+GatheredReport gatherReport(const CommonOptions& options, bool requireProofs = false);
 
 // Each problem of the report as an error message: every device that is
-// over-full, every instance that does not fit or is not current.
+// over-full, every instance that does not fit or is not current, and when
+// the members require proofs, every instance not proven now.
 QStringList reportProblems(const QJsonObject& members);
 
 } // namespace IPGen

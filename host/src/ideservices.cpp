@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QWidget>
 
-#include <cstdio>
 
 namespace Core {
 
@@ -57,9 +56,9 @@ IEditor* EditorManager::openEditor(const QString& path, bool newEditor)
     }
     if (editorHandler())
         return editorHandler()(path);
-    std::printf("opened: %s\n", QDir::toNativeSeparators(path).toLocal8Bit().constData());
-    std::fflush(stdout);
-    // Batch editors are not kept: one shared, path-less editor object stands for them.
+    // Without a window there is no editor to open, and nothing is said: a
+    // command-line run reports the files it wrote. One shared, path-less
+    // editor object stands for the editors not opened.
     static IEditor batchEditor{QString()};
     return &batchEditor;
 }

@@ -281,13 +281,10 @@ namespace IPCore {
 
 void addFilesToProject(const QStringList& files)
 {
-    Core::IProject* project = Core::ProjectManager::currentProject();
-    if (!project) {
-        Host::info(QStringLiteral("no project is open; not added to a project: %1")
-                       .arg(files.join(QStringLiteral(", "))));
-        return;
-    }
-    project->addFiles(files);
+    // Without a project there is nothing to add to; a run without --project
+    // means that, so it is not worth a message.
+    if (Core::IProject* project = Core::ProjectManager::currentProject())
+        project->addFiles(files);
 }
 
 } // namespace IPCore

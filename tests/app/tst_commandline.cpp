@@ -60,7 +60,7 @@ void tst_CommandLine::helpAndVersion()
     QVERIFY2(!help.out.contains(QLatin1String("--screenshot")), "a hidden option is listed");
     // Every command with an example, every option with an example.
     QCOMPARE(help.out.count(QLatin1String("      e.g. ipgen ")), 10);
-    QCOMPARE(help.out.count(QLatin1String("Example:")), 25);
+    QCOMPARE(help.out.count(QLatin1String("Example:")), 26);
 
     // Each command's own help: its options, each with an example, and examples
     // of the whole command.
@@ -79,7 +79,7 @@ void tst_CommandLine::helpAndVersion()
                      "--json"}},
         {"verify", {"--force", "--all", "--jobs <n>", "--shard <K/N>", "--json",
                     "--timeout <s>", "--module <file>", "--lib <file>"}},
-        {"report", {"--json", "--html <file>"}},
+        {"report", {"--json", "--html <file>", "--require-proofs"}},
     };
     const QStringList common = {"--plugins <dir>", "--project <file>", "--core <id>"};
     for (const auto& c : commands) {

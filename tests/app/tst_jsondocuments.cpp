@@ -91,9 +91,15 @@ void tst_JsonDocuments::documents_data()
     QTest::newRow("report") << QStringList{"report", "--project", "design.ipproj", "--json",
                                            "--html", "report.html"}
                             << 0 << "rsdp.report";
+    QTest::newRow("report, proven") << QStringList{"report", "--project", "design.ipproj",
+                                                   "--json", "--require-proofs"}
+                                    << 0 << "rsdp.report";
     // The initialization file changes: the instance is stale from here on.
     QTest::newRow("report, stale") << QStringList{"report", "--project", "design.ipproj", "--json"}
                                    << 1 << "rsdp.report";
+    QTest::newRow("report, proof stale") << QStringList{"report", "--project", "design.ipproj",
+                                                        "--json", "--require-proofs"}
+                                         << 1 << "rsdp.report";
     QTest::newRow("verify, stale") << QStringList{"verify", "ram.ipc", "--json"} << 1
                                    << "rsdp.verify";
 }

@@ -173,11 +173,10 @@ void tst_Regenerate::examples()
     for (const QString& f : QStringList{base + ".ipc", base + ".mod", module, second,
                                         base + ".f", base + ".core", base + ".html"})
         expected << QStringLiteral("wrote: ") + f;
-    QStringList report = run.outLines();
-    report.removeAll(QStringLiteral("opened: ") + module);
-    report.removeAll(QStringLiteral("opened: ") + second);
-    QCOMPARE(report, expected);
-    QCOMPARE(run.linesStartingWith(QStringLiteral("opened: ")), (QStringList{module, second}));
+    // Nothing else: no editor is opened on the command line, and no project
+    // was asked for, so neither is mentioned.
+    QCOMPARE(run.outLines(), expected);
+    QVERIFY2(!run.err.contains(QLatin1String("not added to a project")), describe(run));
 
     // The overwrite question was asked and answered yes; nothing else was.
     QVERIFY2(run.err.contains(QStringLiteral("Overwrite: This file already exists:\n%1").arg(ipc)),
@@ -277,13 +276,17 @@ void tst_Regenerate::writesDataFile()
     const QString base = QFileInfo(ipc).absolutePath() + QStringLiteral("/boot");
     QVERIFY(writeFile(base + ".mi", "#format=hex\n3a\nff\n"));
     const QString module = base + ".v", second = base + "_tmp.v", data = base + ".v.memh";
+    const auto strings = [](const QJsonValue& v) { return v.toVariant().toStringList(); };
     for (int run = 0; run < 2; ++run) {
-        const IpgenRun r = runIpgen({QStringLiteral("regenerate"), ipc, QStringLiteral("--force")});
+        const IpgenRun r = runIpgen({QStringLiteral("regenerate"), ipc, QStringLiteral("--force"),
+                                     QStringLiteral("--json")});
         QVERIFY2(r.exitCode == 0 && !r.crashed, describe(r));
-        QCOMPARE(r.linesStartingWith(QStringLiteral("wrote: ")),
+        const QJsonObject doc = QJsonDocument::fromJson(r.outBytes).object();
+        QCOMPARE(strings(doc.value(QStringLiteral("written"))),
                  (QStringList{base + ".ipc", base + ".mod", module, second, data, base + ".f",
                               base + ".core", base + ".html"}));
-        QCOMPARE(r.linesStartingWith(QStringLiteral("opened: ")), (QStringList{module, second}));
+        // The files the core asked the editors for: the module and the template.
+        QCOMPARE(strings(doc.value(QStringLiteral("opened"))), (QStringList{module, second}));
         const QString question = run == 0
             ? QStringLiteral("This file already exists:\n%1\n").arg(ipc)
             : QStringLiteral("These files already exist:\n%1\n%2\n%3\n%4\n%5\n%6\n%7\n")

@@ -1,12 +1,14 @@
 // ipgen report and ipgen project --new through the real binary: the totals
 // against ipgen estimate of each instance, an over-full device, stale and
-// missing instances, the page, and a project made from nothing.
+// missing instances, the proofs and their gate, the page, and a project made
+// from nothing.
 
 #include "ipgenprocess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -44,6 +46,7 @@ private slots:
     void notCurrent_data();
     void notCurrent();
     void initFileNamedEitherWayIsCurrent();
+    void proofStates();
     void writesThePage();
     void newProject();
     void missingProjectSaysHowToMakeOne_data();
@@ -277,6 +280,91 @@ void tst_Report::initFileNamedEitherWayIsCurrent()
     QVERIFY2(regenerated.exitCode == 0, describe(regenerated));
     const IpgenRun bench = runIpgen({"testbench", "ip/r/r.ipc"}, m_dir->path());
     QVERIFY2(bench.exitCode == 0, describe(bench));
+}
+
+// One instance proven, then regenerated from a changed initialization file:
+// its files are current again, its proof is not. The other never proven.
+void tst_Report::proofStates()
+{
+    QDir(m_dir->path()).mkpath(QStringLiteral("ip/p"));
+    const QString init = m_dir->filePath(QStringLiteral("ip/p/init.mi"));
+    {
+        QFile f(init);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#format=hex\n0a\n0b\n");
+    }
+    const QStringList tiny = {"DEPTH_A=16", "WIDTH_A=8", "DEPTH_B=16", "WIDTH_B=8"};
+    QVERIFY(create({QStringLiteral("p"), QStringLiteral("MX40-CS256-C6"),
+                    tiny + QStringList{"MEM_FILE=init.mi", "DIMENSION_MATCH=65"}}));
+    QVERIFY(create({QStringLiteral("q"), QStringLiteral("MX40-CS256-C6"), tiny}));
+    const IpgenRun proven = runIpgen({"verify", "ip/p/p.ipc"}, m_dir->path());
+    QVERIFY2(proven.exitCode == 0 && proven.out.startsWith("PROVEN"), describe(proven));
+    const auto proofOf = [](const QJsonObject& doc, const char* instance) {
+        return entryOf(doc, QStringLiteral("instance"), QLatin1String(instance))
+            .value(QStringLiteral("proof")).toObject();
+    };
+    const IpgenRun first = report({QStringLiteral("--require-proofs")});
+    QCOMPARE(proofOf(jsonOf(first), "ip/p/p.ipc").value("state").toString(),
+             QStringLiteral("proven"));
+    QCOMPARE(proofOf(jsonOf(first), "ip/q/q.ipc").value("state").toString(),
+             QStringLiteral("none"));
+    QVERIFY2(first.exitCode == 1 && !first.err.contains("ip/p/p.ipc"), describe(first));
+
+    {
+        QFile f(init);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("0c\n");
+    }
+    const IpgenRun regenerated = runIpgen({"regenerate", "ip/p/p.ipc", "--force", "--project",
+                                           m_project}, m_dir->path());
+    QVERIFY2(regenerated.exitCode == 0, describe(regenerated));
+
+    // Without the gate the proofs are shown and do not fail the run.
+    const IpgenRun text = runIpgen({"report", "--project", m_project}, m_dir->path());
+    QVERIFY2(text.exitCode == 0, describe(text));
+    QVERIFY2(text.out.startsWith("instance\tdevice\tshape\tlanguage\trSDP\tDFF\tLUT\tMUX\t"
+                                 "state\tproof\n"), describe(text));
+    QVERIFY2(QRegularExpression(QStringLiteral("\nip/p/p\\.ipc\t[^\n]*\tcurrent\tproof stale: "
+                                               "[^\n]*ip/p/p\\.v changed since the proof\n"))
+                 .match(text.out).hasMatch(),
+             describe(text));
+    QVERIFY2(text.out.contains("\nip/q/q.ipc\t") && text.out.contains("\tcurrent\tno proof\n"),
+             describe(text));
+    QVERIFY2(!text.err.contains("error:"), describe(text));
+    const QJsonObject doc = jsonOf(report());
+    QCOMPARE(doc.value("ok").toBool(), true);
+    QCOMPARE(doc.value("requireProofs").toBool(), false);
+    const QJsonObject stale = proofOf(doc, "ip/p/p.ipc");
+    QCOMPARE(stale.value("state").toString(), QStringLiteral("stale"));
+    QCOMPARE(stale.value("verdict").toString(), QStringLiteral("proven"));
+
+    // With it: exit 1, each instance named with what to run.
+    const QString page = m_dir->filePath(QStringLiteral("report.html"));
+    const IpgenRun gated = runIpgen({"report", "--project", m_project, "--require-proofs",
+                                     "--html", page}, m_dir->path());
+    QVERIFY2(gated.exitCode == 1, describe(gated));
+    QVERIFY2(gated.err.contains("error: ip/p/p.ipc: proof stale: ")
+                 && gated.err.contains("prove it again (ipgen verify ip/p/p.ipc)"),
+             describe(gated));
+    QVERIFY2(gated.err.contains("error: ip/q/q.ipc: no proof: ")
+                 && gated.err.contains("prove it (ipgen verify ip/q/q.ipc)"),
+             describe(gated));
+    QFile f(page);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    for (const QString& s : {QStringLiteral("<th>Proof</th>"), QStringLiteral("proof stale: "),
+                             QStringLiteral(">no proof</td>"),
+                             QStringLiteral("ip/q/q.ipc: no proof: ")})
+        QVERIFY2(html.contains(s), qPrintable(s));
+
+    // Proven again, the gate passes.
+    for (const char* ipc : {"ip/p/p.ipc", "ip/q/q.ipc"}) {
+        const IpgenRun run = runIpgen({"verify", ipc}, m_dir->path());
+        QVERIFY2(run.exitCode == 0, describe(run));
+    }
+    const IpgenRun passed = report({QStringLiteral("--require-proofs")});
+    QVERIFY2(passed.exitCode == 0, describe(passed));
+    QCOMPARE(jsonOf(passed).value("ok").toBool(), true);
 }
 
 void tst_Report::writesThePage()

@@ -163,11 +163,8 @@ void tst_Scripted::sameAsTheDialog()
     QStringList expected = {"rSDP Usage: 1", "DFF Usage: 0", "LUT Usage: 0", "MUX Usage: 0"};
     for (const QString& f : files)
         expected << "wrote: " + QDir(dir).filePath(f);
-    QStringList report = run.outLines();
-    report.erase(std::remove_if(report.begin(), report.end(),
-                                [](const QString& l) { return l.startsWith("opened: "); }),
-                 report.end());
-    QCOMPARE(report, expected);
+    // Nothing more: a command-line run opens no editor and claims none.
+    QCOMPARE(run.outLines(), expected);
 }
 
 void tst_Scripted::createSets_data()
@@ -482,9 +479,15 @@ void tst_Scripted::jsonMatchesText()
         QStringList written = strings(doc.value("written"));
         written.replaceInStrings(dirs.at(1), dirs.at(0));
         QCOMPARE(written, runs.at(0).linesStartingWith("wrote: "));
-        QStringList opened = strings(doc.value("opened"));
-        opened.replaceInStrings(dirs.at(1), dirs.at(0));
-        QCOMPARE(opened, runs.at(0).linesStartingWith("opened: "));
+        // The core asked for editors on the module and the template; the
+        // document records that, the text claims nothing of it.
+        const QString base = QLatin1String(command) == QLatin1String("create")
+                                 ? QStringLiteral("j")
+                                 : QStringLiteral("rsdp_typical");
+        QCOMPARE(strings(doc.value("opened")),
+                 (QStringList{QDir(dirs.at(1)).filePath(base + ".v"),
+                              QDir(dirs.at(1)).filePath(base + "_tmp.v")}));
+        QVERIFY2(runs.at(0).linesStartingWith("opened").isEmpty(), describe(runs.at(0)));
         QVERIFY(doc.value("instance").toString().startsWith(dirs.at(1)));
         // Messages go to standard error as text too.
         for (const QJsonValue& m : doc.value("messages").toArray())

@@ -33,7 +33,9 @@ void tst_IdeServices::addFilesWithoutProject()
     MessageLog log;
     QVERIFY(!Core::ProjectManager::currentProject());
     IPCore::addFilesToProject({"/tmp/x.v"});
-    QVERIFY2(log.joined().contains("no project is open"), qPrintable(log.joined()));
+    // A run without a project is the common case: nothing to say, nothing made.
+    QVERIFY2(log.joined().isEmpty(), qPrintable(log.joined()));
+    QVERIFY(!Core::ProjectManager::currentProject());
 }
 
 void tst_IdeServices::projectKeepsFilesWithoutDuplicates()

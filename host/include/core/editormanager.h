@@ -23,8 +23,9 @@ private:
 class HOST_EXPORT EditorManager
 {
 public:
-    // Opens the file in an editor: in the main window a read-only tab, in batch
-    // "opened: PATH" on standard output. A missing file gives a host message and null.
+    // Opens the file in an editor: in the main window a read-only tab; without a
+    // handler (a command-line run) nothing, silently. A missing file gives a host
+    // message and null.
     static IEditor* openEditor(const QString& path, bool newEditor);
 
     // The main window installs the function that shows an editor; without one

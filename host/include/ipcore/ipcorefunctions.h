@@ -65,7 +65,7 @@ HOST_EXPORT QString instanceFilePath(const QString& dir, const QString& path);
 // it): a cleaned absolute path. Empty stays empty.
 HOST_EXPORT QString resolveInstanceFilePath(const QString& dir, const QString& stored);
 
-// Adds files to the open project; with none open, changes nothing and says so.
+// Adds files to the open project; with none open, changes nothing, silently.
 HOST_EXPORT void addFilesToProject(const QStringList& files);
 
 // Resource estimate of a semi-dual-port RAM on a device. The last three
