@@ -40,7 +40,6 @@ struct Memory {
     int addressBits = 0;
     qint64 width = 0;
     qint64 size = 0;
-    bool uninitialized = false; // no word has an initial value
 };
 
 // The memories that write_smt2 describes, with their witness records.
@@ -64,10 +63,6 @@ QVector<Memory> memoriesOf(const QString& smt2)
             m.path << p.toString();
         m.width = o.value(QStringLiteral("width")).toVariant().toLongLong();
         m.size = o.value(QStringLiteral("size")).toVariant().toLongLong();
-        qint64 free = 0;
-        for (const QJsonValue& u : o.value(QStringLiteral("uninitialized")).toArray())
-            free += u.toObject().value(QStringLiteral("width")).toVariant().toLongLong();
-        m.uninitialized = free == m.size * m.width;
         list << m;
     }
     return list;
@@ -78,13 +73,14 @@ QString binaryOf(qint64 value, int bits)
     return QStringLiteral("#b") + QString::number(value, 2).rightJustified(bits, QLatin1Char('0'));
 }
 
-QString constArray(int addressBits, qint64 width)
-{
-    return QStringLiteral("((as const (Array (_ BitVec %1) (_ BitVec %2))) #b%3)")
-        .arg(addressBits).arg(width).arg(QString(int(width), QLatin1Char('0')));
-}
-
 QString netRef(const QString& name) { return QStringLiteral("[%1]").arg(name); }
+
+// A signal of the miter as a bit vector: write_smt2 gives a one-bit signal
+// as a Bool, a memory's address and word as (_ BitVec 1).
+QString vectorRef(const QString& name, qint64 width)
+{
+    return width == 1 ? QStringLiteral("(ite [%1] #b1 #b0)").arg(name) : netRef(name);
+}
 
 QString lastLines(const QString& output, int count)
 {
@@ -132,9 +128,10 @@ Outcome smtbmcOutcome(const ToolRun& run)
 class Prover
 {
 public:
-    Prover(const VerifyConfig& config, const VerifyOptions& options, VerifyResult& result)
-        : m_config(config), m_options(options), m_result(result),
-          m_clock(options.timeoutSeconds)
+    // `clock`: the whole run's, started before the instance was read.
+    Prover(const VerifyConfig& config, const VerifyOptions& options, VerifyResult& result,
+           const ProofClock& clock)
+        : m_config(config), m_options(options), m_result(result), m_clock(clock)
     {
     }
     void run();
@@ -157,6 +154,10 @@ private:
     bool notProven(const QString& reason);
     bool timedOut(const ToolRun& run, const QString& step);
     ToolRun smtbmc(const QStringList& arguments);
+    // Whether some state of the miter meets `start` (yosys-smtbmc's
+    // constraint files, then the .smt2) at step 0; false after an error: a
+    // start that admits no state would let every check from it pass.
+    bool startAdmitsAState(const QStringList& start);
     // `alike`: the base case passed, so the module's storage starts as the
     // reference's, and the search may start from that.
     void searchCounterexample(const QString& why, bool alike);
@@ -174,6 +175,7 @@ private:
     bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
     bool m_contentCompared = false; // the storage's power-up content is the documented one
     qint64 m_symHint = -1; // a storage word whose power-up content differs
+    QStringList m_startsChecked; // starts that admit a state, joined by spaces
 };
 
 bool Prover::findTools()
@@ -276,6 +278,41 @@ bool Prover::moduleFiles()
     return true;
 }
 
+bool Prover::startAdmitsAState(const QStringList& start)
+{
+    const QString key = start.join(QLatin1Char(' '));
+    if (m_startsChecked.contains(key))
+        return true;
+    // `assert false` at step 0 fails exactly when step 0 has a state.
+    if (!writeWorkFile(m_work.filePath(QStringLiteral("nostate.smtc")),
+                       QStringLiteral("initial\nassert false\n")))
+        return false;
+    // (--noincr: one step, solved with z3's whole preprocessing, which a
+    // netlist's cells with a power-up content need.)
+    const ToolRun run = smtbmc(QStringList{QStringLiteral("--noincr"), QStringLiteral("--noinfo"),
+                                           QStringLiteral("-t"), QStringLiteral("1"),
+                                           QStringLiteral("--smtc"), QStringLiteral("nostate.smtc")}
+                               + start);
+    if (timedOut(run, QStringLiteral("the check of the proof's start")))
+        return false;
+    const Outcome outcome = smtbmcOutcome(run);
+    if (outcome == Outcome::Other) {
+        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the check of the proof's "
+                                   "start:\n%1").arg(lastLines(run.output, 5)));
+        return false;
+    }
+    if (outcome == Outcome::Passed) {
+        Host::error(QStringLiteral("verify: the proof's start (%1) admits no state of the "
+                                   "module: its power-up values contradict what the proof "
+                                   "assumes of them, so no result from there would mean "
+                                   "anything")
+                        .arg(key));
+        return false;
+    }
+    m_startsChecked << key;
+    return true;
+}
+
 ToolRun Prover::smtbmc(const QStringList& arguments)
 {
     return runTool(m_smtbmc, QStringList{QStringLiteral("-s"), QStringLiteral("z3"), QStringLiteral("--unroll")} + arguments,
@@ -318,6 +355,11 @@ void Prover::run()
                                         .arg(content.difference),
                                     false);
     m_contentCompared = content.result == PowerUpComparison::Result::Same;
+    if (m_clock.totalLeftMs() <= 0) {
+        notProven(QStringLiteral("the time limit of %1 s ran out while the power-up content "
+                                 "was compared (--timeout S)").arg(m_options.timeoutSeconds));
+        return;
+    }
     // A netlist's content, which the solver takes minutes to compare through
     // the cells' read path, is read out by Yosys's simulator (when the
     // instance has one to compare; else the cells start at zero, which is
@@ -454,6 +496,8 @@ Outcome Prover::prove(const ProofMethod& method, const QStringList& invariant, b
                           QStringLiteral("free.smt2")}
             : QStringList{QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"), smt2};
     baseFailed = false;
+    if (!startAdmitsAState(powerUp))
+        return Outcome::Other;
     // Base case: from power-up, the invariant holds in the first two steps.
     const ToolRun base = smtbmc(QStringList{QStringLiteral("--noinfo"), QStringLiteral("-t"),
                                             QStringLiteral("2")} + invariant + powerUp);
@@ -493,6 +537,7 @@ bool Prover::buildMiter()
     f.reference = m_work.filePath(QStringLiteral("reference.v"));
     f.miter = m_work.filePath(QStringLiteral("miter.v"));
     f.techmap = m_work.filePath(QStringLiteral("edgemap.v"));
+    f.unknownResetTechmap = m_work.filePath(QStringLiteral("unknownreset.v"));
     if (m_view) {
         f.viewTechmap = m_work.filePath(QStringLiteral("viewmap.v"));
         f.viewMemories = m_viewMemories;
@@ -504,6 +549,7 @@ bool Prover::buildMiter()
     if (!writeWorkFile(f.reference, referenceModelVerilog(m_config))
         || !writeWorkFile(f.miter, miterVerilog(m_config, m_moduleName, true, m_view))
         || !writeWorkFile(f.techmap, edgeTechmap())
+        || !writeWorkFile(f.unknownResetTechmap, unknownResetTechmap())
         || (m_view && !writeWorkFile(f.viewTechmap, viewTechmap()))
         || !writeWorkFile(script, yosysScript(f)))
         return false;
@@ -625,20 +671,36 @@ bool Prover::writeConstraints()
         }
     }
 
-    // Power-up: the reference holds the initialization file's words, others 0;
-    // without a file the module's storage powers up as zeros as well.
-    QString content = constArray(bits, n);
+    // Power-up: the reference holds the initialization file's words, others
+    // 0. Each memory of the module holds what its INIT defines, bit for bit
+    // (miter.smt2 holds those bits), and the documented zero where INIT has
+    // no value (x): that is all this adds for the module.
+    std::vector<std::pair<qint64, QString>> documented;
+    documented.reserve(m_config.initWords.size());
     for (const auto& word : m_config.initWords)
-        content = QStringLiteral("(store %1 %2 %3)")
-                      .arg(content, binaryOf(word.first, bits), QStringLiteral("#b") + bitsOfHex(word.second, n));
+        documented.emplace_back(word.first, bitsOfHex(word.second, n));
     QString power = QStringLiteral("logic ALL\ninitial\n");
-    power += QStringLiteral("assume (= %1 %2)\n").arg(netRef(storage->smtName), content);
-    // (Only a memory without any initial value: an assumption that could
-    // contradict the module's own content would make the proof vacuous.)
-    for (const Memory& m : memories)
-        if (m_config.initPath.isEmpty() && m.uninitialized && m.path.value(0) != QLatin1String("\\ref"))
-            power += QStringLiteral("assume (= %1 %2)\n")
-                         .arg(netRef(m.smtName), constArray(m.addressBits, m.width));
+    power += QStringLiteral("assume (= %1 %2)\n").arg(netRef(storage->smtName), smtArray(bits, n, documented));
+    const std::map<QString, MemoryInit> inits =
+        moduleMemoryInits(readWorkFile(m_work.filePath(QStringLiteral("miter.json"))));
+    for (const Memory& m : memories) {
+        if (m.path.value(0) != QLatin1String("\\uut"))
+            continue;
+        const auto init = inits.find(memoryKey(m.smtName));
+        if (init == inits.end()) {
+            Host::error(QStringLiteral("verify: the power-up content of the module's memory %1 "
+                                       "is missing from the netlist that yosys wrote")
+                            .arg(m.path.mid(1).join(QLatin1Char('.'))));
+            return false;
+        }
+        const QString zeros = undefinedBitsZero(netRef(m.smtName), init->second, m.addressBits);
+        if (!zeros.isEmpty())
+            power += QStringLiteral("assume %1\n").arg(zeros);
+    }
+    if (m_clock.totalLeftMs() <= 0)
+        return notProven(QStringLiteral("the time limit of %1 s ran out while the power-up "
+                                        "content was written (--timeout S)")
+                             .arg(m_options.timeoutSeconds));
 
     // The invariant: every storage word below the depth is the reference's
     // word at the same address, and the read register is the reference's.
@@ -660,16 +722,18 @@ bool Prover::writeConstraints()
     QString inv = QStringLiteral("logic ALL\nalways\nassert %1\n").arg(same);
     // The symbolic form: the storage word at the miter's `sym` is the
     // reference's (sym is below the depth, as the miter assumes).
-    QString symIndex = QStringLiteral("[sym]");
+    const QString sym = vectorRef(QStringLiteral("sym"), bits);
+    QString symIndex = sym;
     if (module->addressBits > bits)
-        symIndex = QStringLiteral("((_ zero_extend %1) [sym])").arg(module->addressBits - bits);
+        symIndex = QStringLiteral("((_ zero_extend %1) %2)").arg(module->addressBits - bits).arg(sym);
     const QString symbolic = QStringLiteral("logic ALL\nalways\nassert (= (select %1 %2) "
-                                            "(select %3 [sym]))\n")
-                                 .arg(netRef(module->smtName), symIndex, netRef(storage->smtName));
+                                            "(select %3 %4))\n")
+                                 .arg(netRef(module->smtName), symIndex, netRef(storage->smtName), sym);
     // The view: the word that the module's read path gives at sym is the
     // reference's.
-    const QString view = QStringLiteral("logic ALL\nalways\nassert (= [view_word] (select %1 [sym]))\n")
-                             .arg(netRef(storage->smtName));
+    const QString viewWord = vectorRef(QStringLiteral("view_word"), n);
+    const QString view = QStringLiteral("logic ALL\nalways\nassert (= %1 (select %2 %3))\n")
+                             .arg(viewWord, netRef(storage->smtName), sym);
     // What the base case showed, for the search of a counterexample in the
     // miter whose memories start free.
     const QString alike = QStringLiteral("logic ALL\ninitial\nassume %1\n").arg(same);
@@ -677,8 +741,8 @@ bool Prover::writeConstraints()
         return writeWorkFile(m_work.filePath(QStringLiteral("powerup.smtc")), power)
                && writeWorkFile(m_work.filePath(QStringLiteral("view.smtc")), view)
                && writeWorkFile(m_work.filePath(QStringLiteral("alikeview.smtc")),
-                            QStringLiteral("logic ALL\ninitial\nassume (= [view_word] (select %1 [sym]))\n")
-                                .arg(netRef(storage->smtName)))
+                            QStringLiteral("logic ALL\ninitial\nassume (= %1 (select %2 %3))\n")
+                                .arg(viewWord, netRef(storage->smtName), sym))
                && writeReadRegisterInvariants();
     return writeWorkFile(m_work.filePath(QStringLiteral("powerup.smtc")), power)
            && writeWorkFile(m_work.filePath(QStringLiteral("alike.smtc")), alike)
@@ -686,8 +750,8 @@ bool Prover::writeConstraints()
            && writeWorkFile(m_work.filePath(QStringLiteral("symbolic.smtc")), symbolic)
            && writeWorkFile(m_work.filePath(QStringLiteral("alikesym.smtc")),
                         QStringLiteral("logic ALL\ninitial\nassume (= (select %1 %2) "
-                                       "(select %3 [sym]))\n")
-                            .arg(netRef(module->smtName), symIndex, netRef(storage->smtName)))
+                                       "(select %3 %4))\n")
+                            .arg(netRef(module->smtName), symIndex, netRef(storage->smtName), sym))
            && writeReadRegisterInvariants();
 }
 
@@ -702,8 +766,9 @@ bool Prover::writeReadRegisterInvariants()
         if (wb <= wa)
             return reg;
         return QStringLiteral("((_ extract %1 0) (bvlshr %2 (bvmul ((_ zero_extend %3) "
-                              "((_ extract %4 0) [sym])) %5)))")
-            .arg(wa - 1).arg(reg).arg(wb - shift).arg(shift - 1).arg(binaryOf(wa, int(wb)));
+                              "((_ extract %4 0) %6)) %5)))")
+            .arg(wa - 1).arg(reg).arg(wb - shift).arg(shift - 1).arg(binaryOf(wa, int(wb)))
+            .arg(vectorRef(QStringLiteral("sym"), addressBits(m_config.narrowDepth())));
     };
     for (int i = 0; i < m_readRegisters.size(); ++i) {
         const QString reg = QStringLiteral("[uut.%1]").arg(m_readRegisters[i]);
@@ -720,9 +785,7 @@ bool Prover::writeReadRegisterInvariants()
 void Prover::searchCounterexample(const QString& why, bool alike)
 {
     const QString vcd = m_work.filePath(QStringLiteral("trace.vcd"));
-    QStringList arguments = {QStringLiteral("-t"), QString::number(kCounterexampleSteps),
-                             QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"),
-                             QStringLiteral("--dump-vcd"), vcd};
+    QStringList start = {QStringLiteral("--smtc"), QStringLiteral("powerup.smtc")};
     // The search looks at the storage word that was seen to differ, read
     // at every step (only inputs are fixed: a trace found is a real one).
     if (m_symHint >= 0) {
@@ -730,22 +793,29 @@ void Prover::searchCounterexample(const QString& why, bool alike)
                                 ? m_symHint >> m_config.ratioBits()
                                 : m_symHint;
         if (!writeWorkFile(m_work.filePath(QStringLiteral("symhint.smtc")),
-                       QStringLiteral("initial\nassume (= [sym] %1)\nalways\nassume (= [adb] %2)\n")
-                           .arg(binaryOf(m_symHint, addressBits(m_config.narrowDepth())),
+                       QStringLiteral("initial\nassume (= %1 %2)\nalways\nassume (= %3 %4)\n")
+                           .arg(vectorRef(QStringLiteral("sym"), addressBits(m_config.narrowDepth())),
+                                binaryOf(m_symHint, addressBits(m_config.narrowDepth())),
+                                vectorRef(QStringLiteral("adb"), addressBits(m_config.memory.depthB)),
                                 binaryOf(word, addressBits(m_config.memory.depthB)))))
             return;
-        arguments << QStringLiteral("--smtc") << QStringLiteral("symhint.smtc");
+        start << QStringLiteral("--smtc") << QStringLiteral("symhint.smtc");
     }
+    if (alike)
+        start << QStringLiteral("--smtc") << QStringLiteral("alike.smtc")
+              << QStringLiteral("free.smt2");
+    else
+        start << QStringLiteral("miter.smt2");
+    // (A start without a state would end in "no input sequence ...".)
+    if (!startAdmitsAState(start))
+        return;
+    QStringList arguments = {QStringLiteral("-t"), QString::number(kCounterexampleSteps),
+                             QStringLiteral("--dump-vcd"), vcd};
     // Through a netlist's cells, z3's incremental mode stalls for minutes
     // at the third step; solved afresh, each step takes seconds.
     if (m_view)
         arguments.prepend(QStringLiteral("--noincr"));
-    if (alike)
-        arguments << QStringLiteral("--smtc") << QStringLiteral("alike.smtc")
-                  << QStringLiteral("free.smt2");
-    else
-        arguments << QStringLiteral("miter.smt2");
-    const ToolRun run = smtbmc(arguments);
+    const ToolRun run = smtbmc(arguments + start);
     if (timedOut(run, QStringLiteral("the search for a counterexample")))
         return;
     const Outcome outcome = smtbmcOutcome(run);
@@ -814,9 +884,19 @@ VerifyResult verifyInstance(const QString& instanceFile, const VerifyOptions& op
         return result;
     }
     VerifyConfig config;
+    // The time limit holds for the whole run, the reading of the instance
+    // and its initialization file included.
+    const ProofClock clock(options.timeoutSeconds);
     if (!readVerifyConfig(instanceFile, config))
         return result;
-    Prover prover(config, options, result);
+    if (clock.totalLeftMs() <= 0) {
+        result.status = VerifyResult::Status::NotProven;
+        result.reason = QStringLiteral("the time limit of %1 s ran out while the instance was "
+                                       "read (--timeout S)").arg(options.timeoutSeconds);
+        result.seconds = clock.seconds();
+        return result;
+    }
+    Prover prover(config, options, result, clock);
     prover.run();
     return result;
 }
