@@ -504,6 +504,14 @@ void tst_Verify::blockRamNetlists_data()
                                               << QStringLiteral(".RADDR({ 2'h0, adb[8], adb[7:0] })")
                                               << false;
     QTest::newRow("fault: power-up content") << content << QString() << QString() << true;
+    // A write without cea.
+    QTest::newRow("fault: write enable tied high")
+        << SimConfig{"n_r2_pipe", 512, 8, 256, 16, true, false}
+        << QStringLiteral(".WCLKE(cea)") << QStringLiteral(".WCLKE(1'h1)") << false;
+    // A parameter that steers the model's elaboration, with unknown bits:
+    // refused, naming the cell and the parameter.
+    QTest::newRow("refused: READ_MODE x") << bypass << QStringLiteral(".READ_MODE(2'h1)")
+                                          << QStringLiteral(".READ_MODE(2'hx)") << false;
 }
 
 // A netlist of Yosys's iCE40 flow, its storage spread over block-RAM cells,
@@ -547,6 +555,13 @@ void tst_Verify::blockRamNetlists()
     const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
                                    dir + "/netlist.v", QStringLiteral("--lib"), lib});
     QVERIFY2(!run.crashed, describe(run));
+    if (to.contains(QLatin1String("'hx"))) {
+        QVERIFY2(run.exitCode == 1 && run.out.isEmpty()
+                     && run.err.contains(QLatin1String(" (SB_RAM40_4K): parameter READ_MODE has "
+                                                       "unknown bits (x)")),
+                 describe(run));
+        return;
+    }
     if (contentFault)
         QVERIFY2(run.out.contains(QLatin1String("the power-up content differs: port-B word 0 ")),
                  describe(run));
@@ -842,7 +857,7 @@ void tst_Verify::timeLimitStopsTools()
     const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--timeout"),
                                     QStringLiteral("30")}, env);
     QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String(
-                 "NOT PROVEN: the time limit of 30 s ran out during the base case")),
+                 "NOT PROVEN: the time limit of 30 s ran out during the check of the proof's start")),
              describe(run));
     // Each form of the proof had its share: two solvers started, none left.
     const QList<QByteArray> started = readFile(pids).trimmed().split('\n');

@@ -8,6 +8,7 @@
 #include "powerupcheck.h"
 #include "proofrun.h"
 #include "referencemodel.h"
+#include "unknownparameters.h"
 #include "vacuity.h"
 #include "verifyconfig.h"
 
@@ -544,6 +545,7 @@ bool Prover::buildMiter()
     }
     f.smt2 = m_work.filePath(QStringLiteral("miter.smt2"));
     f.json = m_work.filePath(QStringLiteral("miter.json"));
+    f.moduleJson = m_work.filePath(QStringLiteral("module.json"));
     f.freeSmt2 = m_work.filePath(QStringLiteral("free.smt2"));
     const QString script = m_work.filePath(QStringLiteral("miter.ys"));
     if (!writeWorkFile(f.reference, referenceModelVerilog(m_config))
@@ -560,6 +562,18 @@ bool Prover::buildMiter()
     if (!run.started || run.exitCode != 0) {
         Host::error(QStringLiteral("verify: yosys cannot build the miter of %1:\n%2")
                         .arg(QDir::toNativeSeparators(m_moduleFile), lastLines(run.output, 5)));
+        return false;
+    }
+    const QString unknown = m_libFile.isEmpty()
+                                ? QString()
+                                : unknownParameter(readWorkFile(f.moduleJson), m_moduleName);
+    if (!unknown.isEmpty()) {
+        Host::error(QStringLiteral("%1: not supported: %2 has unknown bits (x), which the cell's "
+                                   "model would take as one value")
+                        .arg(QDir::toNativeSeparators(m_options.moduleFile.isEmpty()
+                                                          ? m_config.modulePath
+                                                          : m_options.moduleFile),
+                             unknown));
         return false;
     }
     return true;

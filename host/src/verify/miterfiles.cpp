@@ -338,6 +338,9 @@ QString yosysScript(const MiterScriptFiles& f)
         // large: only those that the module instantiates are elaborated.
         if (!f.libFile.isEmpty())
             s += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(yosysQuoted(f.libFile));
+        // The cells as the module instantiates them, with their parameters.
+        if (!f.moduleJson.isEmpty() && !f.libFile.isEmpty())
+            s += QStringLiteral("proc\nwrite_json %1\n").arg(yosysQuoted(f.moduleJson));
         // The module flattened, its cells' models inlined.
         s += QStringLiteral("hierarchy -simcheck -top \\%1\nproc\nflatten\nopt_clean\n").arg(f.moduleName);
         if (!f.viewTechmap.isEmpty()) {

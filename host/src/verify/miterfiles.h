@@ -56,6 +56,7 @@ struct MiterScriptFiles {
     QString viewTechmap;  // empty: no view
     QStringList viewMemories; // the module's memories that the view reads, by name within it
     QString smt2, json, freeSmt2;
+    QString moduleJson; // with libFile: the module as read, before its cells are elaborated
 };
 
 // A path as a Yosys script names it (in double quotes).
