@@ -91,9 +91,9 @@ bool writeInstance(const SimConfig& config, bool verilog, const QString& dir)
 // A RAM written for this test from the user guide: port A 32 x 8, port B 8 x 32,
 // pipeline, sync reset, power-up content from `memh`. Each fault replaces one
 // piece of this text.
-QByteArray handModule(const QString& memh)
+QByteArray handModule(const QString& memh, bool async)
 {
-    return "module vf (input wire [7:0] din, input wire [4:0] ada, input wire clka,\n"
+    QByteArray text = "module vf (input wire [7:0] din, input wire [4:0] ada, input wire clka,\n"
            "    input wire cea, input wire reseta, input wire oce, output wire [31:0] dout,\n"
            "    input wire [2:0] adb, input wire clkb, input wire ceb, input wire resetb);\n"
            "  reg [7:0] store [0:31];\n"
@@ -111,6 +111,11 @@ QByteArray handModule(const QString& memh)
            "    else if (oce) od <= rd;\n"
            "  assign dout = od;\n"
            "endmodule\n";
+    // Asynchronous reset: both registers clear at once.
+    if (async)
+        text.replace("always @(posedge clkb)\n    if (resetb)",
+                     "always @(posedge clkb or posedge resetb)\n    if (resetb)");
+    return text;
 }
 
 // The power-up content of the hand-written RAM's instance, as .mi (port A
@@ -137,10 +142,10 @@ QByteArray memhText(int changedWord)
 // changed (-1: none). Its path; empty when `text` is not in the module or a
 // file cannot be written.
 QString writeHandModule(const QString& dir, const QByteArray& text, const QByteArray& fault,
-                        int changedWord)
+                        int changedWord, bool async = false)
 {
     const QString memh = dir + "/hand.memh";
-    QByteArray module = handModule(memh);
+    QByteArray module = handModule(memh, async);
     if (!text.isEmpty()) {
         if (!module.contains(text))
             return QString();
@@ -154,6 +159,7 @@ struct Fault {
     const char* name;
     const char* text;  // in handModule()
     const char* fault; // what replaces it
+    bool async = false; // the module and its instance with asynchronous reset
 };
 
 const Fault kFaults[] = {
@@ -169,8 +175,91 @@ const Fault kFaults[] = {
     {"latency: output register bypassed", "assign dout = od;", "assign dout = rd;"},
     {"read enable ignored", "else if (ceb)", "else if (1'b1)"},
     {"output enable ignored", "else if (oce)", "else if (1'b1)"},
+    // An unknown value (x) that reaches dout where the documented RAM gives
+    // a word: Icarus shows x there; no value of x may be taken for it.
+    {"x: reset loads x into the read register", "if (resetb) rd <= 0;", "if (resetb) rd <= 32'bx;"},
+    {"x: reset loads x into the output register", "if (resetb) od <= 0;", "if (resetb) od <= 32'bx;"},
+    {"x: dout is x while resetb is high", "assign dout = od;", "assign dout = resetb ? 32'bx : od;"},
+    {"x: asynchronous reset to x", "if (resetb) rd <= 0;", "if (resetb) rd <= 32'bx;", true},
+    {"x: one bit of the read word", "store[{adb, 2'd0}]};", "store[{adb, 2'd0}] ^ 8'bx};"},
 };
 
+
+// The netlist of Yosys's iCE40 flow for the generated module `name` in
+// `dir`; empty (after a warning) when synthesis fails.
+QByteArray synthIce40(const QString& dir, const QString& name)
+{
+    const ToolRun synth = runTool(QStringLiteral("yosys"),
+                                  {QStringLiteral("-q"), QStringLiteral("-p"),
+                                   QStringLiteral("read_verilog -DSYNTHESIS %1.v; synth_ice40 -top %1; "
+                                                  "write_verilog -noattr netlist.v").arg(name)},
+                                  dir);
+    if (synth.exitCode != 0) {
+        qWarning("synth_ice40 failed: %s", qPrintable(synth.all));
+        return QByteArray();
+    }
+    return readFile(dir + "/netlist.v");
+}
+
+// The 64 hexadecimal digits of INIT_k of the block-RAM cell `cell` (in the
+// order of the netlist's text): their offset in `netlist`, -1 if none.
+int initDigits(const QByteArray& netlist, int cell, int k)
+{
+    int at = -1;
+    for (int c = 0; c <= cell; ++c) {
+        at = netlist.indexOf("SB_RAM40_4K ", at + 1);
+        if (at < 0)
+            return -1;
+    }
+    const int end = netlist.indexOf(");", at);
+    const QByteArray name = ".INIT_" + QByteArray::number(k, 16).toUpper() + "(256'h";
+    const int init = netlist.indexOf(name, at);
+    return init < 0 || init > end ? -1 : init + name.size();
+}
+
+// Every port-B word of the iCE40 netlist in `dir` after power-up, read by
+// Icarus with Yosys's cell models, the INIT digits x written as 0 (as the
+// bitstream tools write them): hexadecimal digits by address. Empty (after a
+// warning) when the simulation fails.
+QStringList icarusPowerUpWords(const QString& dir, const QByteArray& netlist, const SimConfig& c,
+                               const QString& lib)
+{
+    QByteArray zeros = netlist;
+    for (int at = zeros.indexOf("(256'h"); at >= 0; at = zeros.indexOf("(256'h", at + 1))
+        for (int i = at + 6; i < at + 6 + 64 && i < zeros.size(); ++i)
+            if (zeros[i] == 'x')
+                zeros[i] = '0';
+    int addressBits = 1;
+    while ((qint64(1) << addressBits) < c.depthB)
+        ++addressBits;
+    const QByteArray bench =
+        "module tb;\n  reg clkb = 0;\n  reg [" + QByteArray::number(addressBits - 1) + ":0] adb = 0;\n"
+        "  wire [" + QByteArray::number(c.widthB - 1) + ":0] dout;\n  integer a;\n  "
+        + QByteArray(c.name) + " uut (.din(0), .ada(0), .clka(1'b0), .cea(1'b0), .reseta(1'b0),\n"
+        "    .oce(1'b1), .adb(adb), .clkb(clkb), .ceb(1'b1), .resetb(1'b0), .dout(dout));\n"
+        "  initial begin\n    for (a = 0; a < " + QByteArray::number(c.depthB) + "; a = a + 1) begin\n"
+        "      adb = a;\n      #5 clkb = 1; #5 clkb = 0; #5 clkb = 1; #5 clkb = 0;\n"
+        "      $display(\"%h\", dout);\n    end\n    $finish;\n  end\nendmodule\n";
+    if (!writeFile(dir + "/zeros.v", zeros) || !writeFile(dir + "/tb.v", bench))
+        return QStringList();
+    const ToolRun build = runTool(QStringLiteral("iverilog"),
+                                  {QStringLiteral("-DNO_ICE40_DEFAULT_ASSIGNMENTS"),
+                                   QStringLiteral("-o"), QStringLiteral("tb.vvp"), QStringLiteral("-s"),
+                                   QStringLiteral("tb"), QStringLiteral("tb.v"), QStringLiteral("zeros.v"), lib},
+                                  dir);
+    const ToolRun sim = build.exitCode == 0
+                            ? runTool(QStringLiteral("vvp"), {QStringLiteral("-n"), QStringLiteral("tb.vvp")}, dir)
+                            : build;
+    QStringList words;
+    for (const QString& line : sim.out.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1String("VCD")))
+            words << line.trimmed();
+    if (sim.exitCode != 0 || words.size() != c.depthB) {
+        qWarning("icarus failed: %s", qPrintable(sim.all));
+        return QStringList();
+    }
+    return words;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(SimConfig)
@@ -189,12 +278,17 @@ private slots:
     void vacuity_data();
     void vacuity();
     void counterexampleJson();
+    void unsatisfiableStart();
+    void oneBitAddress_data();
+    void oneBitAddress();
     void refusals();
     void timeLimitStopsTools();
     void signalStopsTools_data();
     void signalStopsTools();
     void blockRamNetlists_data();
     void blockRamNetlists();
+    void blockRamContent_data();
+    void blockRamContent();
 
 private:
     void provenTable();
@@ -207,7 +301,7 @@ private:
     QString fakeSolverInstance(const char* name, QProcessEnvironment& env, QString& pids);
     // The hand-written RAM's instance (generated, so that its files are not
     // stale) and its power-up content; the .ipc's path.
-    QString handInstance();
+    QString handInstance(bool async = false);
 
     QTemporaryDir m_tmp;
     int m_dirs = 0;
@@ -313,7 +407,7 @@ QString tst_Verify::fakeSolverInstance(const char* name, QProcessEnvironment& en
     return writeFakeSolver(dir + "/bin", env) ? ipc : QString();
 }
 
-QString tst_Verify::handInstance()
+QString tst_Verify::handInstance(bool async)
 {
     const QString dir = QDir(m_tmp.path()).filePath(QStringLiteral("hand%1").arg(++m_dirs));
     QByteArray mi = "#format=hex\n";
@@ -326,8 +420,8 @@ QString tst_Verify::handInstance()
     }
     const QByteArray ipc = "[General]\nfile=vf\nmodule=vf\ntarget_device=MX40-CS256-C6\n"
                            "type=RAM_SDP\nversion=3.0\n\n[Config]\nDEPTH_A=32\nDEPTH_B=8\nLANG=0\n"
-                           "READ=1\nRESET_MODE=true\nWIDTH_A=8\nWIDTH_B=32\nMEM_FILE=vf.mi\n"
-                           "DIMENSION_MATCH=65\n";
+                           "READ=1\nRESET_MODE=" + QByteArray(async ? "false" : "true")
+                           + "\nWIDTH_A=8\nWIDTH_B=32\nMEM_FILE=vf.mi\nDIMENSION_MATCH=65\n";
     if (!QDir().mkpath(dir) || !writeFile(dir + "/vf.mi", mi) || !writeFile(dir + "/vf.ipc", ipc))
         return QString();
     const IpgenRun run = runIpgen({QStringLiteral("regenerate"), dir + "/vf.ipc", "--force"});
@@ -341,11 +435,14 @@ void tst_Verify::faults_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("changedWord"); // a word of the power-up content changed; -1: none
-    QTest::newRow("no fault") << QString() << QString() << -1;
+    QTest::addColumn<bool>("async");
+    QTest::newRow("no fault") << QString() << QString() << -1 << false;
+    QTest::newRow("no fault, asynchronous reset") << QString() << QString() << -1 << true;
     for (const Fault& f : kFaults)
-        QTest::newRow(f.name) << QString::fromLatin1(f.text) << QString::fromLatin1(f.fault) << -1;
-    QTest::newRow("init: a word of the power-up content") << QString() << QString() << 5;
-    QTest::newRow("init: the last word") << QString() << QString() << 31;
+        QTest::newRow(f.name) << QString::fromLatin1(f.text) << QString::fromLatin1(f.fault) << -1
+                              << f.async;
+    QTest::newRow("init: a word of the power-up content") << QString() << QString() << 5 << false;
+    QTest::newRow("init: the last word") << QString() << QString() << 31 << false;
 }
 
 void tst_Verify::faults()
@@ -353,12 +450,13 @@ void tst_Verify::faults()
     QFETCH(QString, text);
     QFETCH(QString, fault);
     QFETCH(int, changedWord);
+    QFETCH(bool, async);
     if (!haveTools(false))
         QSKIP("yosys, yosys-smtbmc or z3 is not installed");
-    const QString ipc = handInstance();
+    const QString ipc = handInstance(async);
     QVERIFY(!ipc.isEmpty());
     const QString dir = QFileInfo(ipc).absolutePath();
-    const QString module = writeHandModule(dir, text.toUtf8(), fault.toUtf8(), changedWord);
+    const QString module = writeHandModule(dir, text.toUtf8(), fault.toUtf8(), changedWord, async);
     QVERIFY2(!module.isEmpty(), qPrintable(text));
     const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
                                    module});
@@ -406,6 +504,14 @@ void tst_Verify::blockRamNetlists_data()
                                               << QStringLiteral(".RADDR({ 2'h0, adb[8], adb[7:0] })")
                                               << false;
     QTest::newRow("fault: power-up content") << content << QString() << QString() << true;
+    // A write without cea.
+    QTest::newRow("fault: write enable tied high")
+        << SimConfig{"n_r2_pipe", 512, 8, 256, 16, true, false}
+        << QStringLiteral(".WCLKE(cea)") << QStringLiteral(".WCLKE(1'h1)") << false;
+    // A parameter that steers the model's elaboration, with unknown bits:
+    // refused, naming the cell and the parameter.
+    QTest::newRow("refused: READ_MODE x") << bypass << QStringLiteral(".READ_MODE(2'h1)")
+                                          << QStringLiteral(".READ_MODE(2'hx)") << false;
 }
 
 // A netlist of Yosys's iCE40 flow, its storage spread over block-RAM cells,
@@ -449,6 +555,13 @@ void tst_Verify::blockRamNetlists()
     const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
                                    dir + "/netlist.v", QStringLiteral("--lib"), lib});
     QVERIFY2(!run.crashed, describe(run));
+    if (to.contains(QLatin1String("'hx"))) {
+        QVERIFY2(run.exitCode == 1 && run.out.isEmpty()
+                     && run.err.contains(QLatin1String(" (SB_RAM40_4K): parameter READ_MODE has "
+                                                       "unknown bits (x)")),
+                 describe(run));
+        return;
+    }
     if (contentFault)
         QVERIFY2(run.out.contains(QLatin1String("the power-up content differs: port-B word 0 ")),
                  describe(run));
@@ -461,6 +574,97 @@ void tst_Verify::blockRamNetlists()
                      && run.out.contains(QLatin1String("first difference: step ")),
                  describe(run));
     }
+}
+
+void tst_Verify::blockRamContent_data()
+{
+    // Power-up content partly defined in a block-RAM cell other than the
+    // first: the cells' INIT bits without a value (x) are the documented
+    // zero, every defined bit counts, in every cell. Three cells side by
+    // side, each 8 of the 24 bits; `cell` 1 is the middle one, 2 the last.
+    QTest::addColumn<SimConfig>("config");
+    QTest::addColumn<int>("cell");   // -1: none, the clean netlist
+    QTest::addColumn<QString>("kind"); // "bit", "word" (cell word 0) or "init" (INIT_7)
+    const SimConfig none = {"nc_w24", 512, 24, 512, 24, false, false};
+    const SimConfig init = {"nc_w24_init", 512, 24, 512, 24, false, false, SimConfig::Init::PortA, true};
+    for (const SimConfig& c : {none, init}) {
+        // (Tags without spaces: each row is a test of its own, see CMakeLists.txt.)
+        const QByteArray content = c.init == SimConfig::Init::None ? "none" : "initfile";
+        QTest::newRow(content + "/clean") << c << -1 << QString();
+        QTest::newRow(content + "/last-bit") << c << 2 << "bit";
+        QTest::newRow(content + "/last-word") << c << 2 << "word";
+        QTest::newRow(content + "/last-INIT_7") << c << 2 << "init";
+        QTest::newRow(content + "/middle-bit") << c << 1 << "bit";
+    }
+}
+
+void tst_Verify::blockRamContent()
+{
+    QFETCH(SimConfig, config);
+    QFETCH(int, cell);
+    QFETCH(QString, kind);
+    const QString lib = QStringLiteral("/usr/share/yosys/ice40/cells_sim.v");
+    if (!haveTools(false) || !QFileInfo::exists(lib)
+        || QStandardPaths::findExecutable(QStringLiteral("iverilog")).isEmpty())
+        QSKIP("yosys, yosys-smtbmc, z3, iverilog or Yosys's iCE40 cell models are not installed");
+    const QString ipc = generated(config, true);
+    QVERIFY(!ipc.isEmpty());
+    const QString dir = QFileInfo(ipc).absolutePath();
+    const QByteArray clean = synthIce40(dir, QLatin1String(config.name));
+    QVERIFY(!clean.isEmpty());
+    QCOMPARE(clean.count("SB_RAM40_4K "), 3);
+    QByteArray netlist = clean;
+    if (cell >= 0) {
+        const int at = initDigits(netlist, cell, kind == QLatin1String("init") ? 7 : 0);
+        QVERIFY(at > 0);
+        // The digits' values, x as 0: one bit (bit 1 of cell word 0, a
+        // storage bit in every mode), one cell word complemented, or all of
+        // INIT_7 complemented (no init file: set; with one: x, the content
+        // lost).
+        const auto flip = [&](int i, int mask) {
+            const int d = netlist[i] == 'x' ? 0 : QByteArray(1, netlist[i]).toInt(nullptr, 16);
+            netlist[i] = QByteArray::number(d ^ mask, 16)[0];
+        };
+        if (kind == QLatin1String("bit"))
+            flip(at + 63, 2);
+        for (int i = 60; kind == QLatin1String("word") && i < 64; ++i)
+            flip(at + i, 15);
+        for (int i = 0; kind == QLatin1String("init") && i < 64; ++i) {
+            if (config.init == SimConfig::Init::None)
+                flip(at + i, 15);
+            else
+                netlist[at + i] = 'x';
+        }
+    }
+    QVERIFY(writeFile(dir + "/netlist.v", netlist));
+    const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
+                                   dir + "/netlist.v", QStringLiteral("--lib"), lib});
+    QVERIFY2(!run.crashed, describe(run));
+    if (cell < 0) {
+        QVERIFY2(run.exitCode == 0 && run.out.startsWith(QLatin1String("PROVEN: ")), describe(run));
+        return;
+    }
+    // Independently: Icarus with the same cell models reads some port-B
+    // word differently from the clean netlist's.
+    const QStringList good = icarusPowerUpWords(dir, clean, config, lib);
+    const QStringList bad = icarusPowerUpWords(dir, netlist, config, lib);
+    QVERIFY(!good.isEmpty() && good.size() == bad.size());
+    QStringList differing; // "word value"
+    for (int w = 0; w < good.size(); ++w)
+        if (good[w] != bad[w])
+            differing << QStringLiteral("%1 %2").arg(w).arg(bad[w]);
+    QVERIFY2(!differing.isEmpty(), "the fault is not observable");
+    QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("COUNTEREXAMPLE: ")),
+             describe(run));
+    // The trace names a word that differs, with the value Icarus reads.
+    bool named = false;
+    for (const QString& d : differing) {
+        const QStringList f = d.split(QLatin1Char(' '));
+        named = named
+                || run.out.contains(QStringLiteral("port-B word %1 reads as %2 ").arg(f[0], f[1]))
+                || run.out.contains(QStringLiteral(": dout is %1, the documented RAM gives").arg(f[1]));
+    }
+    QVERIFY2(named, qPrintable(describe(run) + "\nIcarus: " + differing.join(QStringLiteral(", "))));
 }
 
 void tst_Verify::vacuity_data()
@@ -480,9 +684,11 @@ void tst_Verify::vacuity_data()
     const QString whole = QStringLiteral(" on the whole miter");
     QTest::newRow("without the module") << "!cea" << "1'b1" << QString() << QString() << without
                                         << true;
+    // A value that the solver picks (as the proof makes the module's unknown
+    // values) holds the assertion for each choice: the module may be left out.
     QTest::newRow("a free value in the module")
         << "!cea" << "1'b1" << "assign dout = od;"
-        << "(* anyseq *) wire [31:0] noise;\n  assign dout = od ^ noise ^ noise;" << whole
+        << "(* anyseq *) wire [31:0] noise;\n  assign dout = od ^ noise ^ noise;" << without
         << true;
     QTest::newRow("an assumption over the module's output")
         << "!cea && dout_module == dout_module" << "dout_module == dout_module" << QString()
@@ -575,6 +781,69 @@ void tst_Verify::counterexampleJson()
              qPrintable(method));
 }
 
+// A start that admits no state (here an experiment's assumption that
+// excludes every input) would let every check from it pass: it is an error,
+// never a proof nor "no input sequence makes the outputs differ".
+void tst_Verify::unsatisfiableStart()
+{
+    if (!haveTools(false))
+        QSKIP("yosys, yosys-smtbmc or z3 is not installed");
+    const QString ipc = handInstance();
+    QVERIFY(!ipc.isEmpty());
+    const QString dir = QFileInfo(ipc).absolutePath();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("IPGEN_VERIFY_ASSUME"), QStringLiteral("1'b0"));
+    for (const QByteArray& fault : {QByteArray(), QByteArray("assign dout = rd;")}) {
+        const QString module = writeHandModule(dir, fault.isEmpty() ? QByteArray() : "assign dout = od;",
+                                               fault, -1);
+        QVERIFY(!module.isEmpty());
+        const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
+                                        module}, env);
+        QVERIFY2(run.exitCode == 1 && run.out.isEmpty()
+                     && run.err.contains(QLatin1String("admits no state")),
+                 describe(run));
+    }
+}
+
+void tst_Verify::oneBitAddress_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("pipeline");
+    for (const char* method : {"symbolic", "correspondence"})
+        for (bool pipeline : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(method),
+                                                                pipeline ? "pipeline" : "bypass")))
+                << QString::fromLatin1(method) << pipeline;
+}
+
+// Two words: the address, one bit, is a Bool to the solver; every form of the
+// invariant proves the module, and a fault in it is refuted.
+void tst_Verify::oneBitAddress()
+{
+    QFETCH(QString, method);
+    QFETCH(bool, pipeline);
+    if (!haveTools(false))
+        QSKIP("yosys, yosys-smtbmc or z3 is not installed");
+    const SimConfig config = {pipeline ? "v_d2_pipe" : "v_d2_byp", 2, 8, 2, 8, pipeline, false,
+                              SimConfig::Init::PortA, true};
+    const QString ipc = generated(config, true);
+    QVERIFY(!ipc.isEmpty());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("IPGEN_VERIFY_METHOD"), method);
+    const IpgenRun run = runVerify({QStringLiteral("verify"), ipc}, env);
+    QVERIFY2(run.exitCode == 0 && run.out.startsWith(QLatin1String("PROVEN: ")), describe(run));
+    // The same module reading the other word.
+    const QString dir = QFileInfo(ipc).absolutePath();
+    QByteArray module = readFile(ipc.left(ipc.size() - 4) + ".v");
+    QVERIFY(module.contains("mem[adb]"));
+    module.replace("mem[adb]", "mem[~adb]");
+    QVERIFY(writeFile(dir + "/swapped.v", module));
+    const IpgenRun swapped = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
+                                        dir + "/swapped.v"}, env);
+    QVERIFY2(swapped.exitCode == 1 && swapped.out.startsWith(QLatin1String("COUNTEREXAMPLE: ")),
+             describe(swapped));
+}
+
 // The time limit stops what the tools started, too: a yosys-smtbmc that
 // starts a solver of its own and waits for it, as the real one runs z3.
 void tst_Verify::timeLimitStopsTools()
@@ -588,7 +857,7 @@ void tst_Verify::timeLimitStopsTools()
     const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--timeout"),
                                     QStringLiteral("30")}, env);
     QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String(
-                 "NOT PROVEN: the time limit of 30 s ran out during the base case")),
+                 "NOT PROVEN: the time limit of 30 s ran out during the check of the proof's start")),
              describe(run));
     // Each form of the proof had its share: two solvers started, none left.
     const QList<QByteArray> started = readFile(pids).trimmed().split('\n');

@@ -1,90 +1,17 @@
-#include "host/verify.h"
+#include "prover.h"
 
-#include "atomicwrite.h"
 #include "host/messages.h"
-#include "host/writtenfiles.h"
-#include "miterfiles.h"
 #include "netlistcontent.h"
 #include "powerupcheck.h"
-#include "proofrun.h"
-#include "referencemodel.h"
 #include "vacuity.h"
-#include "verifyconfig.h"
 
 #include <algorithm>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace Host {
 
-namespace {
-
-// Steps of the search for a counterexample from power-up: enough for a write,
-// a read and the output register on independent clocks.
-constexpr int kCounterexampleSteps = 12;
-// Steps within which the vacuity check must reach a read of a written word.
-constexpr int kCoverSteps = 10;
-// The read registers tried at most (pipeline modules).
-constexpr int kMostReadRegisterCandidates = 16;
-
-struct Memory {
-    QString smtName;
-    QStringList path;
-    int addressBits = 0;
-    qint64 width = 0;
-    qint64 size = 0;
-    bool uninitialized = false; // no word has an initial value
-};
-
-// The memories that write_smt2 describes, with their witness records.
-QVector<Memory> memoriesOf(const QString& smt2)
-{
-    QVector<Memory> list;
-    const QStringList lines = smt2.split(QLatin1Char('\n'));
-    for (int i = 0; i + 1 < lines.size(); ++i) {
-        if (!lines[i].startsWith(QLatin1String("; yosys-smt2-memory ")))
-            continue;
-        const QStringList f = lines[i].split(QLatin1Char(' '));
-        const QString w = lines[i + 1];
-        const int brace = w.indexOf(QLatin1Char('{'));
-        if (f.size() < 5 || brace < 0 || !w.startsWith(QLatin1String("; yosys-smt2-witness")))
-            continue;
-        const QJsonObject o = QJsonDocument::fromJson(w.mid(brace).toUtf8()).object();
-        Memory m;
-        m.smtName = f[2];
-        m.addressBits = f[3].toInt();
-        for (const QJsonValue& p : o.value(QStringLiteral("path")).toArray())
-            m.path << p.toString();
-        m.width = o.value(QStringLiteral("width")).toVariant().toLongLong();
-        m.size = o.value(QStringLiteral("size")).toVariant().toLongLong();
-        qint64 free = 0;
-        for (const QJsonValue& u : o.value(QStringLiteral("uninitialized")).toArray())
-            free += u.toObject().value(QStringLiteral("width")).toVariant().toLongLong();
-        m.uninitialized = free == m.size * m.width;
-        list << m;
-    }
-    return list;
-}
-
-QString binaryOf(qint64 value, int bits)
-{
-    return QStringLiteral("#b") + QString::number(value, 2).rightJustified(bits, QLatin1Char('0'));
-}
-
-QString constArray(int addressBits, qint64 width)
-{
-    return QStringLiteral("((as const (Array (_ BitVec %1) (_ BitVec %2))) #b%3)")
-        .arg(addressBits).arg(width).arg(QString(int(width), QLatin1Char('0')));
-}
-
-QString netRef(const QString& name) { return QStringLiteral("[%1]").arg(name); }
+namespace Proof {
 
 QString lastLines(const QString& output, int count)
 {
@@ -97,17 +24,6 @@ QString lastLines(const QString& output, int count)
         kept = lines.mid(qMax(0, lines.size() - count));
     return kept.join(QLatin1Char('\n'));
 }
-
-enum class Outcome { Passed, Failed, Other };
-
-// The forms of the proof's invariant (docs/verify.md), in the order tried.
-struct ProofMethod {
-    const char* name;          // for IPGEN_VERIFY_METHOD
-    const char* invariantFile; // the storage
-    const char* alikeFile;     // the storage at power-up, once its content is compared
-    const char* registerPrefix; // the read register, one file per candidate
-    const char* description;
-};
 
 const ProofMethod kMethods[] = {
     {"symbolic", "symbolic.smtc", "alikesym.smtc", "symregister", "the one-symbolic-address invariant"},
@@ -128,53 +44,6 @@ Outcome smtbmcOutcome(const ToolRun& run)
         return Outcome::Failed;
     return Outcome::Other;
 }
-
-class Prover
-{
-public:
-    Prover(const VerifyConfig& config, const VerifyOptions& options, VerifyResult& result)
-        : m_config(config), m_options(options), m_result(result),
-          m_clock(options.timeoutSeconds)
-    {
-    }
-    void run();
-
-private:
-    bool findTools();
-    bool moduleFiles();
-    bool buildMiter();
-    // The module's storage is not one memory that the invariants can name;
-    // sets m_viewMemories.
-    bool storageSpread();
-    bool writeConstraints();
-    bool writeReadRegisterInvariants();
-    // Base case and induction step with invariant files `invariant`: Passed
-    // when both hold, Failed (with `baseFailed`) when one fails.
-    Outcome prove(const ProofMethod& method, const QStringList& invariant, bool& baseFailed);
-    QVector<const ProofMethod*> methodOrder() const;
-    // prove() with the method's invariant and each read register candidate.
-    Outcome proveWith(const ProofMethod& method, bool& baseFailed, QString& readRegister);
-    bool notProven(const QString& reason);
-    bool timedOut(const ToolRun& run, const QString& step);
-    ToolRun smtbmc(const QStringList& arguments);
-    // `alike`: the base case passed, so the module's storage starts as the
-    // reference's, and the search may start from that.
-    void searchCounterexample(const QString& why, bool alike);
-
-    const VerifyConfig& m_config;
-    const VerifyOptions& m_options;
-    VerifyResult& m_result;
-    ProofClock m_clock;
-    QTemporaryDir m_work;
-    QString m_yosys, m_smtbmc, m_z3, m_ghdl;
-    QString m_moduleFile, m_libFile, m_moduleName; // what Yosys reads as the module
-    bool m_view = false; // the miter holds the view of the module's storage
-    QStringList m_viewMemories; // the module's memories, by name within it
-    QStringList m_readRegisters; // candidates for the module's read register (pipeline)
-    bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
-    bool m_contentCompared = false; // the storage's power-up content is the documented one
-    qint64 m_symHint = -1; // a storage word whose power-up content differs
-};
 
 bool Prover::findTools()
 {
@@ -224,55 +93,38 @@ bool Prover::timedOut(const ToolRun& run, const QString& step)
     return false;
 }
 
-bool Prover::moduleFiles()
+bool Prover::startAdmitsAState(const QStringList& start)
 {
-    m_moduleName = m_config.moduleName;
-    if (!m_options.moduleFile.isEmpty()) {
-        for (const QString& f : {m_options.moduleFile, m_options.libFile}) {
-            if (!f.isEmpty() && !QFileInfo(f).isFile()) {
-                Host::error(QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(f)));
-                return false;
-            }
-        }
-        m_moduleFile = QFileInfo(m_options.moduleFile).absoluteFilePath();
-        if (!m_options.libFile.isEmpty())
-            m_libFile = QFileInfo(m_options.libFile).absoluteFilePath();
+    const QString key = start.join(QLatin1Char(' '));
+    if (m_startsChecked.contains(key))
         return true;
-    }
-    if (m_config.language == rsdp::HdlLanguage::Verilog) {
-        m_moduleFile = QFileInfo(m_config.modulePath).absoluteFilePath();
-        return true;
-    }
-    // VHDL: GHDL's synthesis turns the module into Verilog that Yosys reads.
-    const ToolRun run = runTool(m_ghdl,
-                                {QStringLiteral("--synth"), QStringLiteral("--std=08"),
-                                 QStringLiteral("--out=verilog"),
-                                 QFileInfo(m_config.modulePath).absoluteFilePath(),
-                                 QStringLiteral("-e"), m_moduleName},
-                                m_work.path(), m_clock);
-    if (timedOut(run, QStringLiteral("ghdl --synth")))
+    // `assert false` at step 0 fails exactly when step 0 has a state.
+    if (!writeWorkFile(m_work.filePath(QStringLiteral("nostate.smtc")),
+                       QStringLiteral("initial\nassert false\n")))
         return false;
-    if (!run.started || run.exitCode != 0) {
-        Host::error(QStringLiteral("%1: ghdl --synth cannot read the module:\n%2")
-                        .arg(QDir::toNativeSeparators(m_config.modulePath),
-                             lastLines(run.output, 5)));
+    // (--noincr: one step, solved with z3's whole preprocessing, which a
+    // netlist's cells with a power-up content need.)
+    const ToolRun run = smtbmc(QStringList{QStringLiteral("--noincr"), QStringLiteral("--noinfo"),
+                                           QStringLiteral("-t"), QStringLiteral("1"),
+                                           QStringLiteral("--smtc"), QStringLiteral("nostate.smtc")}
+                               + start);
+    if (timedOut(run, QStringLiteral("the check of the proof's start")))
+        return false;
+    const Outcome outcome = smtbmcOutcome(run);
+    if (outcome == Outcome::Other) {
+        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the check of the proof's "
+                                   "start:\n%1").arg(lastLines(run.output, 5)));
         return false;
     }
-    // The Verilog text is on standard output, GHDL's notes on standard error
-    // start with the file name; keep the text from the first "module".
-    QString text = run.output;
-    const int start = text.indexOf(QLatin1String("module "));
-    const int end = text.lastIndexOf(QLatin1String("endmodule"));
-    if (start < 0 || end < start) {
-        Host::error(QStringLiteral("%1: ghdl --synth wrote no Verilog module")
-                        .arg(QDir::toNativeSeparators(m_config.modulePath)));
+    if (outcome == Outcome::Passed) {
+        Host::error(QStringLiteral("verify: the proof's start (%1) admits no state of the "
+                                   "module: its power-up values contradict what the proof "
+                                   "assumes of them, so no result from there would mean "
+                                   "anything")
+                        .arg(key));
         return false;
     }
-    text = text.mid(start, end - start) + QStringLiteral("endmodule\n");
-    const QString path = m_work.filePath(QStringLiteral("module_synth.v"));
-    if (!writeWorkFile(path, text))
-        return false;
-    m_moduleFile = path;
+    m_startsChecked << key;
     return true;
 }
 
@@ -318,6 +170,11 @@ void Prover::run()
                                         .arg(content.difference),
                                     false);
     m_contentCompared = content.result == PowerUpComparison::Result::Same;
+    if (m_clock.totalLeftMs() <= 0) {
+        notProven(QStringLiteral("the time limit of %1 s ran out while the power-up content "
+                                 "was compared (--timeout S)").arg(m_options.timeoutSeconds));
+        return;
+    }
     // A netlist's content, which the solver takes minutes to compare through
     // the cells' read path, is read out by Yosys's simulator (when the
     // instance has one to compare; else the cells start at zero, which is
@@ -454,6 +311,8 @@ Outcome Prover::prove(const ProofMethod& method, const QStringList& invariant, b
                           QStringLiteral("free.smt2")}
             : QStringList{QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"), smt2};
     baseFailed = false;
+    if (!startAdmitsAState(powerUp))
+        return Outcome::Other;
     // Base case: from power-up, the invariant holds in the first two steps.
     const ToolRun base = smtbmc(QStringList{QStringLiteral("--noinfo"), QStringLiteral("-t"),
                                             QStringLiteral("2")} + invariant + powerUp);
@@ -484,326 +343,7 @@ Outcome Prover::prove(const ProofMethod& method, const QStringList& invariant, b
     return stepOutcome;
 }
 
-bool Prover::buildMiter()
-{
-    MiterScriptFiles f;
-    f.moduleFile = m_moduleFile;
-    f.libFile = m_libFile;
-    f.moduleName = m_moduleName;
-    f.reference = m_work.filePath(QStringLiteral("reference.v"));
-    f.miter = m_work.filePath(QStringLiteral("miter.v"));
-    f.techmap = m_work.filePath(QStringLiteral("edgemap.v"));
-    if (m_view) {
-        f.viewTechmap = m_work.filePath(QStringLiteral("viewmap.v"));
-        f.viewMemories = m_viewMemories;
-    }
-    f.smt2 = m_work.filePath(QStringLiteral("miter.smt2"));
-    f.json = m_work.filePath(QStringLiteral("miter.json"));
-    f.freeSmt2 = m_work.filePath(QStringLiteral("free.smt2"));
-    const QString script = m_work.filePath(QStringLiteral("miter.ys"));
-    if (!writeWorkFile(f.reference, referenceModelVerilog(m_config))
-        || !writeWorkFile(f.miter, miterVerilog(m_config, m_moduleName, true, m_view))
-        || !writeWorkFile(f.techmap, edgeTechmap())
-        || (m_view && !writeWorkFile(f.viewTechmap, viewTechmap()))
-        || !writeWorkFile(script, yosysScript(f)))
-        return false;
-    const ToolRun run = runTool(m_yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script},
-                                m_work.path(), m_clock);
-    if (timedOut(run, QStringLiteral("yosys")))
-        return false;
-    if (!run.started || run.exitCode != 0) {
-        Host::error(QStringLiteral("verify: yosys cannot build the miter of %1:\n%2")
-                        .arg(QDir::toNativeSeparators(m_moduleFile), lastLines(run.output, 5)));
-        return false;
-    }
-    return true;
-}
-
-bool Prover::storageSpread()
-{
-    int count = 0;
-    const Memory* module = nullptr;
-    // (An unreadable miter.smt2 has none: writeConstraints says so.)
-    const QVector<Memory> memories =
-        memoriesOf(QString::fromUtf8(readWorkFile(m_work.filePath(QStringLiteral("miter.smt2")))));
-    // The memories by name, as the netlist's JSON has them (the cell of a
-    // memory is named after it).
-    m_viewMemories.clear();
-    const QJsonObject modules =
-        QJsonDocument::fromJson(readWorkFile(m_work.filePath(QStringLiteral("miter.json"))))
-            .object().value(QStringLiteral("modules")).toObject();
-    const QJsonObject cells = modules.value(QLatin1String(kMiterModule)).toObject()
-                                  .value(QStringLiteral("cells")).toObject();
-    for (auto it = cells.begin(); it != cells.end(); ++it)
-        if (it.value().toObject().value(QStringLiteral("type")).toString() == QLatin1String("$mem_v2")
-            && it.key().startsWith(QLatin1String("uut.")))
-            m_viewMemories << it.key().mid(4);
-    for (const Memory& m : memories)
-        if (m.path.value(0) == QLatin1String("\\uut")) {
-            ++count;
-            module = &m;
-        }
-    return count > 1
-           || (count == 1
-               && (module->width != m_config.narrowWidth() || module->size < m_config.narrowDepth()
-                   || module->addressBits < addressBits(m_config.narrowDepth())));
-}
-
-bool Prover::writeConstraints()
-{
-    QFile file(m_work.filePath(QStringLiteral("miter.smt2")));
-    if (!file.open(QIODevice::ReadOnly)) {
-        Host::error(QStringLiteral("verify: yosys wrote no miter.smt2"));
-        return false;
-    }
-    const QString smt2 = QString::fromUtf8(file.readAll());
-    const QVector<Memory> memories = memoriesOf(smt2);
-    const qint64 n = m_config.narrowWidth();
-    const qint64 depth = m_config.narrowDepth();
-    const int bits = addressBits(depth);
-    const Memory* module = nullptr;
-    const Memory* storage = nullptr;
-    int moduleMemories = 0;
-    int viewMemories = 0; // left to the view: the script removes them
-    for (const Memory& m : memories) {
-        if (m.path.value(0) == QLatin1String("\\uut")) {
-            ++moduleMemories;
-            module = &m;
-        } else if (m.path == QStringList{QStringLiteral("\\ref"), QStringLiteral("\\mem")}) {
-            storage = &m;
-        }
-    }
-    for (const Memory& v : memories)
-        viewMemories += v.path.value(0) == QLatin1String("\\view");
-    const QString shown = QDir::toNativeSeparators(
-        m_options.moduleFile.isEmpty() ? m_config.modulePath : m_options.moduleFile);
-    if (m_view ? moduleMemories == 0 || viewMemories > 0
-               : moduleMemories != 1 || module->width != n || module->size < depth
-                     || module->addressBits < bits) {
-        QStringList found;
-        for (const Memory& m : memories)
-            if (m.path.value(0) == QLatin1String("\\uut"))
-                found << QStringLiteral("%1 (%2 x %3)").arg(m.path.mid(1).join(QLatin1Char('.')))
-                             .arg(m.size).arg(m.width);
-        Host::error(QStringLiteral("%1: not supported: the proof names the storage as one memory "
-                                   "of at least %2 words of %3 bits, or (--module) as memories "
-                                   "that the module's read path reads; the module has %4")
-                        .arg(shown).arg(depth).arg(n)
-                        .arg(found.isEmpty() ? QStringLiteral("none") : found.join(QStringLiteral(", "))));
-        return false;
-    }
-    if (!storage) {
-        Host::error(QStringLiteral("verify: the reference model's storage is missing from the miter"));
-        return false;
-    }
-    const bool pipeline = m_config.memory.pipeline;
-    // The module's read register (pipeline): a signal of the module as wide
-    // as port B, `read_data` first. Each candidate is tried in turn; only
-    // one that makes the invariant hold and inductive gives a proof.
-    m_readRegisters.clear();
-    if (pipeline) {
-        const QString wire = QStringLiteral("; yosys-smt2-wire uut.");
-        for (const QString& line : smt2.split(QLatin1Char('\n'))) {
-            if (!line.startsWith(wire))
-                continue;
-            const QStringList f = line.mid(wire.size()).split(QLatin1Char(' '));
-            if (f.size() != 2 || f[1].toLongLong() != m_config.memory.widthB
-                || f[0].startsWith(QLatin1Char('$')) || f[0] == QLatin1String("dout")
-                || f[0].contains(QLatin1Char('.')))
-                continue;
-            if (f[0] == QLatin1String("read_data"))
-                m_readRegisters.prepend(f[0]);
-            else
-                m_readRegisters.append(f[0]);
-        }
-        m_readRegisters = m_readRegisters.mid(0, kMostReadRegisterCandidates);
-        if (m_readRegisters.isEmpty()) {
-            Host::error(QStringLiteral("%1: not supported: the proof needs the read register of "
-                                       "a pipeline module as a signal %2 bits wide; the module "
-                                       "has none").arg(shown).arg(m_config.memory.widthB));
-            return false;
-        }
-    }
-
-    // Power-up: the reference holds the initialization file's words, others 0;
-    // without a file the module's storage powers up as zeros as well.
-    QString content = constArray(bits, n);
-    for (const auto& word : m_config.initWords)
-        content = QStringLiteral("(store %1 %2 %3)")
-                      .arg(content, binaryOf(word.first, bits), QStringLiteral("#b") + bitsOfHex(word.second, n));
-    QString power = QStringLiteral("logic ALL\ninitial\n");
-    power += QStringLiteral("assume (= %1 %2)\n").arg(netRef(storage->smtName), content);
-    // (Only a memory without any initial value: an assumption that could
-    // contradict the module's own content would make the proof vacuous.)
-    for (const Memory& m : memories)
-        if (m_config.initPath.isEmpty() && m.uninitialized && m.path.value(0) != QLatin1String("\\ref"))
-            power += QStringLiteral("assume (= %1 %2)\n")
-                         .arg(netRef(m.smtName), constArray(m.addressBits, m.width));
-
-    // The invariant: every storage word below the depth is the reference's
-    // word at the same address, and the read register is the reference's.
-    QString index = QStringLiteral("i");
-    if (module->addressBits > bits)
-        index = QStringLiteral("((_ zero_extend %1) i)").arg(module->addressBits - bits);
-    QString same;
-    if (depth == (qint64(1) << bits) && module->addressBits == bits) {
-        same = QStringLiteral("(= %1 %2)").arg(netRef(module->smtName), netRef(storage->smtName));
-    } else {
-        const QString word = QStringLiteral("(= (select %1 %2) (select %3 i))")
-                                 .arg(netRef(module->smtName), index, netRef(storage->smtName));
-        const QString body = depth < (qint64(1) << bits)
-                                 ? QStringLiteral("(=> (bvult i %1) %2)")
-                                       .arg(binaryOf(depth, bits), word)
-                                 : word;
-        same = QStringLiteral("(forall ((i (_ BitVec %1))) %2)").arg(bits).arg(body);
-    }
-    QString inv = QStringLiteral("logic ALL\nalways\nassert %1\n").arg(same);
-    // The symbolic form: the storage word at the miter's `sym` is the
-    // reference's (sym is below the depth, as the miter assumes).
-    QString symIndex = QStringLiteral("[sym]");
-    if (module->addressBits > bits)
-        symIndex = QStringLiteral("((_ zero_extend %1) [sym])").arg(module->addressBits - bits);
-    const QString symbolic = QStringLiteral("logic ALL\nalways\nassert (= (select %1 %2) "
-                                            "(select %3 [sym]))\n")
-                                 .arg(netRef(module->smtName), symIndex, netRef(storage->smtName));
-    // The view: the word that the module's read path gives at sym is the
-    // reference's.
-    const QString view = QStringLiteral("logic ALL\nalways\nassert (= [view_word] (select %1 [sym]))\n")
-                             .arg(netRef(storage->smtName));
-    // What the base case showed, for the search of a counterexample in the
-    // miter whose memories start free.
-    const QString alike = QStringLiteral("logic ALL\ninitial\nassume %1\n").arg(same);
-    if (m_view)
-        return writeWorkFile(m_work.filePath(QStringLiteral("powerup.smtc")), power)
-               && writeWorkFile(m_work.filePath(QStringLiteral("view.smtc")), view)
-               && writeWorkFile(m_work.filePath(QStringLiteral("alikeview.smtc")),
-                            QStringLiteral("logic ALL\ninitial\nassume (= [view_word] (select %1 [sym]))\n")
-                                .arg(netRef(storage->smtName)))
-               && writeReadRegisterInvariants();
-    return writeWorkFile(m_work.filePath(QStringLiteral("powerup.smtc")), power)
-           && writeWorkFile(m_work.filePath(QStringLiteral("alike.smtc")), alike)
-           && writeWorkFile(m_work.filePath(QStringLiteral("invariant.smtc")), inv)
-           && writeWorkFile(m_work.filePath(QStringLiteral("symbolic.smtc")), symbolic)
-           && writeWorkFile(m_work.filePath(QStringLiteral("alikesym.smtc")),
-                        QStringLiteral("logic ALL\ninitial\nassume (= (select %1 %2) "
-                                       "(select %3 [sym]))\n")
-                            .arg(netRef(module->smtName), symIndex, netRef(storage->smtName)))
-           && writeReadRegisterInvariants();
-}
-
-bool Prover::writeReadRegisterInvariants()
-{
-    // The symbolic form compares the lane of the word at sym when the read
-    // register holds it (the whole register when port B is the narrow port).
-    const qint64 wa = m_config.memory.widthA;
-    const qint64 wb = m_config.memory.widthB;
-    const int shift = m_config.ratioBits();
-    const auto lane = [&](const QString& reg) {
-        if (wb <= wa)
-            return reg;
-        return QStringLiteral("((_ extract %1 0) (bvlshr %2 (bvmul ((_ zero_extend %3) "
-                              "((_ extract %4 0) [sym])) %5)))")
-            .arg(wa - 1).arg(reg).arg(wb - shift).arg(shift - 1).arg(binaryOf(wa, int(wb)));
-    };
-    for (int i = 0; i < m_readRegisters.size(); ++i) {
-        const QString reg = QStringLiteral("[uut.%1]").arg(m_readRegisters[i]);
-        if (!writeWorkFile(m_work.filePath(QStringLiteral("register%1.smtc").arg(i)),
-                       QStringLiteral("always\nassert (= %1 [ref.read_reg])\n").arg(reg))
-            || !writeWorkFile(m_work.filePath(QStringLiteral("symregister%1.smtc").arg(i)),
-                          QStringLiteral("always\nassert (=> [read_sym] (= %1 %2))\n")
-                              .arg(lane(reg), lane(QStringLiteral("[ref.read_reg]")))))
-            return false;
-    }
-    return true;
-}
-
-void Prover::searchCounterexample(const QString& why, bool alike)
-{
-    const QString vcd = m_work.filePath(QStringLiteral("trace.vcd"));
-    QStringList arguments = {QStringLiteral("-t"), QString::number(kCounterexampleSteps),
-                             QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"),
-                             QStringLiteral("--dump-vcd"), vcd};
-    // The search looks at the storage word that was seen to differ, read
-    // at every step (only inputs are fixed: a trace found is a real one).
-    if (m_symHint >= 0) {
-        const qint64 word = m_config.memory.widthB > m_config.memory.widthA
-                                ? m_symHint >> m_config.ratioBits()
-                                : m_symHint;
-        if (!writeWorkFile(m_work.filePath(QStringLiteral("symhint.smtc")),
-                       QStringLiteral("initial\nassume (= [sym] %1)\nalways\nassume (= [adb] %2)\n")
-                           .arg(binaryOf(m_symHint, addressBits(m_config.narrowDepth())),
-                                binaryOf(word, addressBits(m_config.memory.depthB)))))
-            return;
-        arguments << QStringLiteral("--smtc") << QStringLiteral("symhint.smtc");
-    }
-    // Through a netlist's cells, z3's incremental mode stalls for minutes
-    // at the third step; solved afresh, each step takes seconds.
-    if (m_view)
-        arguments.prepend(QStringLiteral("--noincr"));
-    if (alike)
-        arguments << QStringLiteral("--smtc") << QStringLiteral("alike.smtc")
-                  << QStringLiteral("free.smt2");
-    else
-        arguments << QStringLiteral("miter.smt2");
-    const ToolRun run = smtbmc(arguments);
-    if (timedOut(run, QStringLiteral("the search for a counterexample")))
-        return;
-    const Outcome outcome = smtbmcOutcome(run);
-    if (outcome == Outcome::Other) {
-        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the search for a "
-                                   "counterexample:\n%1").arg(lastLines(run.output, 5)));
-        return;
-    }
-    if (outcome == Outcome::Passed) {
-        notProven(QStringLiteral("%1, and no input sequence of %2 steps from power-up makes "
-                                 "the outputs differ").arg(why).arg(kCounterexampleSteps));
-        return;
-    }
-    QFile file(vcd);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Host::error(QStringLiteral("verify: yosys-smtbmc wrote no trace"));
-        return;
-    }
-    const QByteArray trace = file.readAll();
-    const std::vector<TraceStep> steps = readTrace(trace);
-    const QStringList inputs = {QStringLiteral("clka"), QStringLiteral("cea"),
-                                QStringLiteral("ada"),  QStringLiteral("din"),
-                                QStringLiteral("reseta"), QStringLiteral("clkb"),
-                                QStringLiteral("ceb"),  QStringLiteral("adb"),
-                                QStringLiteral("oce"),  QStringLiteral("resetb")};
-    m_result.cycles.clear();
-    for (std::size_t s = 0; s < steps.size(); ++s) {
-        const TraceStep& values = steps[s];
-        QStringList parts;
-        for (const QString& name : inputs) {
-            const auto it = values.find(name);
-            const QString v = it == values.end() ? QStringLiteral("?") : it->second;
-            parts << QStringLiteral("%1=%2").arg(name, v.size() > 1 ? hexOfBits(v) : v);
-        }
-        const auto m = values.find(QStringLiteral("dout_module"));
-        const auto r = values.find(QStringLiteral("dout_reference"));
-        const QString mv = m == values.end() ? QStringLiteral("?") : hexOfBits(m->second);
-        const QString rv = r == values.end() ? QStringLiteral("?") : hexOfBits(r->second);
-        parts << QStringLiteral("dout=%1 (documented %2)").arg(mv, rv);
-        m_result.cycles << QStringLiteral("step %1: %2").arg(s).arg(parts.join(QLatin1Char(' ')));
-        if (m_result.firstDifference.isEmpty() && mv != rv)
-            m_result.firstDifference =
-                QStringLiteral("step %1: dout is %2, the documented RAM gives %3").arg(s).arg(mv, rv);
-    }
-    const QString target = QDir(m_config.directory).filePath(m_config.fileName
-                                                             + QStringLiteral("_verify.vcd"));
-    const QString problem = writeFileAtomically(target, trace);
-    if (!problem.isEmpty()) {
-        Host::error(problem);
-        return;
-    }
-    m_result.status = VerifyResult::Status::Counterexample;
-    m_result.method = QStringLiteral("bounded model check from power-up (%1)").arg(why);
-    m_result.vcdPath = target;
-    m_result.seconds = m_clock.seconds();
-}
-
-} // namespace
+} // namespace Proof
 
 VerifyResult verifyInstance(const QString& instanceFile, const VerifyOptions& options)
 {
@@ -814,9 +354,19 @@ VerifyResult verifyInstance(const QString& instanceFile, const VerifyOptions& op
         return result;
     }
     VerifyConfig config;
+    // The time limit holds for the whole run, the reading of the instance
+    // and its initialization file included.
+    const ProofClock clock(options.timeoutSeconds);
     if (!readVerifyConfig(instanceFile, config))
         return result;
-    Prover prover(config, options, result);
+    if (clock.totalLeftMs() <= 0) {
+        result.status = VerifyResult::Status::NotProven;
+        result.reason = QStringLiteral("the time limit of %1 s ran out while the instance was "
+                                       "read (--timeout S)").arg(options.timeoutSeconds);
+        result.seconds = clock.seconds();
+        return result;
+    }
+    Proof::Prover prover(config, options, result, clock);
     prover.run();
     return result;
 }

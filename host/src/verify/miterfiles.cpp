@@ -199,6 +199,23 @@ module _rsdp_verify_adff (CLK, ARST, D, Q);
     assign Q = reset ? value : state;
 endmodule
 
+(* techmap_celltype = "$aldff" *)
+module _rsdp_verify_aldff (CLK, ALOAD, AD, D, Q);
+    parameter WIDTH = 1;
+    parameter CLK_POLARITY = 1'b1;
+    parameter ALOAD_POLARITY = 1'b1;
+    input CLK, ALOAD;
+    input [WIDTH-1:0] AD, D;
+    output [WIDTH-1:0] Q;
+    (* init = CLK_POLARITY *) wire before;
+    \$ff #(.WIDTH(1)) clock_before (.D(CLK), .Q(before));
+    wire active = CLK_POLARITY ? (CLK & ~before) : (~CLK & before);
+    wire load = ALOAD == ALOAD_POLARITY;
+    wire [WIDTH-1:0] state;
+    \$ff #(.WIDTH(WIDTH)) _TECHMAP_REPLACE_ (.D(load ? AD : active ? D : state), .Q(state));
+    assign Q = load ? AD : state;
+endmodule
+
 (* techmap_celltype = "$mem_v2" *)
 module _rsdp_verify_mem (RD_CLK, RD_EN, RD_ARST, RD_SRST, RD_ADDR, RD_DATA,
                          WR_CLK, WR_EN, WR_ADDR, WR_DATA);
@@ -278,26 +295,73 @@ module _rsdp_view_adff (CLK, ARST, D, Q);
     output [WIDTH-1:0] Q;
     assign Q = ARST == ARST_POLARITY ? ARST_VALUE : D;
 endmodule
+
+(* techmap_celltype = "$aldff" *)
+module _rsdp_view_aldff (CLK, ALOAD, AD, D, Q);
+    parameter WIDTH = 1;
+    parameter CLK_POLARITY = 1'b1;
+    parameter ALOAD_POLARITY = 1'b1;
+    input CLK, ALOAD;
+    input [WIDTH-1:0] AD, D;
+    output [WIDTH-1:0] Q;
+    assign Q = ALOAD == ALOAD_POLARITY ? AD : D;
+endmodule
+)");
+}
+
+QString unknownResetTechmap()
+{
+    return QStringLiteral(R"(// An asynchronous reset to a value with unknown bits loads that value
+// through a port, where setundef can make the bits free (see miterfiles.h).
+(* techmap_celltype = "$adff" *)
+module _rsdp_verify_unknown_reset (CLK, ARST, D, Q);
+    parameter WIDTH = 1;
+    parameter CLK_POLARITY = 1'b1;
+    parameter ARST_POLARITY = 1'b1;
+    parameter ARST_VALUE = 0;
+    input CLK, ARST;
+    input [WIDTH-1:0] D;
+    output [WIDTH-1:0] Q;
+    wire _TECHMAP_FAIL_ = (^ARST_VALUE) !== 1'bx;
+    \$aldff #(.WIDTH(WIDTH), .CLK_POLARITY(CLK_POLARITY), .ALOAD_POLARITY(ARST_POLARITY))
+        _TECHMAP_REPLACE_ (.CLK(CLK), .ALOAD(ARST), .AD(ARST_VALUE), .D(D), .Q(Q));
+endmodule
 )");
 }
 
 QString yosysScript(const MiterScriptFiles& f)
 {
     QString s;
-    if (!f.moduleFile.isEmpty())
+    if (!f.moduleFile.isEmpty()) {
         s += QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(yosysQuoted(f.moduleFile));
-    // Cell libraries hold models of every cell of a family, some of them
-    // large: only those that the module instantiates are elaborated.
-    if (!f.libFile.isEmpty())
-        s += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(yosysQuoted(f.libFile));
-    if (!f.viewTechmap.isEmpty()) {
-        // The view: the module flattened, its registers made wires.
-        s += QStringLiteral("hierarchy -simcheck -top \\%1\nproc\nflatten\nopt_clean\ndffunmap\n"
-                            "copy \\%1 %2\n"
-                            "techmap -map %3 %2/t:$dff %2/t:$adff\n"
-                            "select -assert-none %2/t:$*dff* %2/t:$*DFF* %2/t:$*latch* "
-                            "%2/t:$*LATCH* %2/t:$sr %2/t:$_SR_*\n")
-                 .arg(f.moduleName, QLatin1String(kViewModule), yosysQuoted(f.viewTechmap));
+        // Cell libraries hold models of every cell of a family, some of them
+        // large: only those that the module instantiates are elaborated.
+        if (!f.libFile.isEmpty())
+            s += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(yosysQuoted(f.libFile));
+        // The cells as the module instantiates them, with their parameters.
+        if (!f.moduleJson.isEmpty() && !f.libFile.isEmpty())
+            s += QStringLiteral("proc\nwrite_json %1\n").arg(yosysQuoted(f.moduleJson));
+        // The module flattened, its cells' models inlined.
+        s += QStringLiteral("hierarchy -simcheck -top \\%1\nproc\nflatten\nopt_clean\n").arg(f.moduleName);
+        if (!f.viewTechmap.isEmpty()) {
+            // The view: a copy with its registers made wires. Their power-up
+            // values (init attributes) go: on a wire they would constrain
+            // the storage's content through the read path.
+            s += QStringLiteral("dffunmap\ncopy \\%1 %2\n"
+                                "techmap -map %3 %2/t:$dff %2/t:$adff %2/t:$aldff\n"
+                                "setattr -unset init %2/w:*\n"
+                                "select -assert-none %2/t:$*dff* %2/t:$*DFF* %2/t:$*latch* "
+                                "%2/t:$*LATCH* %2/t:$sr %2/t:$_SR_*\n")
+                     .arg(f.moduleName, QLatin1String(kViewModule), yosysQuoted(f.viewTechmap));
+        }
+        // Unknown values (x) in the module under proof are free values of the
+        // solver at every step, so that an x that reaches dout differs from
+        // any documented word. The storage's initial content (collected into
+        // the memories' INIT, which setundef leaves alone) is not among them:
+        // its x bits are the documented zero (powerup.smtc).
+        s += QStringLiteral("memory_collect \\%1\ntechmap -map %2 \\%1/t:$adff\n"
+                            "setundef -anyseq -undriven \\%1\nmemory_unpack \\%1\n")
+                 .arg(f.moduleName, yosysQuoted(f.unknownResetTechmap));
     }
     s += QStringLiteral("read_verilog -formal %1\n").arg(yosysQuoted(f.reference));
     s += QStringLiteral("read_verilog -formal %1\n").arg(yosysQuoted(f.miter));
@@ -311,7 +375,7 @@ QString yosysScript(const MiterScriptFiles& f)
                  .arg(memory);
     s += QStringLiteral("opt_expr\nwreduce\nopt_clean\nmemory -nomap -nordff\n"
                         "opt_clean\ndffunmap\n");
-    s += QStringLiteral("techmap -max_iter 1 -map %1 t:$dff t:$adff t:$mem_v2 r:WR_PORTS>0 %i %u\n")
+    s += QStringLiteral("techmap -max_iter 1 -map %1 t:$dff t:$adff t:$aldff t:$mem_v2 r:WR_PORTS>0 %i %u\n")
              .arg(yosysQuoted(f.techmap));
     // Clocked elements that the edge map does not model stop the proof here.
     s += QStringLiteral("select -assert-none t:$*dff* t:$*DFF* t:$*latch* t:$*LATCH* t:$sr "

@@ -41,14 +41,22 @@ QString edgeTechmap();
 // clock.
 QString viewTechmap();
 
+// A Yosys techmap file that turns an asynchronous reset whose value has
+// unknown bits into an asynchronous load of that value from a port (a
+// `$aldff`), where `setundef -anyseq` makes the bits free; a parameter's x
+// would otherwise reach the solver as 0.
+QString unknownResetTechmap();
+
 struct MiterScriptFiles {
     QString moduleFile;   // the module under test, Verilog; empty: none
     QString libFile;      // empty, or Verilog models of the module's cells
     QString moduleName;
     QString reference, miter, techmap;
+    QString unknownResetTechmap; // with moduleFile
     QString viewTechmap;  // empty: no view
     QStringList viewMemories; // the module's memories that the view reads, by name within it
     QString smt2, json, freeSmt2;
+    QString moduleJson; // with libFile: the module as read, before its cells are elaborated
 };
 
 // A path as a Yosys script names it (in double quotes).
@@ -56,7 +64,8 @@ QString yosysQuoted(const QString& path);
 
 // The Yosys script: reads the module under test (with `define SYNTHESIS as
 // synthesis sees it; of the cell models only those the module uses are
-// elaborated), with a view makes the view module from it, reads the
+// elaborated) and flattens it, with a view makes the view module from it,
+// makes the module's unknown values (x) free values of the solver, reads the
 // reference and the miter, flattens, collects the memories, applies the edge
 // map and writes `smt2`, the netlist as JSON in `json` (for the memories'
 // power-up content), and the miter with the memories' initial content left

@@ -95,7 +95,11 @@ NetlistContent readNetlistContent(const VerifyConfig& c, const QString& yosys,
     if (!libFile.isEmpty())
         ys += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(yosysQuoted(libFile));
     ys += QStringLiteral("read_verilog %1\nhierarchy -simcheck -top rsdp_verify_readout\n"
-                         "proc\nflatten\nopt_clean -purge\nsim -clock clk -n %2 -vcd %3\n")
+                         "proc\nflatten\nopt_clean -purge\n"
+                         // The storage's bits without an initial value are the
+                         // documented zero, other unknown values 0 as in the view.
+                         "memory_collect\nsetundef -zero -params\n"
+                         "sim -clock clk -n %2 -vcd %3\n")
               .arg(yosysQuoted(readout)).arg(cycles).arg(yosysQuoted(vcdPath));
     if (!writeWorkFile(readout, readoutModule(c)) || !writeWorkFile(script, ys))
         return out;

@@ -19,8 +19,9 @@ namespace {
 // Cells that constrain a run, and cells that give the solver a free value.
 const char* const kConstraintCellTypes[] = {"$assume", "$assert", "$cover",
                                             "$live",   "$fair",   "$equiv"};
-const char* const kFreeValueCellTypes[] = {"$anyconst", "$anyseq", "$allconst", "$allseq",
-                                           "$initstate"};
+// (The solver picks $anyconst and $anyseq values; an $allconst or $allseq
+// value is one that a cover must reach for every choice.)
+const char* const kUniversalValueCellTypes[] = {"$allconst", "$allseq"};
 
 template <std::size_t N>
 bool isOneOf(const QString& type, const char* const (&types)[N])
@@ -49,32 +50,18 @@ std::map<QString, int> constraintCells(const QByteArray& netlistJson)
     return count;
 }
 
-bool onlyFreeValueIsSym(const QByteArray& netlistJson)
+bool onlyFreeValuesAreExistential(const QByteArray& netlistJson)
 {
     const QJsonObject modules =
         QJsonDocument::fromJson(netlistJson).object().value(QStringLiteral("modules")).toObject();
     if (modules.isEmpty())
         return false;
-    for (auto m = modules.begin(); m != modules.end(); ++m) {
-        const QJsonObject module = m.value().toObject();
-        QVariantList symBits;
-        if (m.key() == QLatin1String(kMiterModule))
-            symBits = module.value(QStringLiteral("netnames")).toObject()
-                          .value(QStringLiteral("sym")).toObject()
-                          .value(QStringLiteral("bits")).toArray().toVariantList();
-        const QJsonObject cells = module.value(QStringLiteral("cells")).toObject();
-        for (const QJsonValue& cell : cells) {
-            const QJsonObject c = cell.toObject();
-            if (!isOneOf(c.value(QStringLiteral("type")).toString(), kFreeValueCellTypes))
-                continue;
-            const QVariantList y = c.value(QStringLiteral("connections")).toObject()
-                                       .value(QStringLiteral("Y")).toArray().toVariantList();
-            if (y.isEmpty())
+    for (const QJsonValue& module : modules) {
+        const QJsonObject cells = module.toObject().value(QStringLiteral("cells")).toObject();
+        for (const QJsonValue& cell : cells)
+            if (isOneOf(cell.toObject().value(QStringLiteral("type")).toString(),
+                        kUniversalValueCellTypes))
                 return false;
-            for (const QVariant& bit : y)
-                if (!symBits.contains(bit))
-                    return false;
-        }
     }
     return true;
 }
@@ -84,12 +71,15 @@ bool moduleAddsFormalCells(const QByteArray& wholeJson, const QByteArray& reduce
     // The miter without the module lacks its one assertion; every other
     // constraint of the whole miter must be one of the miter's own. (Both
     // have assumptions and a cover: an empty count is a netlist that could
-    // not be read.) The miter's one free value is `sym`.
+    // not be read.) Free values that the solver picks (the module's unknown
+    // values, made free by the proof's script) do not matter: the assertion
+    // holds for each of their choices, so the module's dout is the
+    // reference's on the run found without it, whatever they are.
     std::map<QString, int> reduced = constraintCells(reducedJson);
     if (reduced.empty())
         return true;
     ++reduced[QStringLiteral("$assert")];
-    return constraintCells(wholeJson) != reduced || !onlyFreeValueIsSym(wholeJson);
+    return constraintCells(wholeJson) != reduced || !onlyFreeValuesAreExistential(wholeJson);
 }
 
 QString vacuityFormText(VacuityCheck::Form form)

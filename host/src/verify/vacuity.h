@@ -18,10 +18,12 @@ struct VerifyConfig;
 //
 // The assertion, proven before this check, already says that the module
 // agrees with the reference on every run that the assumptions allow. So
-// when the module adds no constraint and no free value of its own, a run
+// when the module adds no constraint of its own, a run
 // that reaches the cover in the miter without the module reaches it in the
 // whole miter too, and the other way round: the check runs on the miter
 // without the module, which the solver handles in a fraction of the time.
+// (The module's free values do not change that: the assertion holds for
+// every choice of them.)
 // Otherwise (or when an experiment's assumption names dout_module) it runs
 // on the whole miter.
 struct VacuityCheck {
@@ -39,14 +41,17 @@ struct VacuityCheck {
 // for an unreadable one.
 std::map<QString, int> constraintCells(const QByteArray& netlistJson);
 
-// Whether every cell that gives the solver a free value ($anyconst,
-// $anyseq, $allconst, $allseq, $initstate) drives the miter's own `sym`.
-bool onlyFreeValueIsSym(const QByteArray& netlistJson);
+// Whether the netlist has no value that a cover must reach for every choice
+// ($allconst, $allseq); the solver's own choices ($anyconst, $anyseq) are
+// fine.
+bool onlyFreeValuesAreExistential(const QByteArray& netlistJson);
 
-// Whether the module under test adds constraints or free values of its own:
-// the whole miter's (`wholeJson`) constraints are not exactly those of the
-// miter without the module (`reducedJson`) and its one assertion, or it has
-// a free value other than `sym`.
+// Whether the module under test adds constraints of its own: the whole
+// miter's (`wholeJson`) constraints are not exactly those of the miter
+// without the module (`reducedJson`) and its one assertion, or it has a
+// universally quantified value. (A value that the solver picks, $anyseq or
+// $anyconst, as the proof makes each unknown value of the module, does not
+// matter: the assertion holds for each choice.)
 bool moduleAddsFormalCells(const QByteArray& wholeJson, const QByteArray& reducedJson);
 
 // Runs the check in `workDir`, which holds reference.v, edgemap.v and the

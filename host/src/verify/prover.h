@@ -1,0 +1,125 @@
+#pragma once
+
+// The proof of one instance (docs/verify.md): the steps of Prover are
+// spread over files by what they do. instanceverify.cpp runs the proof
+// (base case, induction, the start's check, vacuity), provermiter.cpp reads
+// the module and builds the miter, proverconstraints.cpp writes the
+// constraint files of the invariants and of the power-up content, and
+// provercounterexample.cpp searches a counterexample from power-up.
+
+#include "host/verify.h"
+#include "proofrun.h"
+#include "verifyconfig.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+
+namespace Host {
+namespace Proof {
+
+// Steps of the search for a counterexample from power-up: enough for a write,
+// a read and the output register on independent clocks.
+constexpr int kCounterexampleSteps = 12;
+// Steps within which the vacuity check must reach a read of a written word.
+constexpr int kCoverSteps = 10;
+// The read registers tried at most (pipeline modules).
+constexpr int kMostReadRegisterCandidates = 16;
+
+struct Memory {
+    QString smtName;
+    QStringList path;
+    int addressBits = 0;
+    qint64 width = 0;
+    qint64 size = 0;
+};
+
+// The memories that write_smt2 describes, with their witness records.
+QVector<Memory> memoriesOf(const QString& smt2);
+
+inline QString binaryOf(qint64 value, int bits)
+{
+    return QStringLiteral("#b") + QString::number(value, 2).rightJustified(bits, QLatin1Char('0'));
+}
+
+inline QString netRef(const QString& name) { return QStringLiteral("[%1]").arg(name); }
+
+// A signal of the miter as a bit vector: write_smt2 gives a one-bit signal
+// as a Bool, a memory's address and word as (_ BitVec 1).
+inline QString vectorRef(const QString& name, qint64 width)
+{
+    return width == 1 ? QStringLiteral("(ite [%1] #b1 #b0)").arg(name) : netRef(name);
+}
+
+// The error lines of a tool's output, else its last `count` lines.
+QString lastLines(const QString& output, int count);
+
+enum class Outcome { Passed, Failed, Other };
+
+// The forms of the proof's invariant (docs/verify.md), in the order tried.
+struct ProofMethod {
+    const char* name;          // for IPGEN_VERIFY_METHOD
+    const char* invariantFile; // the storage
+    const char* alikeFile;     // the storage at power-up, once its content is compared
+    const char* registerPrefix; // the read register, one file per candidate
+    const char* description;
+};
+
+Outcome smtbmcOutcome(const ToolRun& run);
+
+class Prover
+{
+public:
+    // `clock`: the whole run's, started before the instance was read.
+    Prover(const VerifyConfig& config, const VerifyOptions& options, VerifyResult& result,
+           const ProofClock& clock)
+        : m_config(config), m_options(options), m_result(result), m_clock(clock)
+    {
+    }
+    void run();
+
+private:
+    bool findTools();
+    bool moduleFiles();
+    bool buildMiter();
+    // The module's storage is not one memory that the invariants can name;
+    // sets m_viewMemories.
+    bool storageSpread();
+    bool writeConstraints();
+    bool writeReadRegisterInvariants();
+    // Base case and induction step with invariant files `invariant`: Passed
+    // when both hold, Failed (with `baseFailed`) when one fails.
+    Outcome prove(const ProofMethod& method, const QStringList& invariant, bool& baseFailed);
+    QVector<const ProofMethod*> methodOrder() const;
+    // prove() with the method's invariant and each read register candidate.
+    Outcome proveWith(const ProofMethod& method, bool& baseFailed, QString& readRegister);
+    bool notProven(const QString& reason);
+    bool timedOut(const ToolRun& run, const QString& step);
+    ToolRun smtbmc(const QStringList& arguments);
+    // Whether some state of the miter meets `start` (yosys-smtbmc's
+    // constraint files, then the .smt2) at step 0; false after an error: a
+    // start that admits no state would let every check from it pass.
+    bool startAdmitsAState(const QStringList& start);
+    // `alike`: the base case passed, so the module's storage starts as the
+    // reference's, and the search may start from that.
+    void searchCounterexample(const QString& why, bool alike);
+
+    const VerifyConfig& m_config;
+    const VerifyOptions& m_options;
+    VerifyResult& m_result;
+    ProofClock m_clock;
+    QTemporaryDir m_work;
+    QString m_yosys, m_smtbmc, m_z3, m_ghdl;
+    QString m_moduleFile, m_libFile, m_moduleName; // what Yosys reads as the module
+    bool m_view = false; // the miter holds the view of the module's storage
+    QStringList m_viewMemories; // the module's memories, by name within it
+    QStringList m_readRegisters; // candidates for the module's read register (pipeline)
+    bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
+    bool m_contentCompared = false; // the storage's power-up content is the documented one
+    qint64 m_symHint = -1; // a storage word whose power-up content differs
+    QStringList m_startsChecked; // starts that admit a state, joined by spaces
+};
+
+} // namespace Proof
+} // namespace Host
