@@ -25,6 +25,7 @@ class LogPane;
 class OperationIndicator;
 class ProjectPane;
 class WindowOperation;
+struct RegenerateResult;
 
 // The setting that says whether the window reopens the last project at start.
 extern const char kReopenLastProject[];
@@ -70,8 +71,11 @@ public:
     // Opens the instance for another target device: the dialog's estimate and
     // checks run for it, and OK writes it into the instance.
     bool retargetInstance(const QString& file, const QString& deviceId);
-    // Regenerates the instance as its dialog's OK would, without asking
-    // before it overwrites the instance's files; true when it was.
+    // Starts regenerating the instance (ipgen regenerate FILE --force
+    // --json) in its own process, as its dialog's OK would, without asking
+    // before it overwrites the instance's files; when it succeeded, the
+    // instance's tabs show its files as written. False when it did not
+    // start: the instance is busy or gone, or the process could not start.
     bool regenerateInstance(const QString& file);
     // Starts writing the instance's test bench (ipgen testbench FILE --json)
     // in its own process, after asking whether an existing bench is to be
@@ -90,7 +94,8 @@ public:
     int verifyAll();
     // The instances waiting for their turn of verifyAll().
     QStringList waitingToVerify() const { return m_waiting; }
-    // An instance with an operation running (Verify, Write Test Bench) is
+    // An instance with an operation running (Verify, Write Test Bench,
+    // Regenerate) is
     // busy: the window refuses its other actions, with a message, until the
     // operation ends.
     bool isBusy(const QString& file) const { return m_operations.contains(file); }
@@ -177,6 +182,9 @@ private:
                                     const QStringList& arguments);
     void startNextWaiting();
     void finishWriteTestBench(const QString& file, bool cancelled, const QByteArray& out);
+    // Logs how a regenerate ended and, where it regenerated the instance,
+    // shows its files as written.
+    void finishRegenerate(const QString& file, const RegenerateResult& result);
     QString startDirectory(const char* settingsKey) const;
     // A file or directory (mode: a QFileDialog::FileMode) chosen by the
     // user; empty when cancelled.
