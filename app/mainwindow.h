@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class QAction;
+class QDir;
 class QDockWidget;
 class QSplitter;
 class QHBoxLayout;
@@ -77,6 +78,13 @@ public:
     // instance's tabs show its files as written. False when it did not
     // start: the instance is busy or gone, or the process could not start.
     bool regenerateInstance(const QString& file);
+    // Starts regenerating every instance of the open project (ipgen
+    // regenerate --project P --all --force --json) in one process of its
+    // own; the indicator counts the instances done ("N of M"), each is busy
+    // until it ends, and each is reported as regenerateInstance() reports
+    // it. False when it did not start: no project or no instance, one of
+    // them busy, or the process could not start.
+    bool regenerateAll();
     // Starts writing the instance's test bench (ipgen testbench FILE --json)
     // in its own process, after asking whether an existing bench is to be
     // replaced; opens the bench when it was written. False when it did not
@@ -184,7 +192,11 @@ private:
     void finishWriteTestBench(const QString& file, bool cancelled, const QByteArray& out);
     // Logs how a regenerate ended and, where it regenerated the instance,
     // shows its files as written.
-    void finishRegenerate(const QString& file, const RegenerateResult& result);
+    // With `current`, the instance regenerated becomes the one the title names.
+    void finishRegenerate(const QString& file, const RegenerateResult& result,
+                          bool current = true);
+    void finishRegenerateAll(const QStringList& instances, const QDir& dir,
+                             const RegenerateResult& run, const QByteArray& out);
     QString startDirectory(const char* settingsKey) const;
     // A file or directory (mode: a QFileDialog::FileMode) chosen by the
     // user; empty when cancelled.

@@ -312,7 +312,8 @@ bool MainWindow::regenerateInstance(const QString& file)
     return true;
 }
 
-void MainWindow::finishRegenerate(const QString& file, const RegenerateResult& result)
+void MainWindow::finishRegenerate(const QString& file, const RegenerateResult& result,
+                                  bool current)
 {
     const QString shown = QDir::toNativeSeparators(file);
     result.logMessages();
@@ -324,7 +325,10 @@ void MainWindow::finishRegenerate(const QString& file, const RegenerateResult& r
                 m_editors->openFile(f);
         for (const QString& f : result.opened)
             m_editors->openFile(f);
-        instanceWritten(file);
+        if (current)
+            instanceWritten(file);
+        else
+            m_project->rescan(file);
     }
     if (result.cancelled) {
         Host::warning(result.regenerated()
@@ -377,6 +381,9 @@ void MainWindow::instanceAction(int action, const QString& file)
         break;
     case ProjectPane::InstanceAction::VerifyAll:
         verifyAll();
+        break;
+    case ProjectPane::InstanceAction::RegenerateAll:
+        regenerateAll();
         break;
     case ProjectPane::InstanceAction::ShowInFolder:
         break; // the pane does it

@@ -36,20 +36,34 @@ RegenerateResult RegenerateResult::read(int exitCode, bool crashed, bool cancell
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(out, &parseError);
     const QJsonObject o = doc.object();
-    if (parseError.error == QJsonParseError::NoError && doc.isObject()
-        && o.value(QStringLiteral("command")).toString() == QLatin1String("regenerate")
-        && o.value(QStringLiteral("exitCode")).isDouble()) {
-        r.reported = true;
-        r.reportedExit = o.value(QStringLiteral("exitCode")).toInt();
-        r.messages = o.value(QStringLiteral("messages")).toArray();
-        r.written = strings(o.value(QStringLiteral("written")));
-        r.opened = strings(o.value(QStringLiteral("opened")));
-    }
+    if (parseError.error == QJsonParseError::NoError && doc.isObject())
+        r.take(o);
     for (const QString& line : QString::fromLocal8Bit(err).split(QLatin1Char('\n'),
                                                                  Qt::SkipEmptyParts))
         if (line.startsWith(QLatin1String("error: ")))
             r.errorLines << line.mid(7).trimmed();
     return r;
+}
+
+RegenerateResult RegenerateResult::fromEntry(const QJsonObject& entry, bool cancelled)
+{
+    RegenerateResult r;
+    r.cancelled = cancelled;
+    r.take(entry);
+    r.exitCode = r.reportedExit;
+    return r;
+}
+
+void RegenerateResult::take(const QJsonObject& o)
+{
+    if (o.value(QStringLiteral("command")).toString() != QLatin1String("regenerate")
+        || !o.value(QStringLiteral("exitCode")).isDouble())
+        return;
+    reported = true;
+    reportedExit = o.value(QStringLiteral("exitCode")).toInt();
+    messages = o.value(QStringLiteral("messages")).toArray();
+    written = strings(o.value(QStringLiteral("written")));
+    opened = strings(o.value(QStringLiteral("opened")));
 }
 
 bool RegenerateResult::regenerated() const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,9 @@ struct RegenerateResult {
 
     static RegenerateResult read(int exitCode, bool crashed, bool cancelled,
                                  const QByteArray& out, const QByteArray& err);
+    // One instance's entry of a `regenerate --all --json` document: a run
+    // that ended by itself with the entry's exit code.
+    static RegenerateResult fromEntry(const QJsonObject& entry, bool cancelled);
 
     // The run finished and says that it regenerated the instance: it
     // printed a document of success and ended with 0 (a cancel that came
@@ -38,6 +42,10 @@ struct RegenerateResult {
     // question answered with Yes; without a document, the error lines of
     // standard error.
     void logMessages() const;
+
+private:
+    // The members of a regenerate document, when it is one.
+    void take(const QJsonObject& document);
 };
 
 } // namespace IPGen

@@ -1011,7 +1011,7 @@ void tst_MainWindow::instanceActions()
         texts << a->text();
     QCOMPARE(texts, (QStringList{"&Open...", "&Regenerate", "Write &Test Bench", "&Verify",
                                  "Change &Device...", "Show in &Folder", "",
-                                 "Verify &All Instances"}));
+                                 "Verify &All Instances", "R&egenerate All Instances"}));
     // The getting-started guide names each of them.
     QFile guide(":/ipgen/gettingstarted.md");
     QVERIFY(guide.open(QIODevice::ReadOnly));

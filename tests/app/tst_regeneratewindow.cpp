@@ -25,8 +25,9 @@ using namespace IPGen;
 
 namespace {
 
-// A stand-in for ipgen that records its arguments and its id, starts a
-// sleep of its own and waits; on SIGTERM it prints the reply file (when
+// A stand-in for ipgen that records its arguments and its id, writes its
+// errors file (when there is one) to standard error, starts a sleep of its
+// own and waits; on SIGTERM it prints the reply file (when
 // there is one) and ends with 143, or, without a trap, dies of it.
 struct SlowIpgen {
     QTemporaryDir dir;
@@ -38,6 +39,7 @@ struct SlowIpgen {
         QString text = QStringLiteral("#!/bin/sh\n"
                                       "d=%1\n"
                                       "printf '%s\\n' \"$@\" > $d/args\n"
+                                      "cat $d/errors >&2 2>/dev/null\n"
                                       "sleep 600 &\n"
                                       "echo $! > $d/sleep.pid\n")
                            .arg(dir.path());
@@ -50,9 +52,9 @@ struct SlowIpgen {
         script.setPermissions(script.permissions() | QFile::ExeOwner);
     }
     QString program() const { return dir.filePath("ipgen"); }
-    void reply(const QByteArray& text) const
+    void reply(const QByteArray& text, const char* name = "reply") const
     {
-        QFile f(dir.filePath("reply"));
+        QFile f(dir.filePath(name));
         f.open(QIODevice::WriteOnly);
         f.write(text);
     }
@@ -107,6 +109,7 @@ private slots:
     void runsBesideTheWindow();
     void writesWhatTheCommandLineWrites();
     void failureIsShown();
+    void regenerateAll();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -293,6 +296,89 @@ void tst_RegenerateWindow::failureIsShown()
     QVERIFY(!m_window->regenerateInstance(ipc));
     QVERIFY(!m_window->isBusy(ipc));
     QCOMPARE(m_window->log()->messages().filter(ipc + ": Regenerate did not start: ").size(), 1);
+}
+
+// Regenerate All runs the command line's regenerate --all beside the window:
+// every instance busy meanwhile, each written as the command line writes it,
+// the instances done counted from the run's lines, and a cancel reported per
+// instance from the run's document.
+void tst_RegenerateWindow::regenerateAll()
+{
+    QTemporaryDir dir;
+    const QString d = QDir::cleanPath(dir.path());
+    const QString project = d + "/p.ipproj";
+    QVERIFY(m_window->createProject(project));
+    const QStringList ipcs = {copyExample("rsdp_typical", d), copyExample("rsdp_init", d)};
+    QVERIFY(QFile::copy(QStringLiteral(RSDP_SOURCE_DIR "/examples/rsdp_init/rsdp_init.mi"),
+                        d + "/rsdp_init.mi"));
+    QMap<QString, QByteArray> expected;
+    for (const QString& ipc : ipcs) {
+        QVERIFY(!ipc.isEmpty());
+        const IpgenRun run = runIpgen({"regenerate", ipc, "--force", "--json", "--project", project,
+                                       "--plugins", QStringLiteral(RSDP_PLUGIN_DIR)}, d);
+        QVERIFY2(run.exitCode == 0, describe(run));
+        QStringList written;
+        for (const QJsonValue& v :
+             QJsonDocument::fromJson(run.outBytes).object().value("written").toArray())
+            written << v.toString();
+        expected.insert(contents(written));
+    }
+    QVERIFY(m_window->openProject(project));
+    ProjectPane* pane = m_window->projectPane();
+    QTRY_COMPARE(pane->instances().size(), 2);
+    for (const QString& ipc : ipcs) {
+        QFile module(QString(ipc).replace(".ipc", ".v"));
+        QVERIFY(module.open(QIODevice::WriteOnly));
+        module.write("// edited by hand\n");
+    }
+
+    QVERIFY(m_window->regenerateAll());
+    for (const QString& ipc : ipcs)
+        QVERIFY(m_window->isBusy(ipc) && pane->isBusy(ipc));
+    QVERIFY(!m_window->regenerateInstance(ipcs.first()));
+    QVERIFY(!m_window->regenerateAll());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(ipcs.first()) && !m_window->isBusy(ipcs.last()),
+                             60000);
+    QStringList log = m_window->log()->messages();
+    QVERIFY2(log.filter("Regenerate All: 2 of 2 instances regenerated").size() == 1,
+             qPrintable(log.join('\n')));
+    const QMap<QString, QByteArray> got = contents(expected.keys());
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        QVERIFY2(got.value(it.key()) == it.value(), qPrintable(it.key()));
+    for (const QString& ipc : ipcs)
+        QCOMPARE(pane->markOf(QString(ipc).replace(".ipc", ".v")), ProjectPane::FileMark::None);
+
+    // Cancelled after the first instance was done: "2 of 2" while the
+    // second runs, and each instance as the run's document says.
+    SlowIpgen slow(true);
+    m_window->setVerifyProgram(slow.program());
+    slow.reply("rsdp_typical.ipc: Generated rsdp_typical.v\n", "errors");
+    slow.reply(QStringLiteral(R"({"command": "regenerate", "exitCode": 1, "instances": [)"
+                              R"({"command": "regenerate", "exitCode": 0, "instance": "%1",)"
+                              R"( "written": [], "messages": []},)"
+                              R"({"command": "regenerate", "exitCode": 1, "instance": "rsdp_init.ipc",)"
+                              R"( "messages": [{"kind": "error", "text": "not started"}]}]})")
+                   .arg(ipcs.first())
+                   .toUtf8());
+    QVERIFY(m_window->regenerateAll());
+    QTRY_VERIFY(slow.pids().size() == 2);
+    QCOMPARE(slow.args().mid(0, 4), (QStringList{"regenerate", "--all", "--force", "--json"}));
+    QVERIFY(slow.args().contains(project));
+    OperationIndicator* indicator = m_window->operationIndicator();
+    QTRY_VERIFY2(indicator->text().startsWith("2 of 2: Regenerate All p: "),
+                 qPrintable(indicator->text()));
+    const QList<qint64> pids = slow.pids();
+    indicator->cancelButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(ipcs.first()) && !m_window->isBusy(ipcs.last()),
+                             15000);
+    QTRY_VERIFY(!anyAlive(pids));
+    log = m_window->log()->messages();
+    QVERIFY2(log.filter(ipcs.first() + ": Regenerate cancelled after it had finished; the "
+                                       "instance is as regenerated").size() == 1,
+             qPrintable(log.join('\n')));
+    QVERIFY(log.filter(ipcs.last() + ": Regenerate cancelled; the instance is as it was").size()
+            == 1);
+    QVERIFY(log.filter("Regenerate All: cancelled; 1 of 2 instances regenerated").size() == 1);
 }
 
 QTEST_MAIN(tst_RegenerateWindow)
