@@ -12,6 +12,7 @@
 #include "host/messageboxcatcher.h"
 
 #include <QJsonArray>
+#include <QMessageBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -110,6 +111,7 @@ private slots:
     void writesWhatTheCommandLineWrites();
     void failureIsShown();
     void regenerateAll();
+    void quitStopsRegenerate();
 
 private:
     std::unique_ptr<MainWindow> m_window;
@@ -379,6 +381,38 @@ void tst_RegenerateWindow::regenerateAll()
     QVERIFY(log.filter(ipcs.last() + ": Regenerate cancelled; the instance is as it was").size()
             == 1);
     QVERIFY(log.filter("Regenerate All: cancelled; 1 of 2 instances regenerated").size() == 1);
+}
+
+// Quit while a regenerate runs asks first; Yes stops the child (SIGTERM
+// first, so that it can finish or put its files back) and says what it left.
+void tst_RegenerateWindow::quitStopsRegenerate()
+{
+    QTemporaryDir dir;
+    const QString ipc = copyExample("rsdp_typical", QDir::cleanPath(dir.path()));
+    QVERIFY(!ipc.isEmpty());
+    SlowIpgen slow(true);
+    slow.reply(R"({"command": "regenerate", "exitCode": 1, "written": [], "messages": []})");
+    m_window->setVerifyProgram(slow.program());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_window->regenerateInstance(ipc));
+    QTRY_VERIFY(slow.pids().size() == 2);
+    const QList<qint64> pids = slow.pids();
+
+    Host::MessageBoxCatcher catcher;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    catcher.setPolicy([&](const Host::CaughtBox&) { return answer; });
+    QVERIFY(!m_window->close());
+    QCOMPARE(catcher.boxes().size(), 1);
+    QVERIFY(catcher.boxes().first().text.contains("Regenerate " + ipc));
+    QVERIFY(m_window->isBusy(ipc) && anyAlive(pids));
+    answer = QMessageBox::Yes;
+    QVERIFY(m_window->close());
+    QVERIFY(!m_window->isBusy(ipc));
+    QTRY_VERIFY(!anyAlive(pids));
+    QVERIFY2(m_window->log()->messages().filter(ipc + ": Regenerate cancelled; the instance is "
+                                                      "as it was").size() == 1,
+             qPrintable(m_window->log()->messages().join('\n')));
 }
 
 QTEST_MAIN(tst_RegenerateWindow)
