@@ -317,12 +317,13 @@ void MainWindow::finishRegenerate(const QString& file, const RegenerateResult& r
 {
     const QString shown = QDir::toNativeSeparators(file);
     result.logMessages();
+    // The tabs of what was written show it as it is now, whatever the
+    // outcome; on success the files the core opens on OK are opened as the
+    // dialog's OK opens them.
+    for (const QString& f : result.written)
+        if (m_editors->editorFor(f))
+            m_editors->openFile(f);
     if (result.regenerated()) {
-        // The tabs of what was written show it as it is now; the files the
-        // core opens on OK are opened as the dialog's OK opens them.
-        for (const QString& f : result.written)
-            if (m_editors->editorFor(f))
-                m_editors->openFile(f);
         for (const QString& f : result.opened)
             m_editors->openFile(f);
         if (current)
@@ -346,16 +347,20 @@ void MainWindow::finishRegenerate(const QString& file, const RegenerateResult& r
         Host::info(tr("Regenerated %1.").arg(shown));
         return;
     }
-    if (!result.reported) {
+    if (!result.reported || result.reportedExit == 0) {
         Host::error(tr("%1: not regenerated: %2; the instance may need Regenerate")
                         .arg(shown, result.failure()));
         return;
     }
-    Host::error(result.written.isEmpty()
+    // A failed run reports only the files it left written (those it could
+    // not put back, or what a later step had left).
+    QStringList left;
+    for (const QString& f : result.written)
+        left << QDir::toNativeSeparators(f);
+    Host::error(left.isEmpty()
                     ? tr("%1: not regenerated; nothing was changed").arg(shown)
-                    : tr("%1: not regenerated, and files it had written could not be put back "
-                         "(see above)")
-                          .arg(shown));
+                    : tr("%1: not regenerated, but it left these files written: %2 (see above)")
+                          .arg(shown, left.join(QStringLiteral(", "))));
 }
 
 void MainWindow::instanceAction(int action, const QString& file)

@@ -77,7 +77,7 @@ bool RegenerateResult::regenerated() const
 QString RegenerateResult::failure() const
 {
     QString why = crashed ? (cancelled ? tr("it was stopped") : tr("its process crashed"))
-                          : tr("it ended with exit status %1 and no result").arg(exitCode);
+                          : tr("it ended with exit status %1").arg(exitCode);
     if (!errorLines.isEmpty())
         why += QStringLiteral(" (%1)").arg(errorLines.last());
     return why;

@@ -32,9 +32,9 @@ struct RegenerateResult {
     // printed a document of success and ended with 0 (a cancel that came
     // after it had finished leaves it so).
     bool regenerated() const;
-    // Why there is no document: the process crashed, was stopped, or ended
-    // with an exit status and no document; its last error line where it
-    // printed one.
+    // How the process ended, where its document does not tell what it did
+    // (there is none, or it says success but the process failed): crashed,
+    // stopped, or its exit status; its last error line where it printed one.
     QString failure() const;
     // The document's messages into the host's messages as the window's
     // in-process regenerate gave them: errors, warnings and infos as they

@@ -110,6 +110,8 @@ private slots:
     void runsBesideTheWindow();
     void writesWhatTheCommandLineWrites();
     void failureIsShown();
+    void resultIsTold_data();
+    void resultIsTold();
     void regenerateAll();
     void quitStopsRegenerate();
 
@@ -298,6 +300,58 @@ void tst_RegenerateWindow::failureIsShown()
     QVERIFY(!m_window->regenerateInstance(ipc));
     QVERIFY(!m_window->isBusy(ipc));
     QCOMPARE(m_window->log()->messages().filter(ipc + ": Regenerate did not start: ").size(), 1);
+}
+
+// What the child said and how it ended decide what the window says: a
+// document of success only with an exit status of 0.
+void tst_RegenerateWindow::resultIsTold_data()
+{
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("logged");
+    const QByteArray ok = R"({"command": "regenerate", "exitCode": 0, "written": [], "messages": []})";
+    QTest::newRow("regenerated") << ok << 0 << "Regenerated IPC.";
+    QTest::newRow("success said, failure ended")
+        << ok << 1 << "IPC: not regenerated: it ended with exit status 1 (bad usage); the "
+                      "instance may need Regenerate";
+    QTest::newRow("failed, files left")
+        << QByteArray(R"({"command": "regenerate", "exitCode": 1, "written": ["DIR/a.v"],)"
+                      R"( "messages": [{"kind": "error", "text": "a later step failed"}]})")
+        << 1 << "IPC: not regenerated, but it left these files written: DIR/a.v (see above)";
+    QTest::newRow("no document")
+        << QByteArray("not json") << 2
+        << "IPC: not regenerated: it ended with exit status 2 (bad usage); the instance may "
+           "need Regenerate";
+}
+
+void tst_RegenerateWindow::resultIsTold()
+{
+    QFETCH(QByteArray, out);
+    QFETCH(int, exitCode);
+    QFETCH(QString, logged);
+    QTemporaryDir dir;
+    const QString d = QDir::cleanPath(dir.path());
+    const QString ipc = copyExample("rsdp_typical", d);
+    QVERIFY(!ipc.isEmpty());
+    QFile reply(d + "/reply");
+    QVERIFY(reply.open(QIODevice::WriteOnly));
+    reply.write(out.replace("DIR", d.toUtf8()));
+    reply.close();
+    QFile script(d + "/ipgen");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\ncat %1/reply\necho 'error: bad usage' >&2\nexit %2\n")
+                     .arg(d)
+                     .arg(exitCode)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    m_window->setVerifyProgram(script.fileName());
+    QVERIFY(m_window->regenerateInstance(ipc));
+    QTRY_VERIFY(!m_window->isBusy(ipc));
+    const QStringList log = m_window->log()->messages();
+    const QString line = QString(logged).replace("IPC", ipc).replace("DIR", d);
+    QVERIFY2(log.filter(line).size() == 1, qPrintable(log.join('\n')));
+    QCOMPARE(log.filter("Regenerated ").size(), exitCode == 0 ? 1 : 0);
 }
 
 // Regenerate All runs the command line's regenerate --all beside the window:
