@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class QAction;
+class QDir;
 class QDockWidget;
 class QSplitter;
 class QHBoxLayout;
@@ -25,6 +26,7 @@ class LogPane;
 class OperationIndicator;
 class ProjectPane;
 class WindowOperation;
+struct RegenerateResult;
 
 // The setting that says whether the window reopens the last project at start.
 extern const char kReopenLastProject[];
@@ -70,9 +72,19 @@ public:
     // Opens the instance for another target device: the dialog's estimate and
     // checks run for it, and OK writes it into the instance.
     bool retargetInstance(const QString& file, const QString& deviceId);
-    // Regenerates the instance as its dialog's OK would, without asking
-    // before it overwrites the instance's files; true when it was.
+    // Starts regenerating the instance (ipgen regenerate FILE --force
+    // --json) in its own process, as its dialog's OK would, without asking
+    // before it overwrites the instance's files; when it succeeded, the
+    // instance's tabs show its files as written. False when it did not
+    // start: the instance is busy or gone, or the process could not start.
     bool regenerateInstance(const QString& file);
+    // Starts regenerating every instance of the open project (ipgen
+    // regenerate --project P --all --force --json) in one process of its
+    // own; the indicator counts the instances done ("N of M"), each is busy
+    // until it ends, and each is reported as regenerateInstance() reports
+    // it. False when it did not start: no project or no instance, one of
+    // them busy, or the process could not start.
+    bool regenerateAll();
     // Starts writing the instance's test bench (ipgen testbench FILE --json)
     // in its own process, after asking whether an existing bench is to be
     // replaced; opens the bench when it was written. False when it did not
@@ -90,7 +102,8 @@ public:
     int verifyAll();
     // The instances waiting for their turn of verifyAll().
     QStringList waitingToVerify() const { return m_waiting; }
-    // An instance with an operation running (Verify, Write Test Bench) is
+    // An instance with an operation running (Verify, Write Test Bench,
+    // Regenerate) is
     // busy: the window refuses its other actions, with a message, until the
     // operation ends.
     bool isBusy(const QString& file) const { return m_operations.contains(file); }
@@ -177,6 +190,13 @@ private:
                                     const QStringList& arguments);
     void startNextWaiting();
     void finishWriteTestBench(const QString& file, bool cancelled, const QByteArray& out);
+    // Logs how a regenerate ended and, where it regenerated the instance,
+    // shows its files as written.
+    // With `current`, the instance regenerated becomes the one the title names.
+    void finishRegenerate(const QString& file, const RegenerateResult& result,
+                          bool current = true);
+    void finishRegenerateAll(const QStringList& instances, const QDir& dir,
+                             const RegenerateResult& run, const QByteArray& out);
     QString startDirectory(const char* settingsKey) const;
     // A file or directory (mode: a QFileDialog::FileMode) chosen by the
     // user; empty when cancelled.

@@ -5,6 +5,8 @@
 #include "devicechooser.h"
 #include "instancecheck.h"
 #include "instancefile.h"
+#include "mainwindow_operations.h"
+#include "regenerateresult.h"
 #include "dialogdriver.h"
 #include "editorarea.h"
 #include "optionrules.h"
@@ -287,33 +289,81 @@ void MainWindow::changeDevice(const QString& file)
 
 bool MainWindow::regenerateInstance(const QString& file)
 {
-    // The instance's own files are overwritten without a question; every
-    // other box the dialog shows gets its default answer and is logged.
-    Host::MessageBoxCatcher catcher;
-    catcher.setPolicy([](const Host::CaughtBox& box) {
-        return box.buttons.testFlag(QMessageBox::Yes) && box.buttons.testFlag(QMessageBox::No)
-                   ? QMessageBox::Yes
-                   : QMessageBox::NoButton;
-    });
-    catcher.setObserver([](const Host::CaughtBox& box) {
-        if (!box.buttons.testFlag(QMessageBox::No))
-            Host::warning(QStringLiteral("%1: %2").arg(box.title, box.text));
-    });
-    bool accepted = false;
-    bool unchanged = true;
-    DialogDriver driver(
-        [&](IPCore::ModuleGenDialog* dialog) { accepted = confirmDialog(dialog, &unchanged); });
-    const QString shown = QDir::toNativeSeparators(file);
-    if (refuseBusy(file, tr("Regenerate")) || !openInstanceFile(file))
+    const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    const QString shown = QDir::toNativeSeparators(path);
+    if (refuseBusy(path, tr("Regenerate")))
         return false;
-    if (accepted)
+    if (!QFileInfo(path).isFile()) {
+        Host::error(tr("%1: not regenerated: no such file").arg(shown));
+        return false;
+    }
+    // The command line's regenerate, in a process of its own: it overwrites
+    // the instance's own files without a question and answers every other
+    // box with its default, as the dialog's OK would have them answered.
+    WindowOperation* op = startOperation(
+        tr("Regenerate"), path,
+        {QStringLiteral("regenerate"), path, QStringLiteral("--force"), QStringLiteral("--json")});
+    if (!op)
+        return false;
+    connect(op, &WindowOperation::finished, this,
+            [this, op, path](int exitCode, bool crashed, const QByteArray& out,
+                             const QByteArray& err) {
+                finishRegenerate(path, RegenerateResult::read(exitCode, crashed,
+                                                              op->isCancelled(), out, err));
+            });
+    Host::info(tr("%1: regenerating...").arg(shown));
+    return true;
+}
+
+void MainWindow::finishRegenerate(const QString& file, const RegenerateResult& result,
+                                  bool current)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    result.logMessages();
+    // The tabs of what was written show it as it is now, whatever the
+    // outcome; on success the files the core opens on OK are opened as the
+    // dialog's OK opens them.
+    for (const QString& f : result.written)
+        if (m_editors->editorFor(f))
+            m_editors->openFile(f);
+    if (result.regenerated()) {
+        for (const QString& f : result.opened)
+            m_editors->openFile(f);
+        if (current)
+            instanceWritten(file);
+        else
+            m_project->rescan(file);
+    }
+    if (result.cancelled) {
+        Host::warning(result.regenerated()
+                          ? tr("%1: Regenerate cancelled after it had finished; the instance is "
+                               "as regenerated")
+                                .arg(shown)
+                      : result.reported
+                          ? tr("%1: Regenerate cancelled; the instance is as it was").arg(shown)
+                          : tr("%1: Regenerate cancelled before it reported; the instance may "
+                               "need Regenerate")
+                                .arg(shown));
+        return;
+    }
+    if (result.regenerated()) {
         Host::info(tr("Regenerated %1.").arg(shown));
-    else
-        Host::error(unchanged ? tr("%1: not regenerated; nothing was changed").arg(shown)
-                              : tr("%1: not regenerated, and files it had written could not be "
-                                   "put back (see above)")
-                                    .arg(shown));
-    return accepted;
+        return;
+    }
+    if (!result.reported || result.reportedExit == 0) {
+        Host::error(tr("%1: not regenerated: %2; the instance may need Regenerate")
+                        .arg(shown, result.failure()));
+        return;
+    }
+    // A failed run reports only the files it left written (those it could
+    // not put back, or what a later step had left).
+    QStringList left;
+    for (const QString& f : result.written)
+        left << QDir::toNativeSeparators(f);
+    Host::error(left.isEmpty()
+                    ? tr("%1: not regenerated; nothing was changed").arg(shown)
+                    : tr("%1: not regenerated, but it left these files written: %2 (see above)")
+                          .arg(shown, left.join(QStringLiteral(", "))));
 }
 
 void MainWindow::instanceAction(int action, const QString& file)
@@ -339,6 +389,9 @@ void MainWindow::instanceAction(int action, const QString& file)
         break;
     case ProjectPane::InstanceAction::VerifyAll:
         verifyAll();
+        break;
+    case ProjectPane::InstanceAction::RegenerateAll:
+        regenerateAll();
         break;
     case ProjectPane::InstanceAction::ShowInFolder:
         break; // the pane does it

@@ -147,6 +147,7 @@ bool WindowOperation::start(QString* why)
     m_running = true;
     m_pid = m_process->processId();
     m_clock.start();
+    connect(m_process, &QProcess::readyReadStandardError, this, &WindowOperation::readErrors);
     connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this](int exitCode, QProcess::ExitStatus status) {
                 end(exitCode, status == QProcess::CrashExit);
@@ -173,6 +174,22 @@ QString WindowOperation::temporaryDirectory() const
 qint64 WindowOperation::processId() const
 {
     return m_pid;
+}
+
+void WindowOperation::setProgress(int done, int total)
+{
+    m_done = done;
+    m_total = total;
+}
+
+void WindowOperation::readErrors()
+{
+    m_err += m_process->readAllStandardError();
+    for (int at = m_err.indexOf('\n', m_errLines); at >= 0; at = m_err.indexOf('\n', m_errLines)) {
+        const QString line = QString::fromLocal8Bit(m_err.mid(m_errLines, at - m_errLines));
+        m_errLines = at + 1;
+        emit errorLine(line);
+    }
 }
 
 void WindowOperation::updateTree()
@@ -240,7 +257,7 @@ void WindowOperation::end(int exitCode, bool crashed)
     if (m_pid > 1)
         ::kill(-pid_t(m_pid), SIGKILL);
     const QByteArray out = m_process->readAllStandardOutput();
-    const QByteArray err = m_process->readAllStandardError();
+    const QByteArray err = m_err + m_process->readAllStandardError();
     m_temp.reset(); // removes the directory and everything in it
     emit finished(exitCode, crashed || m_cancelled, out, err);
 }
@@ -319,6 +336,8 @@ QString OperationIndicator::text() const
     const int all = m_operations.size() + m_waiting;
     if (all > 1)
         text = tr("%1 of %2: %3").arg(m_done + 1).arg(all).arg(text);
+    else if (op->total() > 0)
+        text = tr("%1 of %2: %3").arg(qMin(op->done() + 1, op->total())).arg(op->total()).arg(text);
     return text;
 }
 

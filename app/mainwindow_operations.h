@@ -64,6 +64,11 @@ public:
     // The operation's own temporary directory (empty once removed).
     QString temporaryDirectory() const;
     qint64 processId() const;
+    // How far an operation on several instances is: `done` of `total`
+    // (total 0: one instance, or not known).
+    void setProgress(int done, int total);
+    int done() const { return m_done; }
+    int total() const { return m_total; }
 
     // How long cancel() waits for the process before it is killed.
     static constexpr int kGraceMs = 3000;
@@ -72,10 +77,14 @@ signals:
     // The process ended: crashed when it did not end by itself (a signal,
     // a cancel), else with exitCode; its whole standard output and error.
     void finished(int exitCode, bool crashed, const QByteArray& out, const QByteArray& err);
+    // A line the process wrote to its standard error, as it came (finished()
+    // has them all again).
+    void errorLine(const QString& line);
 
 private:
     void updateTree();
     void end(int exitCode, bool crashed);
+    void readErrors();
 
     struct Pid {
         qint64 pid;
@@ -93,13 +102,17 @@ private:
     QTimer* m_poll = nullptr;
     QList<Pid> m_tree; // the process's descendants seen so far
     QString m_tool;    // the name of the tool running now
+    QByteArray m_err;  // standard error read so far
+    int m_errLines = 0; // the bytes of m_err already handed out as lines
+    int m_done = 0;
+    int m_total = 0;
     bool m_cancelled = false;
     bool m_running = false;
 };
 
 // The window's progress indicator, in its status bar: the running operation
 // (the first of several, with "N of M", the operations waiting their turn
-// counted in), its step and its elapsed time, a busy bar and Cancel, which
+// counted in, or the operation's own progress over several instances), its step and its elapsed time, a busy bar and Cancel, which
 // stops every running operation and drops the waiting ones. Hidden while
 // none runs.
 class OperationIndicator : public QWidget

@@ -1,6 +1,9 @@
 #include "mainwindow.h"
 
+#include "mainwindow_operations.h"
+#include "projectpane.h"
 #include "recentprojects.h"
+#include "regenerateresult.h"
 #include "settingskeys.h"
 
 #include "core/projectmanager.h"
@@ -11,11 +14,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+
+#include <memory>
 #include <QMenu>
 #include <QSettings>
 
-// The main window's projects: created, opened, and remembered among the
-// recent ones.
+// The main window's projects: created, opened, remembered among the recent
+// ones, and every instance of one regenerated.
 
 namespace IPGen {
 
@@ -160,6 +170,111 @@ void MainWindow::fillRecentMenu()
         recent.save(settings);
         fillRecentMenu();
     });
+}
+
+bool MainWindow::regenerateAll()
+{
+    const QString action = tr("Regenerate All");
+    Core::IProject* project = Core::ProjectManager::currentProject();
+    if (!project) {
+        Host::warning(tr("Regenerate All: no project is open"));
+        return false;
+    }
+    const QStringList instances = m_project->instances();
+    if (instances.isEmpty()) {
+        Host::warning(tr("Regenerate All: the project %1 lists no instance")
+                          .arg(QDir::toNativeSeparators(project->filePath())));
+        return false;
+    }
+    const QString projectFile = QDir::cleanPath(QFileInfo(project->filePath()).absoluteFilePath());
+    for (const QString& ipc : instances + QStringList(projectFile))
+        if (refuseBusy(ipc, action))
+            return false;
+    WindowOperation* op = startOperation(
+        action, projectFile,
+        {QStringLiteral("regenerate"), QStringLiteral("--all"), QStringLiteral("--force"),
+         QStringLiteral("--json")});
+    if (!op)
+        return false;
+    // Every instance is busy while the run lasts.
+    for (const QString& ipc : instances) {
+        m_operations.insert(ipc, op);
+        m_project->setBusy(ipc, action);
+    }
+    op->setProgress(0, instances.size());
+    // The run writes an instance's lines, each with the instance in front
+    // (relative to the project's directory, where it runs), once the
+    // instance is done.
+    const QDir dir = QFileInfo(projectFile).absoluteDir();
+    auto done = std::make_shared<QSet<QString>>();
+    connect(op, &WindowOperation::errorLine, this,
+            [op, instances, dir, done](const QString& line) {
+                for (const QString& ipc : instances) {
+                    const QString relative = QDir::toNativeSeparators(dir.relativeFilePath(ipc));
+                    if (line.startsWith(relative + QLatin1String(": "))
+                        || line.startsWith(QDir::toNativeSeparators(ipc) + QLatin1String(": ")))
+                        done->insert(ipc);
+                }
+                op->setProgress(done->size(), instances.size());
+            });
+    connect(op, &WindowOperation::finished, this,
+            [this, op, instances, dir](int exitCode, bool crashed, const QByteArray& out,
+                                       const QByteArray& err) {
+                for (const QString& ipc : instances) {
+                    if (m_operations.value(ipc) == op)
+                        m_operations.remove(ipc);
+                    m_project->setBusy(ipc, QString());
+                }
+                finishRegenerateAll(
+                    instances, dir,
+                    RegenerateResult::read(exitCode, crashed, op->isCancelled(), out, err), out);
+            });
+    Host::info(tr("Regenerate All: %n instance(s) of %1...", nullptr, instances.size())
+                   .arg(QDir::toNativeSeparators(projectFile)));
+    return true;
+}
+
+void MainWindow::finishRegenerateAll(const QStringList& instances, const QDir& dir,
+                                     const RegenerateResult& run, const QByteArray& out)
+{
+    const bool cancelled = run.cancelled;
+    // Each instance as its own Regenerate reports it: from its entry of the
+    // run's document, or, where the run printed none, as not reported.
+    QMap<QString, RegenerateResult> results;
+    const QJsonObject report = QJsonDocument::fromJson(out).object();
+    for (const QJsonValue& v : report.value(QStringLiteral("instances")).toArray()) {
+        const QJsonObject entry = v.toObject();
+        const QString ipc = QDir::cleanPath(
+            dir.absoluteFilePath(QDir::fromNativeSeparators(entry.value(QStringLiteral("instance")).toString())));
+        results.insert(ipc, RegenerateResult::fromEntry(entry, cancelled));
+    }
+    // An instance the document does not name (there is none when the run
+    // was stopped before it printed it): not reported; the run's errors are
+    // logged once.
+    RegenerateResult none = run;
+    none.reported = false;
+    none.logMessages();
+    none.errorLines.clear();
+    QStringList all = instances;
+    for (auto it = results.begin(); it != results.end(); ++it)
+        if (!all.contains(it.key()))
+            all << it.key();
+    QStringList failed;
+    for (const QString& ipc : all) {
+        const RegenerateResult r = results.value(ipc, none);
+        finishRegenerate(ipc, r, false);
+        if (!r.regenerated())
+            failed << QDir::toNativeSeparators(ipc);
+    }
+    const int good = all.size() - failed.size();
+    if (cancelled)
+        Host::warning(tr("Regenerate All: cancelled; %1 of %2 instances regenerated")
+                          .arg(good).arg(all.size()));
+    else if (failed.isEmpty())
+        Host::info(tr("Regenerate All: %1 of %2 instances regenerated").arg(good).arg(all.size()));
+    else
+        Host::error(tr("Regenerate All: %1 of %2 instances regenerated; not regenerated: %3")
+                        .arg(good).arg(all.size()).arg(failed.join(QStringLiteral(", "))));
 }
 
 } // namespace IPGen

@@ -363,6 +363,8 @@ QMenu* ProjectPane::menuFor(const QString& path)
         m_menu->addSeparator();
         connect(m_menu->addAction(tr("Verify &All Instances")), &QAction::triggered, this,
                 request(InstanceAction::VerifyAll));
+        connect(m_menu->addAction(tr("R&egenerate All Instances")), &QAction::triggered, this,
+                request(InstanceAction::RegenerateAll));
     }
     connect(folder, &QAction::triggered, this, [file] {
         const QString dir = QFileInfo(file).absolutePath();

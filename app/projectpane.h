@@ -23,7 +23,8 @@ namespace IPGen {
 //
 // An instance's menu (context menu, or the keyboard's menu key) offers Open,
 // Regenerate, Write Test Bench, Verify, Change Device, Show in Folder and
-// Verify All (every instance of the project, one after another);
+// Verify All (every instance of the project, one after another) and
+// Regenerate All (every instance of the project);
 // while an operation runs on the instance it is shown busy, those actions
 // are disabled and the menu offers to cancel it. A file's menu offers Open
 // and Show in Folder. Activating an instance opens it, a file opens it in an
@@ -40,7 +41,8 @@ public:
     explicit ProjectPane(QWidget* parent = nullptr);
 
     enum class InstanceAction {
-        Open, Regenerate, WriteTestBench, Verify, ChangeDevice, ShowInFolder, Cancel, VerifyAll
+        Open, Regenerate, WriteTestBench, Verify, ChangeDevice, ShowInFolder, Cancel, VerifyAll,
+        RegenerateAll
     };
     enum class FileMark { None, Missing, Changed };
 

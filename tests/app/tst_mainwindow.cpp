@@ -149,6 +149,9 @@ private slots:
 private:
     // Creates an instance in dir through the window's dialog, confirmed; its .ipc file.
     QString makeInstance(const QString& dir, const QString& device = "MX40-CS256-C6");
+    // Regenerates the instance through the window's background regenerate
+    // and waits for it to end; true when the window says it regenerated it.
+    bool regenerate(const QString& ipc);
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -163,6 +166,8 @@ void tst_MainWindow::init()
 {
     QSettings().clear();
     m_window.reset(new MainWindow(QStringLiteral(RSDP_PLUGIN_DIR)));
+    // The window's long operations run this ipgen, not the test program.
+    m_window->setVerifyProgram(QStringLiteral(IPGEN_EXE));
 }
 
 void tst_MainWindow::cleanup()
@@ -839,6 +844,22 @@ QString tst_MainWindow::makeInstance(const QString& dir, const QString& device)
     return QDir(dir).filePath(QStringLiteral("rsdp_ram.ipc"));
 }
 
+bool tst_MainWindow::regenerate(const QString& ipc)
+{
+    const int before = m_window->log()->messages().filter("Regenerated " + ipc + ".").size();
+    if (!m_window->regenerateInstance(ipc))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_window->isBusy(ipc) && clock.elapsed() < 60000)
+        QTest::qWait(20);
+    if (!m_window->isBusy(ipc)
+        && m_window->log()->messages().filter("Regenerated " + ipc + ".").size() == before + 1)
+        return true;
+    qWarning("%s", qPrintable(m_window->log()->messages().join('\n')));
+    return false;
+}
+
 // View shows and hides each pane; a closed pane comes back from it.
 void tst_MainWindow::viewMenu()
 {
@@ -990,7 +1011,7 @@ void tst_MainWindow::instanceActions()
         texts << a->text();
     QCOMPARE(texts, (QStringList{"&Open...", "&Regenerate", "Write &Test Bench", "&Verify",
                                  "Change &Device...", "Show in &Folder", "",
-                                 "Verify &All Instances"}));
+                                 "Verify &All Instances", "R&egenerate All Instances"}));
     // The getting-started guide names each of them.
     QFile guide(":/ipgen/gettingstarted.md");
     QVERIFY(guide.open(QIODevice::ReadOnly));
@@ -1014,6 +1035,8 @@ void tst_MainWindow::instanceActions()
     file.close();
     Host::MessageBoxCatcher catcher;
     trigger("&Regenerate");
+    QVERIFY(m_window->isBusy(ipc));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(ipc), 60000);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), generated);
     file.close();
@@ -1073,13 +1096,13 @@ void tst_MainWindow::verifyAction()
         small.setValue("Config/WIDTH_A", 8);
         small.setValue("Config/WIDTH_B", 8);
         small.setValue("Config/MEM_FILE", "init.mi");
+        small.setValue("Config/DIMENSION_MATCH", 65); // the file's words are port A's
         QFile mi(d + "/init.mi");
         QVERIFY(mi.open(QIODevice::WriteOnly));
         for (int i = 0; i < 32; ++i)
             mi.write(QByteArray::number(i * 7 % 256, 2) + "\n");
     }
-    QVERIFY(m_window->regenerateInstance(ipc));
-    m_window->setVerifyProgram(QStringLiteral(IPGEN_EXE));
+    QVERIFY(regenerate(ipc));
     ProjectPane* pane = m_window->projectPane();
     const auto verifyAction = [&] {
         for (QAction* a : pane->menuFor(ipc)->actions())
@@ -1583,7 +1606,7 @@ void tst_MainWindow::messagesAndStatus()
     const QString ipc = makeInstance(QDir::cleanPath(dir.path()));
     QVERIFY(m_window->createProject(QDir::cleanPath(dir.path()) + "/p.ipproj"));
     QVERIFY(!ipc.isEmpty());
-    QVERIFY(m_window->regenerateInstance(ipc));
+    QVERIFY(regenerate(ipc));
     menuAction(m_window->projectPane(), ipc, "Show in &Folder")->trigger();
     QVERIFY2(m_window->statusText().startsWith("Error: " + QDir::cleanPath(dir.path())
                                                + ": cannot show the folder"),
@@ -1632,6 +1655,7 @@ void tst_MainWindow::paneMarksChangedFiles()
     QVERIFY(again);
     Host::MessageBoxCatcher catcher;
     again->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBusy(ipc), 60000);
     QVERIFY(QFileInfo::exists(module));
     QTRY_COMPARE(pane->markOf(module), ProjectPane::FileMark::None);
     QTRY_COMPARE(pane->markOf(templ), ProjectPane::FileMark::None);
