@@ -1,5 +1,6 @@
 #include "journal.h"
 
+#include "fdwrite.h"
 #include "lockfile.h"
 #include "host/messages.h"
 
@@ -122,18 +123,7 @@ QString Journal::create()
 
 QString Journal::append(const QByteArray& lines)
 {
-    int error = m_fd < 0 ? EBADF : 0;
-    for (int done = 0; !error && done < lines.size();) {
-        const ssize_t n = ::write(m_fd, lines.constData() + done, size_t(lines.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : EIO;
-        else
-            done += int(n);
-    }
-    if (!error && ::fdatasync(m_fd) != 0 && errno != EINVAL)
-        error = errno;
+    const int error = writeWholeAndSync(m_fd, lines);
     if (!error)
         return {};
     return QStringLiteral("%1: cannot write the journal of the commit: %2")

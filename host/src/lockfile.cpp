@@ -1,5 +1,6 @@
 #include "lockfile.h"
 
+#include "fdwrite.h"
 #include "filetransaction_p.h"
 #include "host/messages.h"
 
@@ -188,17 +189,8 @@ int create(const QByteArray& key, int* out, bool withoutLinks = false)
     int error = 0;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         error = errno;
-    for (int done = 0; !error && done < content.size();) {
-        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : EIO;
-        else
-            done += int(n);
-    }
-    if (!error && ::fdatasync(fd) != 0 && errno != EINVAL)
-        error = errno;
+    if (!error)
+        error = writeWholeAndSync(fd, content);
     if (!error && unnamed) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, key.constData(), AT_SYMLINK_FOLLOW)
