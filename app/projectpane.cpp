@@ -20,6 +20,23 @@ namespace IPGen {
 
 namespace {
 
+// The instance's datasheet, <name>.html beside its .ipc, in the user's web
+// browser; what stands in the way is said in the window.
+void showDatasheet(const QString& ipcFile)
+{
+    const QFileInfo info(ipcFile);
+    const QString page = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+                         + QStringLiteral(".html");
+    if (!QFileInfo(page).isFile()) {
+        Host::error(ProjectPane::tr("%1: no datasheet; regenerate the instance to write it")
+                        .arg(QDir::toNativeSeparators(page)));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        Host::error(ProjectPane::tr("%1: cannot show the datasheet: no web browser could open it")
+                        .arg(QDir::toNativeSeparators(page)));
+}
+
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kInstanceRole = Qt::UserRole + 1; // true on an instance's item
 constexpr int kNameRole = Qt::UserRole + 2;     // the text without a mark
@@ -115,7 +132,8 @@ QStringList ProjectPane::instanceOutputs(const QString& ipcFile)
     const QFileInfo info(ipcFile);
     const QString base = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
     QStringList found;
-    for (const char* ending : {".v", "_tmp.v", ".v.memh", ".vhd", "_tmp.vhd", ".mod"})
+    for (const char* ending :
+         {".v", "_tmp.v", ".v.memh", ".vhd", "_tmp.vhd", ".mod", ".f", ".core", ".html"})
         if (QFileInfo(base + QLatin1String(ending)).isFile())
             found << base + QLatin1String(ending);
     return found;
@@ -341,6 +359,9 @@ QMenu* ProjectPane::menuFor(const QString& path)
         add(tr("Write &Test Bench"), InstanceAction::WriteTestBench);
         add(tr("&Verify"), InstanceAction::Verify);
         add(tr("Change &Device..."), InstanceAction::ChangeDevice);
+        QAction* sheet = m_menu->addAction(tr("Show Data&sheet"));
+        sheet->setObjectName(QStringLiteral("actionShowDatasheet"));
+        connect(sheet, &QAction::triggered, this, [file] { showDatasheet(file); });
         if (!busy.isEmpty()) {
             QAction* cancel = m_menu->addAction(tr("&Cancel %1").arg(busy));
             cancel->setObjectName(QStringLiteral("actionCancelOperation"));

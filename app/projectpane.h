@@ -22,7 +22,8 @@ namespace IPGen {
 // and files added to it, show at once.
 //
 // An instance's menu (context menu, or the keyboard's menu key) offers Open,
-// Regenerate, Write Test Bench, Verify, Change Device, Show in Folder and
+// Regenerate, Write Test Bench, Verify, Change Device, Show Datasheet (its
+// <name>.html in the web browser), Show in Folder and
 // Verify All (every instance of the project, one after another) and
 // Regenerate All (every instance of the project);
 // while an operation runs on the instance it is shown busy, those actions

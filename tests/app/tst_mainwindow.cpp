@@ -1002,15 +1002,16 @@ void tst_MainWindow::instanceActions()
     QVERIFY(!ipc.isEmpty());
     ProjectPane* pane = m_window->projectPane();
     QCOMPARE(pane->instances(), QStringList{ipc});
-    QCOMPARE(pane->outputsOf(ipc), (QStringList{d + "/rsdp_ram.v", d + "/rsdp_ram_tmp.v",
-                                                d + "/rsdp_ram.mod"}));
+    QCOMPARE(pane->outputsOf(ipc),
+             (QStringList{d + "/rsdp_ram.v", d + "/rsdp_ram_tmp.v", d + "/rsdp_ram.mod",
+                          d + "/rsdp_ram.f", d + "/rsdp_ram.core", d + "/rsdp_ram.html"}));
     QMenu* menu = pane->menuFor(ipc);
     QVERIFY(menu);
     QStringList texts;
     for (QAction* a : menu->actions())
         texts << a->text();
     QCOMPARE(texts, (QStringList{"&Open...", "&Regenerate", "Write &Test Bench", "&Verify",
-                                 "Change &Device...", "Show in &Folder", "",
+                                 "Change &Device...", "Show Data&sheet", "Show in &Folder", "",
                                  "Verify &All Instances", "R&egenerate All Instances"}));
     // The getting-started guide names each of them.
     QFile guide(":/ipgen/gettingstarted.md");
@@ -1070,6 +1071,20 @@ void tst_MainWindow::instanceActions()
     trigger("Show in &Folder");
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(urls.urls, QList<QUrl>{QUrl::fromLocalFile(d)});
+    // Show Datasheet: the instance's page, in the web browser.
+    urls.urls.clear();
+    QDesktopServices::setUrlHandler("file", &urls, "open");
+    trigger("Show Data&sheet");
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(urls.urls, QList<QUrl>{QUrl::fromLocalFile(d + "/rsdp_ram.html")});
+    // Without it, the window says so and opens nothing.
+    QVERIFY(QFile::remove(d + "/rsdp_ram.html"));
+    QDesktopServices::setUrlHandler("file", &urls, "open");
+    trigger("Show Data&sheet");
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(urls.urls.size(), 1);
+    QVERIFY2(m_window->statusText().contains("rsdp_ram.html: no datasheet"),
+             qPrintable(m_window->statusText()));
 
     // Open (also on Enter): the instance's dialog.
     DialogDriver driver([](IPCore::ModuleGenDialog* dlg) { dlg->reject(); });
