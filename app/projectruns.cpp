@@ -1,5 +1,7 @@
 #include "projectruns.h"
 
+#include "batchreport.h"
+
 #include "host/proofrecord.h"
 
 #include <QDir>
@@ -59,15 +61,33 @@ int runVerifySeveral(const CommonOptions& options, SeveralInstances request, boo
     request.doneVerb = QStringLiteral("proven");
     request.success = QStringLiteral("proven");
     request.outcome = proofOutcome;
+    // An instance without a document of its own run has one saying the run failed.
+    request.failedDocument = [](const QString& instance, const QString& why) {
+        QJsonObject document;
+        document.insert(QStringLiteral("instance"), instance);
+        document.insert(QStringLiteral("status"), QStringLiteral("failed"));
+        document.insert(QStringLiteral("reason"), why);
+        stampDocument(document, QStringLiteral("verify"));
+        return document;
+    };
     if (!force) {
-        request.settled = [](const QString& instance, QString& line, QString& outcome) {
+        request.settled = [](const QString& instance, QString& line, QString& outcome,
+                             QJsonObject& document) {
             const Host::ProofState state = Host::proofState(instance);
             if (!state.provenNow())
                 return false;
+            const QString shown = QDir::toNativeSeparators(instance);
             line = QStringLiteral("unchanged since proven: %1 (PROVEN: %2, %3 s)")
-                       .arg(QDir::toNativeSeparators(instance), state.detail,
-                            QString::number(state.seconds, 'f', 1));
+                       .arg(shown, state.detail, QString::number(state.seconds, 'f', 1));
             outcome = QStringLiteral("proven, unchanged");
+            // The document of the proof as recorded, as its own run printed it.
+            document = QJsonObject();
+            document.insert(QStringLiteral("instance"), shown);
+            document.insert(QStringLiteral("status"), QStringLiteral("proven"));
+            document.insert(QStringLiteral("seconds"), state.seconds);
+            document.insert(QStringLiteral("method"), state.detail);
+            document.insert(QStringLiteral("unchanged"), true);
+            stampDocument(document, QStringLiteral("verify"));
             return true;
         };
     }

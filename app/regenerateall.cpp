@@ -104,25 +104,28 @@ private:
 
 // The document of an instance's run, or one that says why there is none.
 QJsonObject instanceDocument(const JobResult& result, const QString& instance,
-                             const QString& command)
+                             const SeveralInstances& request)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(result.out, &error);
     if (!result.crashed && error.error == QJsonParseError::NoError && doc.isObject())
         return doc.object();
+    const QString why =
+        result.crashed ? result.failure : QStringLiteral("the run printed no JSON document");
+    if (request.failedDocument)
+        return request.failedDocument(instance, why);
     QJsonObject entry;
-    const int code = result.crashed ? ExitFailure : result.exitCode;
-    entry.insert(QStringLiteral("command"), command);
+    const int code = result.crashed ? int(ExitFailure) : result.exitCode;
+    entry.insert(QStringLiteral("command"), request.command);
     entry.insert(QStringLiteral("instance"), instance);
     entry.insert(QStringLiteral("exitCode"), code);
     entry.insert(QStringLiteral("status"), exitStatusName(code));
     entry.insert(QStringLiteral("meaning"), exitStatusMeaning(code));
     QJsonObject message;
     message.insert(QStringLiteral("kind"), QStringLiteral("error"));
-    message.insert(QStringLiteral("text"),
-                   result.crashed ? result.failure
-                                  : QStringLiteral("the run printed no JSON document"));
+    message.insert(QStringLiteral("text"), why);
     entry.insert(QStringLiteral("messages"), QJsonArray{message});
+    stampDocument(entry, request.command);
     return entry;
 }
 
@@ -174,6 +177,9 @@ QStringList projectInstances(const QStringList& projectFiles)
 int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& request)
 {
     BatchReport report(request.command, request.json);
+    // The document has its lists also when the run ends before any instance.
+    report.insert(QStringLiteral("instances"), QJsonArray());
+    report.insert(QStringLiteral("failed"), QJsonArray());
     QStringList instances;
     for (const QString& f : request.files)
         if (!instances.contains(f))
@@ -183,12 +189,11 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
             return report.finish(ExitFailure);
         const QStringList listed =
             projectInstances(Core::ProjectManager::currentProject()->files());
-        if (listed.isEmpty() && instances.isEmpty()) {
-            Host::error(QStringLiteral("%1: the project lists no instance (a module file with "
-                                       "its .ipc beside it)")
-                            .arg(QDir::toNativeSeparators(options.project)));
-            return report.finish(ExitFailure);
-        }
+        // Nothing to do is no failure, as a shard that holds no instance.
+        if (listed.isEmpty() && instances.isEmpty())
+            Host::info(QStringLiteral("%1: the project lists no instance (a module file with "
+                                      "its .ipc beside it); nothing to do")
+                           .arg(QDir::toNativeSeparators(options.project)));
         for (const QString& f : listed) {
             const QString shown = QDir::current().relativeFilePath(f);
             if (!instances.contains(f) && !instances.contains(shown))
@@ -201,8 +206,14 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
         const QString base = request.all ? QFileInfo(options.project).absolutePath()
                                          : QDir::currentPath();
         instances = shardOf(instances, base, request.shard, request.shards);
-        Host::info(QStringLiteral("shard %1/%2: %3 of %4 instances")
-                       .arg(request.shard).arg(request.shards).arg(instances.size()).arg(total));
+        if (total > 0)
+            Host::info(QStringLiteral("shard %1/%2: %3 of %4 instances%5")
+                           .arg(request.shard)
+                           .arg(request.shards)
+                           .arg(instances.size())
+                           .arg(total)
+                           .arg(instances.isEmpty() ? QStringLiteral("; nothing to do")
+                                                    : QString()));
     }
 
     QVector<QJsonObject> documents(instances.size());
@@ -212,22 +223,11 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
     QList<int> runInstance; // the instance of each run
     for (int i = 0; i < instances.size(); ++i) {
         QString line;
-        if (request.settled && request.settled(instances.at(i), line, outcomes[i])) {
+        if (request.settled
+            && request.settled(instances.at(i), line, outcomes[i], documents[i])) {
             ended[i] = true;
-            const QString instance = QDir::toNativeSeparators(instances.at(i));
-            if (request.json) {
-                QJsonObject entry;
-                entry.insert(QStringLiteral("command"), request.command);
-                entry.insert(QStringLiteral("instance"), instance);
-                entry.insert(QStringLiteral("exitCode"), int(ExitOk));
-                entry.insert(QStringLiteral("status"), exitStatusName(ExitOk));
-                entry.insert(QStringLiteral("unchanged"), true);
-                entry.insert(QStringLiteral("outcome"), outcomes.at(i));
-                entry.insert(QStringLiteral("report"), line);
-                documents[i] = entry;
-            } else {
+            if (!request.json)
                 writeText(stdout, line + QLatin1Char('\n'));
-            }
             continue;
         }
         QStringList args{request.command, instances.at(i)};
@@ -256,7 +256,7 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
                         && (!request.outcome || outcomes.at(result.index) == request.success);
         progress.wipe();
         if (request.json)
-            documents[result.index] = instanceDocument(result, instance, request.command);
+            documents[result.index] = instanceDocument(result, instance, request);
         else
             writeText(stdout, prefixed(instance, result.out));
         writeText(stderr, prefixed(instance, result.err));
@@ -286,7 +286,7 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
             never.failure = QStringLiteral("not started: the run was stopped by %1")
                                 .arg(signalName(stoppedBy));
             documents[i] = instanceDocument(never, QDir::toNativeSeparators(instances.at(i)),
-                                            request.command);
+                                            request);
             outcomes[i] = QStringLiteral("not started");
         }
         worst = ExitFailure;

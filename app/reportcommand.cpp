@@ -3,6 +3,7 @@
 #include "batchreport.h"
 #include "reporthtml.h"
 #include "reportmodel.h"
+#include "reportpage.h"
 #include "reportproof.h"
 
 #include "host/messages.h"
@@ -56,22 +57,19 @@ void printText(const QJsonObject& members)
         const QJsonObject d = v.toObject();
         const QJsonObject usage = d.value(QStringLiteral("usage")).toObject();
         const QString id = d.value(QStringLiteral("id")).toString();
-        const QString count = QString::number(d.value(QStringLiteral("instances")).toInt());
+        const QString count = instanceCount(d.value(QStringLiteral("instances")).toInt());
         if (!d.value(QStringLiteral("known")).toBool()) {
-            printLine(QStringLiteral("device %1: not in the catalogue; %2 instances")
-                          .arg(id, count));
+            printLine(QStringLiteral("device %1: not in the catalogue; %2").arg(id, count));
             continue;
         }
-        const qint64 over = d.value(QStringLiteral("over")).toVariant().toLongLong();
-        printLine(QStringLiteral("device %1 (%2, %3): %4 instances, %5 of %6 rSDP blocks, %7 "
+        printLine(QStringLiteral("device %1 (%2, %3): %4, %5 of %6 rSDP blocks, %7 "
                                  "DFF, %8 LUT, %9 MUX: %10")
                       .arg(id, d.value(QStringLiteral("device")).toString(),
                            d.value(QStringLiteral("family")).toString(), count,
                            figure(usage, "rSDP"),
                            figure(d, "capacity"), figure(usage, "DFF"), figure(usage, "LUT"),
                            figure(usage, "MUX"))
-                      .arg(over > 0 ? QStringLiteral("over by %1").arg(over)
-                                    : QStringLiteral("fits")));
+                      .arg(deviceVerdict(d)));
     }
     std::fflush(stdout);
 }
@@ -103,6 +101,15 @@ int runReport(const CommonOptions& options, bool json, const QString& html, bool
         return report.finish(ExitFailure);
     for (auto it = gathered.members.begin(); it != gathered.members.end(); ++it)
         report.insert(it.key(), it.value());
+    // A page over a file of the project would lose it: refused before anything is shown.
+    if (!html.isEmpty()) {
+        const QString refused = reportPageProblem(html, gathered.projectFile,
+                                                  gathered.projectFiles, gathered.instances);
+        if (!refused.isEmpty()) {
+            Host::error(refused);
+            return report.finish(ExitFailure);
+        }
+    }
     if (gathered.members.value(QStringLiteral("instances")).toArray().isEmpty())
         Host::info(QStringLiteral("%1: the project lists no instance (a module file with its "
                                   ".ipc beside it)")

@@ -63,11 +63,7 @@ QString devicesTable(const QJsonArray& devices)
         const QJsonObject usage = d.value(QStringLiteral("usage")).toObject();
         const bool known = d.value(QStringLiteral("known")).toBool();
         const bool fits = d.value(QStringLiteral("fits")).toBool();
-        QString verdict = QStringLiteral("fits");
-        if (!known)
-            verdict = QStringLiteral("not in the catalogue");
-        else if (!fits)
-            verdict = QStringLiteral("over by %1").arg(number(d.value(QStringLiteral("over"))));
+        const QString verdict = known ? deviceVerdict(d) : QStringLiteral("not in the catalogue");
         html += QStringLiteral("<tr>") + cell(d.value(QStringLiteral("id")).toString())
                 + cell(d.value(QStringLiteral("family")).toString())
                 + cell(number(d.value(QStringLiteral("instances"))))

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMap>
+#include <QRegularExpression>
 
 namespace IPGen {
 
@@ -48,6 +49,17 @@ QString shownPath(const QDir& projectDir, const QString& path)
     return QDir::toNativeSeparators(clean.startsWith(projectDir.path() + QLatin1Char('/'))
                                         ? projectDir.relativeFilePath(clean)
                                         : clean);
+}
+
+// A message as the report shows it: each path in it that lies below the
+// project's directory (written out whole, absolute and cleaned) relative to it.
+QString shownMessage(const QDir& projectDir, const QString& text)
+{
+    const QString prefix = QDir::toNativeSeparators(projectDir.path() + QLatin1Char('/'));
+    const QRegularExpression below(QStringLiteral("(^|[\\s\"'(])")
+                                   + QRegularExpression::escape(prefix));
+    QString shown = text;
+    return shown.replace(below, QStringLiteral("\\1"));
 }
 
 // What the instance's own core makes of its instance file: the agreement of
@@ -90,9 +102,14 @@ QJsonObject instanceEntry(Host::PluginLoader& loader, const CommonOptions& optio
     QStringList problems;
     const auto finish = [&](const char* state) {
         entry.insert(QStringLiteral("state"), QLatin1String(state));
+        for (QString& p : problems)
+            p = shownMessage(projectDir, p);
         entry.insert(QStringLiteral("problems"), QJsonArray::fromStringList(problems));
-        entry.insert(QStringLiteral("proof"),
-                     proofEntry(QDir::cleanPath(QFileInfo(ipc).absoluteFilePath())));
+        QJsonObject proof = proofEntry(QDir::cleanPath(QFileInfo(ipc).absoluteFilePath()));
+        if (proof.contains(QStringLiteral("why")))
+            proof.insert(QStringLiteral("why"),
+                         shownMessage(projectDir, proof.value(QStringLiteral("why")).toString()));
+        entry.insert(QStringLiteral("proof"), proof);
         return entry;
     };
     if (!QFileInfo(ipc).isFile()) {
@@ -170,12 +187,13 @@ QJsonObject instanceEntry(Host::PluginLoader& loader, const CommonOptions& optio
         entry.insert(QStringLiteral("initFile"), shownPath(projectDir, summary.initFile));
     if (!QFileInfo(module).isFile()) {
         problems << QStringLiteral("%1: the module is missing; generate it again (%2)")
-                        .arg(QDir::toNativeSeparators(module), regenerate);
+                        .arg(shownPath(projectDir, module), regenerate);
         return finish("missing");
     }
     if (!summary.initFile.isEmpty()) {
         const QString stale =
-            Host::staleInitFileProblem(module, summary.initFile, regenerate);
+            Host::staleInitFileProblem(QDir::cleanPath(module),
+                                       QDir::cleanPath(summary.initFile), regenerate);
         if (!stale.isEmpty())
             problems << stale;
     }
@@ -187,6 +205,7 @@ QJsonArray deviceTotals(const QJsonArray& instances)
 {
     struct Total {
         int instances = 0;
+        int uncounted = 0;
         qint64 figures[4] = {0, 0, 0, 0};
     };
     static const char* const kFigures[4] = {"rSDP", "DFF", "LUT", "MUX"};
@@ -201,6 +220,8 @@ QJsonArray deviceTotals(const QJsonArray& instances)
             order << id;
         Total& t = totals[id];
         ++t.instances;
+        if (!i.contains(QStringLiteral("usage")))
+            ++t.uncounted;
         const QJsonObject usage = i.value(QStringLiteral("usage")).toObject();
         for (int f = 0; f < 4; ++f)
             t.figures[f] += usage.value(QLatin1String(kFigures[f])).toVariant().toLongLong();
@@ -216,6 +237,8 @@ QJsonArray deviceTotals(const QJsonArray& instances)
         for (int f = 0; f < 4; ++f)
             usage.insert(QLatin1String(kFigures[f]), double(t.figures[f]));
         entry.insert(QStringLiteral("usage"), usage);
+        if (t.uncounted > 0)
+            entry.insert(QStringLiteral("uncounted"), t.uncounted);
         if (!d.isValid()) {
             entry.insert(QStringLiteral("known"), false);
             entry.insert(QStringLiteral("fits"), false);
@@ -227,7 +250,7 @@ QJsonArray deviceTotals(const QJsonArray& instances)
         entry.insert(QStringLiteral("family"), d.family());
         entry.insert(QStringLiteral("capacity"), double(d.blocks()));
         const qint64 over = t.figures[0] - d.blocks();
-        entry.insert(QStringLiteral("fits"), over <= 0);
+        entry.insert(QStringLiteral("fits"), over <= 0 && t.uncounted == 0);
         entry.insert(QStringLiteral("over"), double(over > 0 ? over : 0));
         devices.append(entry);
     }
@@ -243,10 +266,13 @@ GatheredReport gatherReport(const CommonOptions& options, bool requireProofs)
         return report;
     report.opened = true;
     Core::IProject* project = Core::ProjectManager::currentProject();
-    const QDir projectDir(project->directory());
+    const QDir projectDir(QDir::cleanPath(QFileInfo(project->directory()).absoluteFilePath()));
     report.members.insert(QStringLiteral("project"),
                           QDir::toNativeSeparators(project->filePath()));
     const QStringList listed = projectInstances(project->files());
+    report.projectFile = project->filePath();
+    report.projectFiles = project->files();
+    report.instances = listed;
 
     Host::PluginLoader loader;
     if (!listed.isEmpty())
@@ -277,14 +303,25 @@ QStringList reportProblems(const QJsonObject& members)
                             .arg(id);
             continue;
         }
-        problems << QStringLiteral("%1: the RAMs do not fit: %2 instances need %3 rSDP blocks; "
-                                   "%4 has %5 (over by %6)")
-                        .arg(id)
-                        .arg(d.value(QStringLiteral("instances")).toInt())
+        const int uncounted = d.value(QStringLiteral("uncounted")).toInt();
+        if (d.value(QStringLiteral("over")).toVariant().toLongLong() <= 0) {
+            // Its instances of unknown usage are errors of their own.
+            problems << QStringLiteral("%1: cannot tell whether the RAMs fit: the usage of %2 "
+                                       "is not known")
+                            .arg(id, instanceCount(uncounted));
+            continue;
+        }
+        problems << QStringLiteral("%1: the RAMs do not fit: %2 need %3 rSDP blocks; "
+                                   "%4 has %5 (over by %6)%7")
+                        .arg(id, instanceCount(d.value(QStringLiteral("instances")).toInt()
+                                               - uncounted))
                         .arg(blocks)
                         .arg(d.value(QStringLiteral("device")).toString())
                         .arg(d.value(QStringLiteral("capacity")).toVariant().toLongLong())
-                        .arg(d.value(QStringLiteral("over")).toVariant().toLongLong());
+                        .arg(d.value(QStringLiteral("over")).toVariant().toLongLong())
+                        .arg(uncounted > 0 ? QStringLiteral(", not counting %1 of unknown usage")
+                                                 .arg(instanceCount(uncounted))
+                                           : QString());
     }
     for (const QJsonValue& v : members.value(QStringLiteral("instances")).toArray()) {
         const QJsonObject i = v.toObject();
@@ -313,6 +350,23 @@ QStringList reportProblems(const QJsonObject& members)
         }
     }
     return problems;
+}
+
+QString instanceCount(int count)
+{
+    return count == 1 ? QStringLiteral("1 instance") : QStringLiteral("%1 instances").arg(count);
+}
+
+QString deviceVerdict(const QJsonObject& device)
+{
+    const qint64 over = device.value(QStringLiteral("over")).toVariant().toLongLong();
+    const int uncounted = device.value(QStringLiteral("uncounted")).toInt();
+    const QString unknown = QStringLiteral("%1 of unknown usage not counted")
+                                .arg(instanceCount(uncounted));
+    if (over > 0)
+        return uncounted > 0 ? QStringLiteral("over by %1, %2").arg(over).arg(unknown)
+                             : QStringLiteral("over by %1").arg(over);
+    return uncounted > 0 ? QStringLiteral("unknown: ") + unknown : QStringLiteral("fits");
 }
 
 } // namespace IPGen

@@ -24,7 +24,9 @@ struct CommonOptions;
 // the record of `ipgen verify` says: reportproof.h), and what is known of
 // "device", "family", "module", "moduleName", "shape", "language", "fits",
 // "usage" or "message"), "devices" (per device: "capacity", "usage" summed
-// over its instances, "instances", "fits", "over"), "requireProofs" and "ok",
+// over its instances, "instances", "fits", "over", and "uncounted", the
+// instances whose usage is not known and so not summed: the device then
+// does not count as fitting), "requireProofs" and "ok",
 // false when a device is over-full, an instance does not fit, or one is not
 // current, and with `requireProofs` also when an instance is not proven as
 // its files are now. The text of runReport() and reportHtml() render the same
@@ -32,6 +34,9 @@ struct CommonOptions;
 struct GatheredReport {
     bool opened = false;   // false: the project could not be read (after an error)
     QJsonObject members;
+    QString projectFile;        // the project file, absolute
+    QStringList projectFiles;   // every file it lists
+    QStringList instances;      // the instance files of those (projectInstances())
 };
 
 GatheredReport gatherReport(const CommonOptions& options, bool requireProofs = false);
@@ -40,5 +45,14 @@ GatheredReport gatherReport(const CommonOptions& options, bool requireProofs = f
 // over-full, every instance that does not fit or is not current, and when
 // the members require proofs, every instance not proven now.
 QStringList reportProblems(const QJsonObject& members);
+
+// "1 instance", "2 instances".
+QString instanceCount(int count);
+
+// What a device's entry says of its fit: "fits", "over by N" or, when the
+// usage of some of its instances is not known (their entry has no "usage"),
+// "unknown: N instance(s) of unknown usage not counted" (after "over by N"
+// when the others are over already).
+QString deviceVerdict(const QJsonObject& device);
 
 } // namespace IPGen

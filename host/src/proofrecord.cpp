@@ -22,9 +22,10 @@ namespace {
 const char kSchema[] = "rsdp-proof-record";
 constexpr int kSchemaVersion = 1;
 
+// A path as the messages name it: cleaned ("ip/c/../c.memh" is "ip/c.memh").
 QString shown(const QString& path)
 {
-    return QDir::toNativeSeparators(path);
+    return QDir::toNativeSeparators(QDir::cleanPath(path));
 }
 
 // The digest of the file, read in pieces; empty with `error` set when it cannot be read.

@@ -88,6 +88,24 @@ void tst_JsonDocuments::documents_data()
     QTest::newRow("project --new, exists")
         << QStringList{"project", "--new", "other.ipproj", "--json"} << 1 << "rsdp.project";
     QTest::newRow("verify") << QStringList{"verify", "ram.ipc", "--json"} << 0 << "rsdp.verify";
+    const QStringList project{"--project", "design.ipproj", "--all", "--json"};
+    QTest::newRow("verify --all, unchanged") << (QStringList{"verify"} + project) << 0
+                                             << "rsdp.verify";
+    QTest::newRow("verify --all --force") << (QStringList{"verify", "--force"} + project) << 0
+                                          << "rsdp.verify";
+    QTest::newRow("verify, usage") << (QStringList{"verify", "--shard", "9/2"} + project) << 2
+                                   << "rsdp.verify";
+    QTest::newRow("verify --all, empty project")
+        << QStringList{"verify", "--project", "other.ipproj", "--all", "--json"} << 0
+        << "rsdp.verify";
+    QTest::newRow("testbench --all --force") << (QStringList{"testbench", "--force"} + project)
+                                             << 0 << "rsdp.testbench";
+    QTest::newRow("testbench --all, kept") << (QStringList{"testbench"} + project) << 1
+                                           << "rsdp.testbench";
+    QTest::newRow("testbench, usage") << (QStringList{"testbench", "--shard", "9/2"} + project)
+                                      << 2 << "rsdp.testbench";
+    QTest::newRow("testbench --all, empty shard")
+        << (QStringList{"testbench", "--shard", "2/2"} + project) << 0 << "rsdp.testbench";
     QTest::newRow("report") << QStringList{"report", "--project", "design.ipproj", "--json",
                                            "--html", "report.html"}
                             << 0 << "rsdp.report";
@@ -102,6 +120,9 @@ void tst_JsonDocuments::documents_data()
                                          << 1 << "rsdp.report";
     QTest::newRow("verify, stale") << QStringList{"verify", "ram.ipc", "--json"} << 1
                                    << "rsdp.verify";
+    QTest::newRow("verify --all, stale")
+        << QStringList{"verify", "--project", "design.ipproj", "--all", "--json"} << 1
+        << "rsdp.verify";
 }
 
 void tst_JsonDocuments::documents()

@@ -5,6 +5,7 @@
 
 #include "ipgenprocess.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +34,24 @@ QJsonObject entryOf(const QJsonObject& report, const QString& key, const QString
     return QJsonObject();
 }
 
+// Every file and link below `dir` with its content (a link: its target).
+QMap<QString, QByteArray> snapshot(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.isSymLink()) {
+            files.insert(info.filePath(), "-> " + info.symLinkTarget().toUtf8());
+        } else if (info.isFile()) {
+            QFile f(info.filePath());
+            files.insert(info.filePath(), f.open(QIODevice::ReadOnly) ? f.readAll() : "?");
+        }
+    }
+    return files;
+}
+
 } // namespace
 
 class tst_Report : public QObject
@@ -48,6 +67,10 @@ private slots:
     void initFileNamedEitherWayIsCurrent();
     void proofStates();
     void writesThePage();
+    void pageOverAFileOfTheProjectIsRefused_data();
+    void pageOverAFileOfTheProjectIsRefused();
+    void unknownUsageLeavesTheFitUnknown();
+    void messagesNameCleanProjectPaths();
     void newProject();
     void missingProjectSaysHowToMakeOne_data();
     void missingProjectSaysHowToMakeOne();
@@ -392,6 +415,167 @@ void tst_Report::writesThePage()
     QCOMPARE(failed.exitCode, 1);
     QVERIFY2(failed.err.contains(QStringLiteral("%1: cannot write the report").arg(nowhere)),
              describe(failed));
+}
+
+void tst_Report::pageOverAFileOfTheProjectIsRefused_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("link");    // where set, page is a symbolic link to this
+    QTest::addColumn<QString>("named");   // what the refusal says the page is; empty: written
+
+    QTest::newRow("project file") << "design.ipproj" << "" << "the project file";
+    QTest::newRow("project file, spelt otherwise") << "ip/r/../../design.ipproj" << ""
+                                                   << "the project file";
+    QTest::newRow("instance file") << "ip/r/./r.ipc" << "" << "the instance file";
+    QTest::newRow("mod file") << "ip/r/r.mod" << "" << "the mod file";
+    QTest::newRow("module") << "ip/r/r.v" << "" << "the module of the instance";
+    QTest::newRow("module in the other language") << "ip/r/r.vhd" << "" << "the module";
+    QTest::newRow("template") << "ip/r/r_tmp.v" << "" << "the module's template";
+    QTest::newRow("data file") << "ip/r/r.v.memh" << "" << "the module's data file";
+    QTest::newRow("file list") << "ip/r/r.f" << "" << "the file list";
+    QTest::newRow("core file") << "ip/r/r.core" << "" << "the FuseSoC core file";
+    QTest::newRow("datasheet") << "ip/r/r.html" << "" << "the datasheet";
+    QTest::newRow("test bench, not there yet") << "ip/r/r_tb.v" << "" << "the test bench";
+    QTest::newRow("proof record, not there yet") << "ip/r/r.verify.json" << ""
+                                                 << "the proof record";
+    QTest::newRow("initialization file") << "ip/init.mi" << "" << "the initialization file";
+    QTest::newRow("a file the project lists") << "top.v" << "" << "a file the project lists";
+    QTest::newRow("link to the module") << "page.html" << "ip/r/r.v" << "the module";
+    QTest::newRow("link to a link to the project") << "page.html" << "again.html"
+                                                   << "the project file";
+    QTest::newRow("link to a proof record not there") << "page.html" << "ip/r/r.verify.json"
+                                                      << "the proof record";
+    QTest::newRow("folder linked") << "alias/r.mod" << "" << "the mod file";
+    QTest::newRow("a name of the instance in another folder") << "r.v" << "" << "";
+}
+
+void tst_Report::pageOverAFileOfTheProjectIsRefused()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, link);
+    QFETCH(QString, named);
+    QDir dir(m_dir->path());
+    QVERIFY(dir.mkpath(QStringLiteral("ip")));
+    {
+        QFile f(dir.filePath(QStringLiteral("ip/init.mi")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#format=hex\n0a\n0b\n");
+    }
+    QVERIFY(create({QStringLiteral("r"), QStringLiteral("MX40-CS256-C6"),
+                    {"DEPTH_A=16", "WIDTH_A=8", "DEPTH_B=16", "WIDTH_B=8", "MEM_FILE=../init.mi",
+                     "DIMENSION_MATCH=65", "LANG=0"}}));
+    {
+        QFile f(dir.filePath(QStringLiteral("top.v")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("module top; endmodule\n");
+    }
+    const IpgenRun added = runIpgen({"project", "--project", m_project, "--add", "top.v"},
+                                    m_dir->path());
+    QVERIFY2(added.exitCode == 0, describe(added));
+    QVERIFY(QFile::link(QStringLiteral("ip/r"), dir.filePath(QStringLiteral("alias"))));
+    QVERIFY(QFile::link(QStringLiteral("design.ipproj"), dir.filePath(QStringLiteral("again.html"))));
+    if (!link.isEmpty())
+        QVERIFY(QFile::link(link, dir.filePath(page)));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("ip/r/r.v.memh"))));
+    const QMap<QString, QByteArray> before = snapshot(m_dir->path());
+
+    const IpgenRun run = report({QStringLiteral("--html"), page});
+    if (named.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, describe(run));
+        QVERIFY(QFile(dir.filePath(page)).size() > 0);
+        return;
+    }
+    QVERIFY2(run.exitCode == 1, describe(run));
+    QVERIFY2(run.err.contains(QStringLiteral("error: --html %1: not written: it is %2")
+                                  .arg(page, named)),
+             describe(run));
+    QCOMPARE(jsonOf(run).value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+    QVERIFY(!jsonOf(run).contains(QStringLiteral("written")));
+    QCOMPARE(snapshot(m_dir->path()), before);
+    // The project is still one.
+    const IpgenRun listed = runIpgen({"project", "--project", m_project}, m_dir->path());
+    QVERIFY2(listed.exitCode == 0, describe(listed));
+}
+
+// An instance its core refuses has no usage: its device is not said to fit,
+// in the text, the document and the page.
+void tst_Report::unknownUsageLeavesTheFitUnknown()
+{
+    const QStringList small{"DEPTH_A=1024", "WIDTH_A=8", "DEPTH_B=1024", "WIDTH_B=8"};
+    QVERIFY(create({QStringLiteral("a"), QStringLiteral("MX10-QN88-C6"), small}));
+    QVERIFY(create({QStringLiteral("b"), QStringLiteral("MX10-QN88-C6"), small}));
+    QVERIFY(create({QStringLiteral("c"), QStringLiteral("MX40-CS256-C6"), small}));
+    {
+        QSettings ipc(m_dir->filePath(QStringLiteral("ip/b/b.ipc")), QSettings::IniFormat);
+        ipc.setValue(QStringLiteral("version"), QStringLiteral("2.0"));
+    }
+    const QString page = m_dir->filePath(QStringLiteral("report.html"));
+    const IpgenRun run = report({QStringLiteral("--html"), page});
+    QVERIFY2(run.exitCode == 1, describe(run));
+    const QJsonObject doc = jsonOf(run);
+    QCOMPARE(entryOf(doc, QStringLiteral("instance"), QStringLiteral("ip/b/b.ipc"))
+                 .value(QStringLiteral("state")).toString(), QStringLiteral("unreadable"));
+    const QJsonObject mx10 = entryOf(doc, QStringLiteral("id"), QStringLiteral("MX10-QN88-C6"));
+    QCOMPARE(mx10.value(QStringLiteral("fits")).toBool(true), false);
+    QCOMPARE(mx10.value(QStringLiteral("uncounted")).toInt(), 1);
+    QCOMPARE(mx10.value(QStringLiteral("over")).toInt(-1), 0);
+    QVERIFY2(run.err.contains(QStringLiteral("error: MX10-QN88-C6: cannot tell whether the RAMs "
+                                             "fit: the usage of 1 instance is not known")),
+             describe(run));
+    QVERIFY2(!run.err.contains(QStringLiteral("do not fit")), describe(run));
+
+    const IpgenRun text = runIpgen({"report", "--project", m_project}, m_dir->path());
+    QCOMPARE(text.exitCode, 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("\ndevice MX10-QN88-C6 \\(MX10, Meridian\\): 2 "
+                                               "instances, [^\n]*: unknown: 1 instance of "
+                                               "unknown usage not counted\n"))
+                 .match(text.out).hasMatch(),
+             describe(text));
+    QVERIFY2(QRegularExpression(QStringLiteral("\ndevice MX40-CS256-C6 \\(MX40, Meridian\\): 1 "
+                                               "instance, [^\n]*: fits\n"))
+                 .match(text.out).hasMatch(),
+             describe(text));
+    QFile f(page);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(f.readAll()).contains(
+        QStringLiteral("unknown: 1 instance of unknown usage not counted")));
+}
+
+// An initialization file named through ".." outside the instance's folder:
+// the stale module and the stale proof name it cleaned, relative to the
+// project's folder.
+void tst_Report::messagesNameCleanProjectPaths()
+{
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("ip")));
+    const QString init = m_dir->filePath(QStringLiteral("ip/shared.mi"));
+    {
+        QFile f(init);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#format=hex\n0a\n0b\n");
+    }
+    QVERIFY(create({QStringLiteral("c"), QStringLiteral("MX40-CS256-C6"),
+                    {"DEPTH_A=16", "WIDTH_A=8", "DEPTH_B=16", "WIDTH_B=8",
+                     "MEM_FILE=../shared.mi", "DIMENSION_MATCH=65"}}));
+    const IpgenRun proven = runIpgen({"verify", "ip/c/c.ipc"}, m_dir->path());
+    QVERIFY2(proven.exitCode == 0, describe(proven));
+    {
+        QFile f(init);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("0c\n");
+    }
+    const IpgenRun run = report({QStringLiteral("--require-proofs")});
+    QVERIFY2(run.exitCode == 1, describe(run));
+    QVERIFY2(run.err.contains(QStringLiteral("error: ip/c/c.ipc: stale: ip/shared.mi: the "
+                                             "initialization file changed after the module "
+                                             "ip/c/c.v was generated from it")),
+             describe(run));
+    QVERIFY2(run.err.contains(QStringLiteral("error: ip/c/c.ipc: proof stale: ip/shared.mi "
+                                             "changed since the proof")),
+             describe(run));
+    const QJsonObject c = entryOf(jsonOf(run), QStringLiteral("instance"),
+                                  QStringLiteral("ip/c/c.ipc"));
+    QCOMPARE(c.value(QStringLiteral("proof")).toObject().value(QStringLiteral("why")).toString(),
+             QStringLiteral("ip/shared.mi changed since the proof"));
 }
 
 void tst_Report::newProject()

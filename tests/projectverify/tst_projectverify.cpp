@@ -62,6 +62,8 @@ private slots:
     void testbenchAll();
     void refusals_data();
     void refusals();
+    void nothingToDo_data();
+    void nothingToDo();
 
 private:
     IpgenRun ipgen(const QStringList& args, const QString& workDir = QString());
@@ -324,6 +326,45 @@ void tst_ProjectVerify::refusals()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), describe(run));
     QVERIFY(!QFileInfo::exists(Host::proofRecordPath(ipc("a"))));
+}
+
+// A selection of no instance, a project that lists none or a shard that
+// holds none, is nothing to do and no failure, said so.
+void tst_ProjectVerify::nothingToDo_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("said");
+    const QStringList empty{"--project", "empty.ipproj", "--all"};
+    QTest::newRow("verify, empty project")
+        << (QStringList{"verify"} + empty)
+        << "empty.ipproj: the project lists no instance (a module file with its .ipc beside it); "
+           "nothing to do";
+    QTest::newRow("testbench, empty project") << (QStringList{"testbench"} + empty)
+                                              << "the project lists no instance";
+    QTest::newRow("regenerate, empty project") << (QStringList{"regenerate", "--force"} + empty)
+                                               << "the project lists no instance";
+    QTest::newRow("verify, empty shard")
+        << QStringList{"verify", "--project", "design.ipproj", "--all", "--shard", "5/5"}
+        << "shard 5/5: 0 of 4 instances; nothing to do";
+}
+
+void tst_ProjectVerify::nothingToDo()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, said);
+    QVERIFY(writeFile(QDir(m_dir->path()).filePath(QStringLiteral("empty.ipproj")),
+                      "{\"name\": \"empty\", \"files\": []}"));
+    const IpgenRun run = ipgen(args);
+    QVERIFY2(run.exitCode == 0, describe(run));
+    QVERIFY2(run.err.contains(said), describe(run));
+    QVERIFY2(!run.err.contains(QStringLiteral("error")), describe(run));
+    const IpgenRun json = ipgen(args << QStringLiteral("--json"));
+    QVERIFY2(json.exitCode == 0, describe(json));
+    const QJsonObject document = QJsonDocument::fromJson(json.outBytes).object();
+    QCOMPARE(document.value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
+    QCOMPARE(document.value(QStringLiteral("instances")).toArray(), QJsonArray());
+    for (const QString& n : kNames)
+        QVERIFY(!QFileInfo::exists(Host::proofRecordPath(ipc(n))));
 }
 
 QTEST_GUILESS_MAIN(tst_ProjectVerify)
