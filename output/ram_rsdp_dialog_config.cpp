@@ -56,6 +56,15 @@ bool Ram_Rsdp_Dialog::saveConfig()
 
 bool Ram_Rsdp_Dialog::loadConfig(const QString& file)
 {
+    if (const int line = IPCore::serializedValueLine(file)) {
+        QMessageBox::warning(this, QStringLiteral("Error"),
+                             QStringLiteral("%1:%2: a serialized Qt value (@Variant or "
+                                            "@DateTime), which no IP Config file holds; the "
+                                            "file was not read.")
+                                 .arg(QDir::toNativeSeparators(file))
+                                 .arg(line));
+        return false;
+    }
     QSettings settings(file, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     if (settings.value(QStringLiteral("version")).toString() != QLatin1String(kFormatVersion)) {

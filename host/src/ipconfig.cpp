@@ -5,6 +5,7 @@
 #include "host/messages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 // IP configuration files are INI files in QSettings' format, encoded in UTF-8
@@ -175,6 +176,30 @@ bool writeIPConfig(const QString& path, const QMap<QString, QVariant>& header,
         return false;
     }
     return true;
+}
+
+int serializedValueLine(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    int number = 0;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine(1 << 20);
+        ++number;
+        const int equals = line.indexOf('=');
+        if (equals < 0)
+            continue;
+        // Each element of a list value, quoted or not.
+        for (QByteArray element : line.mid(equals + 1).split(',')) {
+            element = element.trimmed();
+            if (element.startsWith('"'))
+                element = element.mid(1);
+            if (element.startsWith("@Variant(") || element.startsWith("@DateTime("))
+                return number;
+        }
+    }
+    return 0;
 }
 
 } // namespace IPCore

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "ipcore/ipcorefunctions.h"
+
 #include <QSettings>
 
 #include <string>
@@ -83,6 +85,12 @@ QList<ProofInput> proofInputs(const QString& instanceFile, QString* error)
         return {};
     }
     const QDir dir = QFileInfo(instanceFile).absoluteDir();
+    if (const int line = IPCore::serializedValueLine(instanceFile)) {
+        *error = QStringLiteral("%1:%2: a serialized Qt value, which no instance file holds")
+                     .arg(shown(instanceFile))
+                     .arg(line);
+        return {};
+    }
     const QSettings settings(instanceFile, QSettings::IniFormat);
     const QString fileName = settings.value(QStringLiteral("file")).toString();
     if (settings.status() != QSettings::NoError || fileName.isEmpty()

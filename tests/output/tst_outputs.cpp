@@ -65,6 +65,8 @@ private slots:
     void reopenRestoresWidgets();
     void refusedVersions_data();
     void refusedVersions();
+    void refusedSerializedValues_data();
+    void refusedSerializedValues();
     void loadedValues_data();
     void loadedValues();
     void memoryFilePaths_data();
@@ -189,6 +191,37 @@ void tst_Outputs::refusedVersions()
                                        "incompatible with current IP Core Generator."});
     QCOMPARE(f.catcher.boxes().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(f.spin("spinBoxDepthA")->value(), 2);
+    QCOMPARE(f.estimates, 0);
+}
+
+// A value that QSettings would read as a QDataStream of its own: refused
+// before it is read, whatever key holds it, so that a crafted file cannot
+// make the read allocate without bound.
+void tst_Outputs::refusedSerializedValues_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("line");
+    QTest::newRow("huge list") << QByteArray(
+        "version=3.0\n[Config]\nDEPTH_A=64\n"
+        "WIDTH_B=@Variant(\\0\\0\\0\\xa8x7f\\0\\0\\0\\x18QList)\n") << 4;
+    QTest::newRow("quoted version") << QByteArray("version=\"@Variant(\\0\\0\\0\\n)\"\n") << 1;
+    QTest::newRow("in a list") << QByteArray("version=3.0\n[Config]\nLANG=0, @DateTime(x)\n") << 3;
+}
+
+void tst_Outputs::refusedSerializedValues()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QTemporaryDir out;
+    const QString path = out.filePath("x.ipc");
+    writeFile(path, content);
+    DialogFixture f;
+    QVERIFY(!f.dialog->setOpening(out.path(), path));
+    QCOMPARE(f.boxTexts(), QStringList{QStringLiteral("Error: %1:%2: a serialized Qt value "
+                                                      "(@Variant or @DateTime), which no IP "
+                                                      "Config file holds; the file was not read.")
+                                           .arg(QDir::toNativeSeparators(path))
+                                           .arg(line)});
     QCOMPARE(f.estimates, 0);
 }
 

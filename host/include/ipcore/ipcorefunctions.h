@@ -46,6 +46,14 @@ HOST_EXPORT QString fileTypeString(FileType type);
 HOST_EXPORT bool writeIPConfig(const QString& path, const QMap<QString, QVariant>& header,
                                const QMap<QString, QVariant>& options);
 
+// QSettings reads a value that starts with "@Variant(" or "@DateTime(" as a
+// QDataStream of its own, which a crafted file can make allocate without
+// bound. No IP configuration file holds one (a text that starts with '@' is
+// written as "@@..."), so a reader refuses such a file before QSettings reads
+// it. Returns the number of the first line that holds one, or 0 (also for a
+// file that cannot be read).
+HOST_EXPORT int serializedValueLine(const QString& path);
+
 // True when path lies in dir or below it (cleaned absolute paths, compared by
 // component; relative paths are taken against the current directory).
 HOST_EXPORT bool isUnderDir(const QString& dir, const QString& path);

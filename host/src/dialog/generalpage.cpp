@@ -1,5 +1,7 @@
 #include "ipcore/modulegendialog.h"
 
+#include "ipcore/ipcorefunctions.h"
+
 #include "modulegendialog_p.h"
 
 #include "dev/devicearg.h"
@@ -158,7 +160,9 @@ bool ModuleGenDialog::setOpening(const QString& dir, const QString& file)
     if (!info.isFile() || !info.isReadable()) {
         Host::warning(QStringLiteral("%1: cannot read the IP configuration file")
                           .arg(QDir::toNativeSeparators(path)));
-    } else {
+    } else if (IPCore::serializedValueLine(path) == 0) {
+        // (A file that holds a serialized value is left to the core's
+        // loadConfig(), which refuses it with its line.)
         QSettings settings(path, QSettings::IniFormat);
         if (settings.status() == QSettings::FormatError)
             Host::warning(QStringLiteral("%1: not a valid INI file")
