@@ -202,12 +202,11 @@ void appendBody(std::string& out, const ModuleModel& model)
            "    // into the read register. resetb clears it";
     out += model.resetMode == ResetMode::Async ? " at once.\n" : " at a rising clkb edge.\n";
     if (wideRead)
-        out += "    integer read_i; // a storage word of the port B word read\n";
+        out += "    integer i; // a storage word of the port B word read\n";
     const std::string readLoad =
         "begin\n"
-        + std::string(wideRead ? "            for (read_i = 0; read_i < RATIO; read_i = read_i + 1)\n"
-                                 "                read_data[read_i*WIDTH_A +: WIDTH_A] <=\n"
-                                 "                    mem[{adb, read_i[RATIO_BITS-1:0]}];\n"
+        + std::string(wideRead ? "            for (i = 0; i < RATIO; i = i + 1)\n"
+                                 "                read_data[i*WIDTH_A +: WIDTH_A] <= mem[{adb, i[RATIO_BITS-1:0]}];\n"
                                : "            read_data <= mem[adb];\n")
         + verilogUndefinedReadsOnRead(model) + "        end\n";
     out += clockedBlock(model, "read_data", "WIDTH_B", "ceb", readLoad);
