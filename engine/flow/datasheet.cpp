@@ -85,7 +85,7 @@ std::string timing(const DatasheetModel& m, const TimingDiagram& diagram)
                       "falling edges. The clkb edge that reads a word (ceb high) loads the read "
                       "register";
     out += m.memory.pipeline
-               ? "; the next clkb edge, with oce high, loads the output register, which drives "
+               ? "; the next clkb edge with oce high loads the output register, which drives "
                  "dout: dout shows the word right after that next edge (read latency 2); with "
                  "oce low the output register holds. "
                : ", which drives dout: dout shows the word right after that edge (read latency "
