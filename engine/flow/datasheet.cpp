@@ -77,12 +77,19 @@ std::string ports(const DatasheetModel& m)
 
 std::string timing(const DatasheetModel& m, const TimingDiagram& diagram)
 {
+    // When dout shows a word, in the edges of the diagram: the reading edge
+    // loads the read register, which drives dout in bypass; in pipeline the
+    // next edge with oce high loads the output register, which drives dout.
     std::string out = "<h2>Timing</h2>\n<p>This instance as its documented behaviour makes it, "
                       "both clocks in phase (period 10 time units), inputs changing at the "
-                      "falling edges. dout shows a word "
-                      + num(diagram.latency) + " clkb edge" + (diagram.latency > 1 ? "s" : "")
-                      + " after the edge that reads it";
-    out += m.memory.pipeline ? "; with oce low the output register holds. " : ". ";
+                      "falling edges. The clkb edge that reads a word (ceb high) loads the read "
+                      "register";
+    out += m.memory.pipeline
+               ? "; the next clkb edge with oce high loads the output register, which drives "
+                 "dout: dout shows the word right after that next edge (read latency 2); with "
+                 "oce low the output register holds. "
+               : ", which drives dout: dout shows the word right after that edge (read latency "
+                 "1). ";
     out += m.resetMode == ResetMode::Sync
                ? "resetb clears dout at the rising clkb edge, whatever ceb and oce are. "
                : "resetb clears dout as soon as it rises, and dout stays 0 while it is high. ";

@@ -133,14 +133,15 @@ std::string verilogUndefinedReadsChecks(const ModuleModel& model)
         "    localparam UNDEFINED_WARNINGS =\n"
         "        UNDEFINED_READS == \"x_and_warning\" || UNDEFINED_READS == \"warning_only\";\n"
         "    reg [8*32-1:0] undefined_choice; // UNDEFINED_READS, for the message below\n"
+        "    // Any other value stops the simulation with a failure: every simulator\n"
+        "    // then exits with a non-zero status.\n"
         "    initial\n"
         "        if (!(UNDEFINED_WARNINGS || UNDEFINED_READS == \"x_only\" || UNDEFINED_READS == "
         "\"none\")) begin\n"
         "            undefined_choice = UNDEFINED_READS;\n"
-        "            $display(\"ERROR: %m: UNDEFINED_READS is \\\"%0s\\\"; it takes "
+        "            $fatal(1, \"%m: UNDEFINED_READS is \\\"%0s\\\"; it takes "
         "\\\"x_and_warning\\\", \\\"x_only\\\", \\\"warning_only\\\" or \\\"none\\\"\",\n"
-        "                     undefined_choice);\n"
-        "            $finish;\n"
+        "                   undefined_choice);\n"
         "        end\n"
         "\n";
     const auto declare = [&out](const std::string& type, const std::string& declaration,

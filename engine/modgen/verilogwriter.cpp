@@ -57,16 +57,16 @@ std::string constants(const std::vector<Constant>& list)
     return out;
 }
 
-// A reset clause and a clock-enabled load, as one clocked always block.
-std::string clockedBlock(const ModuleModel& model, const std::string& label,
-                         const std::string& target, const std::string& width,
-                         const std::string& enable, const std::string& load, bool declaresIndex)
+// A reset clause and a clock-enabled load, as one clocked always block. The
+// block has no name of its own: the warnings printed in it name the module
+// instance (%m), as those of the module's other blocks do.
+std::string clockedBlock(const ModuleModel& model, const std::string& target,
+                         const std::string& width, const std::string& enable,
+                         const std::string& load)
 {
     const bool async = model.resetMode == ResetMode::Async;
     std::string out = "    always @(posedge clkb" + std::string(async ? " or posedge resetb" : "")
-                      + ") begin" + (label.empty() ? "" : " : " + label) + "\n";
-    if (declaresIndex)
-        out += "        integer i;\n";
+                      + ") begin\n";
     out += "        if (resetb)\n"
            "            " + target + " <= {" + width + "{1'b0}};\n"
            "        else if (" + enable + ")" + (load.rfind("begin", 0) == 0 ? " " : "\n") + load;
@@ -201,19 +201,20 @@ void appendBody(std::string& out, const ModuleModel& model)
     out += "\n    // Port B: at each rising clkb edge with ceb high, the word at adb is loaded\n"
            "    // into the read register. resetb clears it";
     out += model.resetMode == ResetMode::Async ? " at once.\n" : " at a rising clkb edge.\n";
+    if (wideRead)
+        out += "    integer i; // a storage word of the port B word read\n";
     const std::string readLoad =
         "begin\n"
         + std::string(wideRead ? "            for (i = 0; i < RATIO; i = i + 1)\n"
                                  "                read_data[i*WIDTH_A +: WIDTH_A] <= mem[{adb, i[RATIO_BITS-1:0]}];\n"
                                : "            read_data <= mem[adb];\n")
         + verilogUndefinedReadsOnRead(model) + "        end\n";
-    out += clockedBlock(model, wideRead ? "read_port" : "", "read_data", "WIDTH_B", "ceb",
-                        readLoad, wideRead);
+    out += clockedBlock(model, "read_data", "WIDTH_B", "ceb", readLoad);
 
     if (model.pipeline) {
         out += "\n    // Pipeline: the output register loads the read register when oce is high.\n";
-        out += clockedBlock(model, "", "out_data", "WIDTH_B", "oce",
-                            "            out_data <= read_data;\n", false);
+        out += clockedBlock(model, "out_data", "WIDTH_B", "oce",
+                            "            out_data <= read_data;\n");
         out += "    assign dout = out_data;\n";
     } else {
         out += "\n    // Bypass: dout is the read register.\n"

@@ -408,6 +408,36 @@ void TestFlowFiles::diagramMatchesIcarus()
     QVERIFY(std::any_of(samples.begin(), samples.end(),
                         [](const QMap<QString, QString>& s) { return s.value("dout") != "0"; })
             || widthA == 1);
+
+    // The page's text says when dout shows a word, counted in clkb edges
+    // after the edge that reads it; the samples (Icarus's, as compared above)
+    // show it then: the first read of a written word at rising edge r, and
+    // dout leaving its power-up zero right after rising edge r + that count.
+    const QString html = QString::fromUtf8(readAll(dir + "/dut.html"));
+    static const QRegularExpression stated(
+        QStringLiteral("dout shows (?:the|a) word (?:right after (that edge|that next edge)\\b"
+                       "|(\\d+) clkb edges? after the edge that reads it)"));
+    const QRegularExpressionMatch said = stated.match(html);
+    QVERIFY2(said.hasMatch(), qPrintable(html.left(4000)));
+    const int statedEdges = said.captured(2).isEmpty()
+                                ? (said.captured(1) == QLatin1String("that edge") ? 0 : 1)
+                                : said.captured(2).toInt();
+    int edge = 0, readEdge = -1, shownEdge = -1;
+    for (const auto& s : samples) {
+        if (s.value("clka") != QLatin1String("1"))
+            continue;
+        if (readEdge < 0 && s.value("ceb") == QLatin1String("1")
+            && s.value("resetb") == QLatin1String("0"))
+            readEdge = edge;
+        if (readEdge >= 0 && shownEdge < 0 && s.value("dout") != QLatin1String("0"))
+            shownEdge = edge;
+        ++edge;
+    }
+    QVERIFY(readEdge >= 0 && shownEdge >= 0);
+    QCOMPARE(shownEdge - readEdge, statedEdges);
+    // As the read modes are documented: bypass shows it at the reading edge,
+    // pipeline one edge later.
+    QCOMPARE(statedEdges, sets.contains("READ=1") ? 1 : 0);
 }
 
 // The page is one self-contained document that a real browser lays out at

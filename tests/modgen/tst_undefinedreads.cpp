@@ -236,11 +236,15 @@ QMap<QString, Log> parse(const QString& output)
 {
     QMap<QString, Log> logs;
     const QRegularExpression doutLine(QStringLiteral("^(u\\d+) (\\d+) ([01xXuUzZ-]+)$"));
+    // Every warning names the instance itself, as each tool writes its path:
+    // "tb_undefined.u0:" (Icarus), "TOP.tb_undefined.u0:" (Verilator),
+    // ":tb_undefined:u0:" (GHDL), never a block or process inside it.
+    const QString instance = QStringLiteral("(?:^|\\s)(?|(?:TOP\\.)?tb_undefined\\.(u\\d+):|:tb_undefined:(u\\d+):) ");
     const QRegularExpression detail(
-        QStringLiteral("[.:](u\\d+)(?:\\.read_port)?:? read (during write|beyond the depth) at time [^:]*: "
-                       "port B address (\\d+) .*port A address (\\d+)"));
-    const QRegularExpression count(QStringLiteral("[.:](u\\d+)(?:\\.read_port)?:? (\\d+) undefined reads so far"));
-    const QRegularExpression note(QStringLiteral("[.:](u\\d+)(?:\\.read_port)?:? further undefined reads"));
+        instance + QStringLiteral("read (during write|beyond the depth) at time [^:]*: "
+                                  "port B address (\\d+) .*port A address (\\d+)"));
+    const QRegularExpression count(instance + QStringLiteral("(\\d+) undefined reads so far"));
+    const QRegularExpression note(instance + QStringLiteral("further undefined reads"));
     const QRegularExpression done(QStringLiteral("^(u\\d+) RESULT cycles=%1$").arg(kCycles));
     for (const QString& line : output.split(QLatin1Char('\n'))) {
         QRegularExpressionMatch m;
@@ -531,16 +535,19 @@ void TestUndefinedReads::simulators()
 
 void TestUndefinedReads::unknownChoiceRefused_data()
 {
-    QTest::addColumn<bool>("verilog");
-    QTest::newRow("Verilog, Icarus") << true;
-    QTest::newRow("VHDL, GHDL") << false;
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("Verilog, Icarus") << QStringLiteral("icarus");
+    QTest::newRow("Verilog, Verilator") << QStringLiteral("verilator");
+    QTest::newRow("VHDL, GHDL") << QStringLiteral("ghdl");
 }
 
 // A value of UNDEFINED_READS that is none of the four stops the simulation
-// at its start with a message that names it.
+// at its start with a message that names it, and the simulator exits with a
+// failure, so that a script that runs it sees the error.
 void TestUndefinedReads::unknownChoiceRefused()
 {
-    QFETCH(bool, verilog);
+    QFETCH(QString, tool);
+    const bool verilog = tool != QLatin1String("ghdl");
     const SimConfig& c = kShapes[2];
     const QString name = QLatin1String(c.name);
     QString program;
@@ -553,14 +560,23 @@ void TestUndefinedReads::unknownChoiceRefused()
         QFile file(path(QStringLiteral("tb_choice.v")));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(top.toUtf8()) > 0);
         file.close();
-        const QStringList compile = {QStringLiteral("-g2005"), QStringLiteral("-o"),
-                                     QStringLiteral("choice.vvp"), QStringLiteral("tb_choice.v"),
-                                     name + QLatin1String(".v")};
-        const HdlFixture::Run built = run(QStringLiteral(IVERILOG_EXE), compile, m_dir.path());
-        QVERIFY2(built.exitCode == 0,
-                 qPrintable(describe(QStringLiteral(IVERILOG_EXE), compile, built)));
-        program = QStringLiteral(VVP_EXE);
-        arguments = QStringList{QStringLiteral("-n"), QStringLiteral("choice.vvp")};
+        const bool icarus = tool == QLatin1String("icarus");
+        const QString compiler = icarus ? QStringLiteral(IVERILOG_EXE) : QStringLiteral(VERILATOR_EXE);
+        const QStringList compile =
+            icarus ? QStringList{QStringLiteral("-g2005"), QStringLiteral("-o"),
+                                 QStringLiteral("choice.vvp"), QStringLiteral("tb_choice.v"),
+                                 name + QLatin1String(".v")}
+                   : QStringList{QStringLiteral("--binary"), QStringLiteral("--timing"),
+                                 QStringLiteral("-Wno-fatal"), QStringLiteral("-j"),
+                                 QStringLiteral("2"), QStringLiteral("--top-module"),
+                                 QStringLiteral("tb_choice"), QStringLiteral("-Mdir"),
+                                 QStringLiteral("obj_choice"), QStringLiteral("tb_choice.v"),
+                                 name + QLatin1String(".v")};
+        const HdlFixture::Run built = run(compiler, compile, m_dir.path());
+        QVERIFY2(built.exitCode == 0, qPrintable(describe(compiler, compile, built)));
+        program = icarus ? QStringLiteral(VVP_EXE) : path(QStringLiteral("obj_choice/Vtb_choice"));
+        arguments = icarus ? QStringList{QStringLiteral("-n"), QStringLiteral("choice.vvp")}
+                           : QStringList();
     } else {
         const QString top =
             QStringLiteral("library ieee;\nuse ieee.std_logic_1164.all;\n\n"
@@ -590,8 +606,7 @@ void TestUndefinedReads::unknownChoiceRefused()
     QVERIFY2(ran.output.contains(QLatin1String("UNDEFINED_READS is \"warnings\""))
                  && !ran.output.contains(QLatin1String("still running")),
              qPrintable(describe(program, arguments, ran)));
-    if (!verilog)
-        QVERIFY2(ran.exitCode != 0, qPrintable(describe(program, arguments, ran)));
+    QVERIFY2(ran.started && ran.exitCode != 0, qPrintable(describe(program, arguments, ran)));
 }
 
 void TestUndefinedReads::ghdlSynthesisQuiet_data()
