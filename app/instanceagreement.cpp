@@ -53,8 +53,13 @@ QStringList withStoredFileNames(QStringList lines, const QString& modPath, const
         if (!key.startsWith(QLatin1Char('-')) || split(found.at(i), &stored) != key
             || asked == stored || asked.isEmpty() || stored.isEmpty())
             continue;
-        const QString file = IPCore::resolveInstanceFilePath(dir, asked);
-        if (QFileInfo(file).isFile() && IPCore::resolveInstanceFilePath(dir, stored) == file)
+        // The same file, also when one of the names reaches it through a
+        // symbolic link (an instance written before paths took one form).
+        const QFileInfo file(IPCore::resolveInstanceFilePath(dir, asked));
+        const QFileInfo other(IPCore::resolveInstanceFilePath(dir, stored));
+        if (file.isFile() && other.isFile() && file.fileName() == other.fileName()
+            && IPCore::canonicalInstanceDir(file.absolutePath())
+                   == IPCore::canonicalInstanceDir(other.absolutePath()))
             lines[i] = key + QLatin1Char(' ') + stored;
     }
     return lines;
