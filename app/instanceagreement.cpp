@@ -76,6 +76,11 @@ InstanceAgreement checkInstanceAgreement(IPCore::ModuleGenDialog* dialog,
     const OptionRules rules = OptionRules::fromDialog(dialog);
     for (const QString& p : optionProblems(file, rules))
         result.problems << QStringLiteral("%1: %2").arg(shown, p);
+    // What the dialog makes of a file with a missing or bad option follows
+    // from that fault alone (a width taken as its default no longer matches
+    // the depths): it would only add a second, misleading error.
+    if (!result.problems.isEmpty())
+        return result;
 
     SavedConfig kept;
     QStringList modLines;
