@@ -49,6 +49,7 @@ struct State {
     std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<LockFile> projectLock;
     QString journalPath;
+    QString unitFile; // the unit's file, as the transaction was opened on it
     std::unique_ptr<Journal> journal;
     QString blocked;
 };
@@ -277,6 +278,7 @@ FileTransaction::FileTransaction(const QString& unitFile, Unit unit)
     if (!m_owner)
         return;
     State& s = state();
+    s.unitFile = QFileInfo(unitFile).absoluteFilePath();
     if (unit == Unit::Instance) {
         s.instanceLock.reset(new InstanceLock(unitFile));
         s.blocked = s.instanceLock->take();
@@ -316,6 +318,7 @@ FileTransaction::~FileTransaction()
         State& s = state();
         s.journal.reset();
         s.journalPath.clear();
+        s.unitFile.clear();
         s.blocked.clear();
         s.instanceLock.reset();
         s.projectLock.reset();
@@ -482,6 +485,19 @@ QString FileTransaction::remove(const QString& path)
     // The journal owns the second name of a journaled transaction's files.
     state().files.append(Written{path, target, journaled ? QByteArray() : hold, true});
     return {};
+}
+
+bool FileTransaction::isOpenOn(const QString& unitFile)
+{
+    const State& s = state();
+    if (s.depth == 0 || s.unitFile.isEmpty())
+        return false;
+    const auto form = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    return form(s.unitFile) == form(unitFile);
 }
 
 QStringList FileTransaction::removedFiles()

@@ -78,6 +78,10 @@ public:
     // not, naming the file; the file is then as it was.
     static QString remove(const QString& path);
 
+    // Whether an open transaction is on the unit `unitFile` (the same file,
+    // however named): the work under way is that unit's.
+    static bool isOpenOn(const QString& unitFile);
+
     // The files removed by remove() whose removal stands (outside a
     // transaction, or committed), absolute and cleaned, in order; and a
     // fresh start of that list (before a new run).

@@ -223,15 +223,20 @@ int Generation::writeFiles()
         generated << dataPath;
     for (const QString& name : flow.names())
         generated << dir + name;
-    // The files of the instance's last configuration that this one does not
-    // write (the module of the other language, a data file no longer read)
-    // go, in the same transaction as the new files.
+    // Within the confirmation of the instance (a transaction on its .ipc),
+    // the files of its last configuration that this one does not write (the
+    // module of the other language, a data file no longer read) go, in the
+    // same transaction as the new files. A mod file generated on its own
+    // (modules of both languages side by side) removes nothing.
+    const bool instanceConfirmation =
+        Host::FileTransaction::isOpenOn(dir + fromStd(m_mod.fileName) + QStringLiteral(".ipc"));
     // The initialization file is the user's, whatever its name.
     const QString initFile =
         m_mod.initFile.empty()
             ? QString()
             : QFileInfo(Host::initFilePath(fromStd(m_mod.initFile), dir)).canonicalFilePath();
-    for (const QString& name : generatedNames(m_mod.fileName)) {
+    for (const QString& name : instanceConfirmation ? generatedNames(m_mod.fileName)
+                                                    : QStringList()) {
         const QString stale = dir + name;
         if (generated.contains(stale) || !QFileInfo(stale).isFile()
             || (!initFile.isEmpty() && QFileInfo(stale).canonicalFilePath() == initFile))
