@@ -4,6 +4,7 @@
 #include "dialogdriver.h"
 
 #include "core/editormanager.h"
+#include "host/filetransaction.h"
 #include "host/messageboxcatcher.h"
 
 #include <QDir>
@@ -141,6 +142,9 @@ int BatchReport::finish(int exitCode)
             printLine(line);
         for (const QString& f : m_written)
             printLine(QStringLiteral("wrote: %1").arg(QDir::toNativeSeparators(f)));
+        if (m_hasFiles)
+            for (const QString& f : Host::FileTransaction::removedFiles())
+                printLine(QStringLiteral("removed: %1").arg(QDir::toNativeSeparators(f)));
         return exitCode;
     }
     QJsonObject document = m_members;

@@ -53,8 +53,13 @@ QStringList withStoredFileNames(QStringList lines, const QString& modPath, const
         if (!key.startsWith(QLatin1Char('-')) || split(found.at(i), &stored) != key
             || asked == stored || asked.isEmpty() || stored.isEmpty())
             continue;
-        const QString file = IPCore::resolveInstanceFilePath(dir, asked);
-        if (QFileInfo(file).isFile() && IPCore::resolveInstanceFilePath(dir, stored) == file)
+        // The same file, also when one of the names reaches it through a
+        // symbolic link (an instance written before paths took one form).
+        const QFileInfo file(IPCore::resolveInstanceFilePath(dir, asked));
+        const QFileInfo other(IPCore::resolveInstanceFilePath(dir, stored));
+        if (file.isFile() && other.isFile() && file.fileName() == other.fileName()
+            && IPCore::canonicalInstanceDir(file.absolutePath())
+                   == IPCore::canonicalInstanceDir(other.absolutePath()))
             lines[i] = key + QLatin1Char(' ') + stored;
     }
     return lines;
@@ -71,6 +76,11 @@ InstanceAgreement checkInstanceAgreement(IPCore::ModuleGenDialog* dialog,
     const OptionRules rules = OptionRules::fromDialog(dialog);
     for (const QString& p : optionProblems(file, rules))
         result.problems << QStringLiteral("%1: %2").arg(shown, p);
+    // What the dialog makes of a file with a missing or bad option follows
+    // from that fault alone (a width taken as its default no longer matches
+    // the depths): it would only add a second, misleading error.
+    if (!result.problems.isEmpty())
+        return result;
 
     SavedConfig kept;
     QStringList modLines;

@@ -12,6 +12,7 @@
 #include "host/messageboxcatcher.h"
 #include "host/messages.h"
 #include "host/writtenfiles.h"
+#include "host/filetransaction.h"
 #include "ipcore/modulegendialog.h"
 
 namespace IPGen {
@@ -123,6 +124,7 @@ int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& s
                  const ScriptedWording& words, const std::function<void()>& start)
 {
     Host::clearWrittenFiles();
+    Host::FileTransaction::clearRemovedFiles();
     const int errorsBefore = report.errorCount();
     scripted.run(report, start);
     if (!scripted.instance.isEmpty())

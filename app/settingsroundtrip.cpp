@@ -1,6 +1,7 @@
 #include "settingsroundtrip.h"
 
 #include "host/dryconfirmation.h"
+#include "ipcore/ipcorefunctions.h"
 #include "ipcore/modulegendialog.h"
 
 #include <QDir>
@@ -92,7 +93,10 @@ bool sameValue(const QString& given, const QString& saved, const QString& dir)
         const QString p = QDir::fromNativeSeparators(t);
         return QDir::cleanPath(QFileInfo(p).isAbsolute() ? p : dir + QLatin1Char('/') + p);
     };
-    return file(given) == file(saved);
+    // Or one file named once through a symbolic link: both in the one form
+    // the instance's files hold.
+    return file(given) == file(saved)
+           || IPCore::instanceFilePath(dir, given) == IPCore::instanceFilePath(dir, saved);
 }
 
 } // namespace IPGen

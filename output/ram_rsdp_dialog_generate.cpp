@@ -142,7 +142,11 @@ QString Ram_Rsdp_Dialog::writeModFile()
     lines << IPCore::modfileHeader(device());
     lines << argLine(QStringLiteral("-mod_name"), moduleName());
     lines << argLine(QStringLiteral("-file_name"), fileName());
-    lines << argLine(QStringLiteral("-path"), createPath() + QLatin1Char('/'));
+    // The directory's one form on disk, from which the memory file's
+    // relative path below is made too: reached through a link or not, the
+    // instance's files hold the same text.
+    lines << argLine(QStringLiteral("-path"),
+                     IPCore::canonicalInstanceDir(createPath()) + QLatin1Char('/'));
     lines << argLine(QStringLiteral("-type"), QStringLiteral("RAM_SDP"));
     lines << argLine(QStringLiteral("-file_type"), IPCore::fileTypeString(fileType()));
     lines << argLine(QStringLiteral("-depth_0"), QString::number(ui->spinBoxDepthA->value()));

@@ -1,5 +1,6 @@
 #include "host/filetransaction.h"
 
+#include "atomicwrite.h"
 #include "filetransaction_p.h"
 #include "journal.h"
 #include "lockfile.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QVector>
 
 #include <atomic>
@@ -24,6 +26,8 @@
 #include <memory>
 
 #include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Host {
@@ -35,6 +39,7 @@ struct Written {
     QString shown;
     QByteArray target;
     QByteArray hold; // the old file; empty: there was none
+    bool removed = false; // removed, not replaced (FileTransaction::remove())
 };
 
 struct State {
@@ -44,6 +49,7 @@ struct State {
     std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<LockFile> projectLock;
     QString journalPath;
+    QString unitFile; // the unit's file, as the transaction was opened on it
     std::unique_ptr<Journal> journal;
     QString blocked;
 };
@@ -52,6 +58,19 @@ State& state()
 {
     static State s;
     return s;
+}
+
+QStringList& removedList()
+{
+    static QStringList list;
+    return list;
+}
+
+void recordRemoved(const QString& shown)
+{
+    const QString path = QDir::cleanPath(QFileInfo(shown).absoluteFilePath());
+    if (!removedList().contains(path))
+        removedList().append(path);
 }
 
 QString reason(int error)
@@ -259,6 +278,7 @@ FileTransaction::FileTransaction(const QString& unitFile, Unit unit)
     if (!m_owner)
         return;
     State& s = state();
+    s.unitFile = QFileInfo(unitFile).absoluteFilePath();
     if (unit == Unit::Instance) {
         s.instanceLock.reset(new InstanceLock(unitFile));
         s.blocked = s.instanceLock->take();
@@ -298,6 +318,7 @@ FileTransaction::~FileTransaction()
         State& s = state();
         s.journal.reset();
         s.journalPath.clear();
+        s.unitFile.clear();
         s.blocked.clear();
         s.instanceLock.reset();
         s.projectLock.reset();
@@ -324,13 +345,19 @@ bool FileTransaction::commit()
         s.journal->close();
         for (const Journal::Problem& p : Journal::recover(s.journalPath))
             Host::warning(p.text);
+        for (const Written& file : s.files)
+            if (file.removed)
+                recordRemoved(file.shown);
         s.files.clear();
         return true;
     }
     m_finished = true;
-    for (const Written& file : s.files)
+    for (const Written& file : s.files) {
         if (!file.hold.isEmpty())
             ::unlink(file.hold.constData());
+        if (file.removed)
+            recordRemoved(file.shown);
+    }
     s.files.clear();
     return true;
 }
@@ -384,6 +411,103 @@ int FileTransaction::filesWritten() const
 QString FileTransaction::blocked() const
 {
     return state().blocked;
+}
+
+namespace {
+
+QString removeFailure(const QString& shown, const QString& why)
+{
+    return QStringLiteral("%1: cannot remove the file: %2").arg(shown, why);
+}
+
+// A free name beside `target`, as the writers name their temporary files.
+QByteArray holdName(const QByteArray& target)
+{
+    static const char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (;;) {
+        QByteArray name = target + '.';
+        for (int i = 1; i < kTemporarySuffixLength; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0 && errno == ENOENT)
+            return name;
+    }
+}
+
+void syncDirectoryOf(const QByteArray& target)
+{
+    const int slash = target.lastIndexOf('/');
+    const QByteArray dir = slash > 0 ? target.left(slash) : QByteArray("/");
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+QString FileTransaction::remove(const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!Transaction::blocked().isEmpty())
+        return Transaction::blocked();
+    if (const int signal = Transaction::stopSignal())
+        return removeFailure(shown,
+                             QStringLiteral("stopped by %1").arg(Transaction::signalName(signal)));
+    // The name itself: a symbolic link goes, not the file it points to.
+    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat st;
+    if (::lstat(target.constData(), &st) != 0)
+        return errno == ENOENT ? QString() : removeFailure(shown, reason(errno));
+    if (S_ISDIR(st.st_mode))
+        return removeFailure(shown, QStringLiteral("it is a directory"));
+    if (!Transaction::isOpen() || Transaction::hasReplaced(target)) {
+        // Outside a transaction, or written in this one already (whose roll
+        // back puts its first content back, or removes it).
+        if (::unlink(target.constData()) != 0)
+            return removeFailure(shown, reason(errno));
+        if (!Transaction::isOpen())
+            recordRemoved(path);
+        return {};
+    }
+    const QByteArray hold = holdName(target);
+    const bool journaled = Transaction::isJournaled();
+    if (journaled) {
+        const QString problem = Transaction::announceReplacements({qMakePair(target, hold)});
+        if (!problem.isEmpty())
+            return problem;
+    }
+    if (std::rename(target.constData(), hold.constData()) != 0)
+        return removeFailure(shown, reason(errno));
+    syncDirectoryOf(target);
+    // The journal owns the second name of a journaled transaction's files.
+    state().files.append(Written{path, target, journaled ? QByteArray() : hold, true});
+    return {};
+}
+
+bool FileTransaction::isOpenOn(const QString& unitFile)
+{
+    const State& s = state();
+    if (s.depth == 0 || s.unitFile.isEmpty())
+        return false;
+    const auto form = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    return form(s.unitFile) == form(unitFile);
+}
+
+QStringList FileTransaction::removedFiles()
+{
+    return removedList();
+}
+
+void FileTransaction::clearRemovedFiles()
+{
+    removedList().clear();
 }
 
 } // namespace Host

@@ -30,12 +30,35 @@ QString resolveInstanceFilePath(const QString& dir, const QString& stored)
     return QDir::cleanPath(QFileInfo(path).isAbsolute() ? path : base + QLatin1Char('/') + path);
 }
 
+QString canonicalInstanceDir(const QString& dir)
+{
+    QString existing = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    QStringList missing;
+    for (;;) {
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            missing.prepend(canonical);
+            return QDir::cleanPath(missing.join(QLatin1Char('/')));
+        }
+        const QFileInfo info(existing);
+        const QString parent = info.absolutePath();
+        if (parent == existing) // the root, which always exists
+            return QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+        missing.prepend(info.fileName());
+        existing = parent;
+    }
+}
+
 QString instanceFilePath(const QString& dir, const QString& path)
 {
     if (path.isEmpty())
         return path;
-    const QString base = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    return QDir(base).relativeFilePath(resolveInstanceFilePath(base, path));
+    const QString base = canonicalInstanceDir(dir);
+    // The file's own name stays as given (a link to a memory file is the
+    // user's choice of name); its directory is taken in its one form.
+    const QFileInfo target(resolveInstanceFilePath(base, path));
+    return QDir(base).relativeFilePath(canonicalInstanceDir(target.absolutePath())
+                                       + QLatin1Char('/') + target.fileName());
 }
 
 } // namespace IPCore

@@ -259,6 +259,26 @@ std::vector<BadCase> instanceFileCases()
         c.firstMessage = true;
         rows.push_back(c);
     }
+    // The commands that check an instance against its files say the same,
+    // once: a file cut short among its options is missing a value, and what
+    // the dialog would make of the default in its place (its widths no longer
+    // matching the depths) is not said besides.
+    const QByteArray whole = instanceText();
+    const QByteArray cutInOptions = whole.left(whole.indexOf("WIDTH_B=") + 1);
+    for (const char* command : {"verify", "testbench"}) {
+        c = instance(QStringLiteral("truncated instance file, %1").arg(command), {},
+                     {QString::fromUtf8(notInstances[1].message)});
+        c.files.insert("inst.ipc", notInstances[1].content);
+        c.args = QStringList{QString::fromLatin1(command), kInstance};
+        c.firstMessage = true;
+        rows.push_back(c);
+        c = instance(QStringLiteral("instance file cut among its options, %1").arg(command), {},
+                     {QStringLiteral("{dir}/inst.ipc: WIDTH_B: missing; the dialog would read 1")});
+        c.files.insert("inst.ipc", cutInOptions);
+        c.args = QStringList{QString::fromLatin1(command), kInstance};
+        c.firstMessage = true;
+        rows.push_back(c);
+    }
     rows.push_back(instance("other format version", {"version=2.0"}, {kNoVersion}));
     rows.push_back(instance("format version with more", {"version=3.0.1"}, {kNoVersion}));
 

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,6 +83,8 @@ private slots:
     void initTestCase();
     void stoppedCommit_data();
     void stoppedCommit();
+    void stoppedLanguageSwitch_data();
+    void stoppedLanguageSwitch();
     void stoppedProjectChange_data();
     void stoppedProjectChange();
 
@@ -98,11 +101,18 @@ private:
     // Empty when the directory holds the whole old or the whole new
     // instance and nothing else; else what is wrong.
     QString wholeness() const;
+    // The old instance, in Verilog, and the new settings in VHDL; and whether
+    // the directory holds exactly the files of one of the two (besides the
+    // initialization file), each with its content.
+    void putSwitchBack();
+    QString switchWholeness() const;
+    QMap<QString, QByteArray> directoryFiles() const;
 
     QTemporaryDir m_dir;
     QTemporaryDir m_config;
     QMap<QString, QByteArray> m_old;
     QMap<QString, QByteArray> m_new;
+    QMap<QString, QByteArray> m_switched;
 };
 
 Run tst_CrashSafety::regenerate(bool force, const QByteArray& how, int nth,
@@ -181,6 +191,41 @@ QString tst_CrashSafety::wholeness() const
     if (there != expected)
         return QStringLiteral("the directory holds %1").arg(there.join(QStringLiteral(", ")));
     return {};
+}
+
+QMap<QString, QByteArray> tst_CrashSafety::directoryFiles() const
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name :
+         QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name != QLatin1String(kInitFile))
+            files.insert(name, readFile(path(name)));
+    return files;
+}
+
+void tst_CrashSafety::putSwitchBack()
+{
+    putOldBack();
+    QByteArray vhdl = instanceFile(true);
+    vhdl.replace("LANG = 0", "LANG = 1");
+    QVERIFY(writeFile(path(kOutputs[0]), vhdl));
+}
+
+QString tst_CrashSafety::switchWholeness() const
+{
+    const QMap<QString, QByteArray> there = directoryFiles();
+    QMap<QString, QByteArray> old = m_old;
+    old.insert(kOutputs[0], readFile(path(kOutputs[0]))); // the edited settings, both ways
+    if (there == old || there == m_switched)
+        return {};
+    QStringList names;
+    for (auto it = there.begin(); it != there.end(); ++it)
+        names << it.key()
+                     + (old.value(it.key()) == it.value()            ? QStringLiteral(" old")
+                        : m_switched.value(it.key()) == it.value() ? QStringLiteral(" new")
+                                                                   : QStringLiteral(" other"));
+    return QStringLiteral("neither the old Verilog instance nor the new VHDL one: %1")
+        .arg(names.join(QStringLiteral(", ")));
 }
 
 void tst_CrashSafety::initTestCase()
@@ -270,6 +315,60 @@ void tst_CrashSafety::stoppedCommit()
     QVERIFY2(!again.crashed && again.exitCode == 0, qPrintable(describe(again)));
     for (const QString& name : kOutputs)
         QVERIFY2(readFile(path(name)) == m_new.value(name), qPrintable(name));
+}
+
+void tst_CrashSafety::stoppedLanguageSwitch_data()
+{
+    QTest::addColumn<int>("nth");
+    // A complete switch: the VHDL files in place, every Verilog one gone.
+    putSwitchBack();
+    const QString log = m_config.filePath(QStringLiteral("switch.log"));
+    QFile::remove(log);
+    const Run run = regenerate(true, {}, 0, log);
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(describe(run)));
+    m_switched = directoryFiles();
+    QStringList expected = {QStringLiteral("inst.ipc"),   QStringLiteral("inst.mod"),
+                            QStringLiteral("inst.vhd"),   QStringLiteral("inst_tmp.vhd"),
+                            QStringLiteral("inst.f"),     QStringLiteral("inst.core"),
+                            QStringLiteral("inst.html"),  QStringLiteral("p.ipproj")};
+    expected.sort();
+    QCOMPARE(m_switched.keys(), expected);
+    for (const char* gone : {"inst.v", "inst_tmp.v", "inst.v.memh"})
+        QVERIFY2(run.output.contains(QStringLiteral("removed: %1").arg(path(gone))),
+                 qPrintable(run.output));
+    // A kill at each call from the journal record of the first removal on
+    // (a removal renames the file to a second name beside it).
+    const QList<QByteArray> calls = readFile(log).trimmed().split('\n');
+    const QRegularExpression old(QStringLiteral("^(inst\\.v|inst_tmp\\.v|inst\\.v\\.memh)\\.\\w{6}$"));
+    int first = -1;
+    for (int i = 0; i < calls.size(); ++i) {
+        const QList<QByteArray> words = calls.at(i).split(' ');
+        const QString name = QFileInfo(QFile::decodeName(words.value(2))).fileName();
+        if (first < 0 && words.value(1) == "rename" && old.match(name).hasMatch())
+            first = i - 1;
+        if (first >= 0)
+            QTest::addRow("kill at %d: %s %s", i + 1, words.value(1).constData(),
+                          qPrintable(name))
+                << i + 1;
+    }
+    QVERIFY2(first > 0, "no removal of the Verilog files among the calls");
+    QTest::addRow("kill at %d: the first removal's record", first + 1) << first + 1;
+}
+
+// A regenerate that switches the instance from Verilog to VHDL, killed while
+// it removes the old module: the next command finds the old instance whole
+// (its Verilog module, template and data file back), or the new one alone.
+void tst_CrashSafety::stoppedLanguageSwitch()
+{
+    QFETCH(int, nth);
+    putSwitchBack();
+    const Run stopped = regenerate(true, "KILL", nth);
+    QVERIFY2(stopped.crashed, qPrintable(describe(stopped)));
+    const Run touch = regenerate(false);
+    QVERIFY2(!touch.crashed && touch.exitCode == 1, qPrintable(describe(touch)));
+    const QString whole = switchWholeness();
+    QVERIFY2(whole.isEmpty(), qPrintable(whole + QStringLiteral("\nstopped: ") + describe(stopped)
+                                         + QStringLiteral("\nthen: ") + describe(touch)));
 }
 
 void tst_CrashSafety::stoppedProjectChange_data()

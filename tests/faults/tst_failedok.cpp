@@ -119,6 +119,22 @@ void tst_FailedOk::changesNothing_data()
                 << QString::fromLatin1(f.pattern) << QByteArray(f.error)
                 << QStringLiteral("nothing was changed");
     }
+    // A switch to VHDL removes the Verilog module, template and data file;
+    // failing at a removal, or after them all, puts every one back.
+    const struct {
+        const char* row;
+        const char* calls;
+        const char* pattern;
+    } switchFaults[] = {
+        {"switch to VHDL: the old template cannot be removed", "rename", "inst_tmp.v.*"},
+        {"switch to VHDL: project file cannot be renamed into place", "rename",
+         "design.ipproj*"},
+    };
+    for (const auto& f : switchFaults)
+        QTest::addRow("existing instance: %s", f.row)
+            << false << QStringList{"LANG=1"} << QString::fromLatin1(f.calls)
+            << QString::fromLatin1(f.pattern) << QByteArray("EIO")
+            << QStringLiteral("nothing was changed");
 }
 
 void tst_FailedOk::changesNothing()

@@ -330,12 +330,16 @@ void tst_ModuleGenDialog::checkFileExisting_data()
     QTest::newRow("config file") << 0 << QStringList{"top.ipc"} << false << false << true;
     QTest::newRow("all three, yes") << 1 << QStringList{"top.vhd", "top_tmp.vhd", "top.ipc"}
                                     << true << true << true;
+    // The other language's module and template, and a data file that a
+    // VHDL module does not read, are removed: asked as well.
     QTest::newRow("other language's file") << 0 << QStringList{"top.vhd", "top_tmp.vhd"}
-                                           << false << true << false;
+                                           << false << false << true;
+    QTest::newRow("other language's file, yes") << 1 << QStringList{"top.v", "top_tmp.v"}
+                                                << true << true << true;
     QTest::newRow("verilog data file") << 0 << QStringList{"top.v.memh"} << false << false
                                        << true;
-    QTest::newRow("verilog data file, vhdl") << 1 << QStringList{"top.v.memh"} << false << true
-                                             << false;
+    QTest::newRow("verilog data file, vhdl") << 1 << QStringList{"top.v.memh"} << false << false
+                                             << true;
     QTest::newRow("other instance") << 0 << QStringList{"other.v", "top"} << false << true
                                     << false;
 }
@@ -369,6 +373,12 @@ void tst_ModuleGenDialog::checkFileExisting()
         for (const QString& f : existing)
             QVERIFY2(box.text.contains(QDir::toNativeSeparators(tmp.filePath(f))),
                      qPrintable(box.text));
+        // Each file under what becomes of it.
+        const QString& f = existing.first();
+        const bool removal = language == 0 ? f.endsWith(".vhd")
+                                           : f.endsWith(".v") || f.endsWith(".v.memh");
+        QCOMPARE(box.text.contains("will be removed"), removal);
+        QCOMPARE(box.text.contains("already exist"), !removal);
     }
 }
 

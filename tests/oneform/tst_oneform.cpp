@@ -6,6 +6,8 @@
 // instance's own and from one elsewhere. Every way writes the same bytes, and
 // each instance is taken at once by ipgen testbench (with the project it was
 // made with) and proven by ipgen verify (with the project the other way round).
+// The same holds for the instance made and checked through a symbolic link to
+// its directory's parent.
 #include "dialogdriver.h"
 #include "ipgenprocess.h"
 #include "testfiles.h"
@@ -48,6 +50,8 @@ private slots:
     void cleanup();
     void sameInstance_data();
     void sameInstance();
+    void throughLink_data();
+    void throughLink();
     void benchPasses();
     void olderForms_data();
     void olderForms();
@@ -55,11 +59,16 @@ private slots:
 private:
     QString instanceDir() const { return m_root.filePath("ip/ram"); }
     QString project() const { return m_root.filePath("design.ipproj"); }
+    // The root reached through a symbolic link, and the instance's directory
+    // named through it.
+    QString linkedRoot() const { return m_elsewhere.filePath("root"); }
+    QString linkedInstanceDir() const { return linkedRoot() + QStringLiteral("/ip/ram"); }
     QString memoryFile(Form form) const;
     QString workDir(Where where) const;
     QMap<QString, QByteArray> instanceFiles() const;
     // The window's OK on a new instance (or on the existing one, re-opened).
-    bool confirmInWindow(bool reopen, const QString& memFile, QString* why);
+    bool confirmInWindow(bool reopen, const QString& memFile, QString* why,
+                         const QString& dir = QString());
 
     QTemporaryDir m_root;
     QTemporaryDir m_elsewhere;
@@ -104,6 +113,7 @@ void tst_OneForm::initTestCase()
 {
     QVERIFY(m_root.isValid() && m_elsewhere.isValid());
     QVERIFY(QDir().mkpath(m_root.filePath("ip/data")));
+    QVERIFY(QFile::link(m_root.path(), linkedRoot()));
     QVERIFY(writeFile(m_root.filePath("ip/data/boot.mi"),
                       "#format=hex\n01\n23\n45\n67\n89\nab\ncd\nef\n"));
     QVERIFY(writeFile(project(), "{\"name\": \"design\", \"files\": []}"));
@@ -142,8 +152,10 @@ void tst_OneForm::cleanup()
     QDir::setCurrent(m_elsewhere.path());
 }
 
-bool tst_OneForm::confirmInWindow(bool reopen, const QString& memFile, QString* why)
+bool tst_OneForm::confirmInWindow(bool reopen, const QString& memFile, QString* why,
+                                  const QString& dir)
 {
+    const QString instance = dir.isEmpty() ? instanceDir() : dir;
     Host::PluginLoader loader;
     loader.loadDirectory(QStringLiteral(RSDP_PLUGIN_DIR));
     if (loader.cores().size() != 1) {
@@ -170,9 +182,9 @@ bool tst_OneForm::confirmInWindow(bool reopen, const QString& memFile, QString* 
         return box.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::NoButton;
     });
     if (reopen)
-        loader.cores().first()->open(instanceDir(), QDir(instanceDir()).filePath("ram.ipc"));
+        loader.cores().first()->open(instance, QDir(instance).filePath("ram.ipc"));
     else
-        loader.cores().first()->create(instanceDir(), DEV::DeviceLibrary::find(QLatin1String(kDevice)));
+        loader.cores().first()->create(instance, DEV::DeviceLibrary::find(QLatin1String(kDevice)));
     QStringList said;
     for (const Host::CaughtBox& box : catcher.boxes())
         if (!box.buttons.testFlag(QMessageBox::Yes))
@@ -281,6 +293,78 @@ void tst_OneForm::sameInstance()
     if (int(form) != int(where))
         return;
     const IpgenRun verify = runIpgen(QStringList{"verify", ipc} + otherProject, cwd);
+    QVERIFY2(verify.exitCode == 0 && verify.out.contains("PROVEN"), describe(verify));
+}
+
+void tst_OneForm::throughLink_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("memFile"); // LINK: the linked root; ROOT: the real one
+    const struct {
+        Way way;
+        const char* name;
+    } ways[] = {{Way::Create, "create"},
+                {Way::Regenerate, "regenerate"},
+                {Way::Window, "window OK"},
+                {Way::WindowReopen, "window re-opened, OK"}};
+    for (const auto& w : ways) {
+        QTest::addRow("%s, relative", w.name) << w.way << QStringLiteral("../data/boot.mi");
+        QTest::addRow("%s, absolute through the link", w.name)
+            << w.way << QStringLiteral("LINK/ip/data/boot.mi");
+        QTest::addRow("%s, absolute real path", w.name)
+            << w.way << QStringLiteral("ROOT/ip/data/boot.mi");
+    }
+}
+
+// The instance made through a link to its directory's parent, from inside
+// the link: the reference's bytes, and at once taken by testbench and
+// proven by verify, the instance named relative to the linked directory.
+void tst_OneForm::throughLink()
+{
+    QFETCH(Way, way);
+    QFETCH(QString, memFile);
+    memFile.replace("LINK", linkedRoot()).replace("ROOT", m_root.path());
+    const QString cwd = linkedRoot();
+    if (way == Way::Create || way == Way::Window)
+        for (const QString& f : kFiles)
+            QVERIFY(QFile::remove(QDir(instanceDir()).filePath(f)));
+    switch (way) {
+    case Way::Create: {
+        const IpgenRun run = runIpgen(QStringList{"create", "--dir", linkedInstanceDir(),
+                                                  "--device", kDevice, "--name", "ram", "--set",
+                                                  "MEM_FILE=" + memFile}
+                                          + kShape,
+                                      cwd);
+        QVERIFY2(run.exitCode == 0, describe(run));
+        break;
+    }
+    case Way::Regenerate: {
+        const IpgenRun run =
+            runIpgen({"regenerate", linkedInstanceDir() + "/ram.ipc", "--force", "--set",
+                      "MEM_FILE=" + memFile},
+                     cwd);
+        QVERIFY2(run.exitCode == 0, describe(run));
+        break;
+    }
+    case Way::Window:
+    case Way::WindowReopen: {
+        QVERIFY(QDir::setCurrent(cwd));
+        QString why;
+        QVERIFY2(confirmInWindow(way == Way::WindowReopen, memFile, &why, linkedInstanceDir()),
+                 qPrintable(why));
+        break;
+    }
+    }
+    const QMap<QString, QByteArray> made = instanceFiles();
+    for (const QString& f : kFiles)
+        QVERIFY2(made.value(f) == m_reference.value(f),
+                 qPrintable(f + ":\n" + made.value(f) + "\n--- the reference:\n"
+                            + m_reference.value(f)));
+    const IpgenRun bench = runIpgen({"testbench", "ip/ram/ram.ipc", "--force"}, cwd);
+    QVERIFY2(bench.exitCode == 0, describe(bench));
+    if (!memFile.startsWith("../"))
+        return; // the proof reads the same bytes in each row of a way
+    const IpgenRun verify = runIpgen({"verify", linkedInstanceDir() + "/ram.ipc"}, cwd);
     QVERIFY2(verify.exitCode == 0 && verify.out.contains("PROVEN"), describe(verify));
 }
 

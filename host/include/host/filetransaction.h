@@ -3,6 +3,7 @@
 #include "host/host_global.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Host {
 
@@ -67,6 +68,25 @@ public:
     // Why the transaction cannot write (its unit's lock was not got); empty
     // when it can.
     QString blocked() const;
+
+    // Removes the file `path` (a generated file that a new configuration no
+    // longer writes). In an open transaction the file is renamed to a second
+    // name beside it, recorded first in the unit's journal as a replacement
+    // by nothing: a roll back, or the recovery after a kill, renames it back;
+    // the commit drops it. Outside one, the file is simply removed. A path
+    // that does not exist is nothing to remove. Empty on success, else why
+    // not, naming the file; the file is then as it was.
+    static QString remove(const QString& path);
+
+    // Whether an open transaction is on the unit `unitFile` (the same file,
+    // however named): the work under way is that unit's.
+    static bool isOpenOn(const QString& unitFile);
+
+    // The files removed by remove() whose removal stands (outside a
+    // transaction, or committed), absolute and cleaned, in order; and a
+    // fresh start of that list (before a new run).
+    static QStringList removedFiles();
+    static void clearRemovedFiles();
 
 private:
     void begin();

@@ -66,7 +66,18 @@ HOST_EXPORT bool isUnderDir(const QString& dir, const QString& path);
 // native separators are accepted. So the same file gives the same text,
 // whoever writes the instance, with or without a project, from any working
 // directory. An empty `path` stays empty.
+// Both are taken in their one form on disk, canonicalInstanceDir(): the
+// directory reached through a symbolic link gives the text that the real
+// path gives.
 HOST_EXPORT QString instanceFilePath(const QString& dir, const QString& path);
+
+// The one form of the directory `dir` on disk: absolute, cleaned, every
+// symbolic link in it resolved (QFileInfo::canonicalFilePath()); a part that
+// does not exist yet is appended as given to the form of the part that
+// does. So one output directory has one name, however it was reached: the
+// mod file's -path and the paths relative to it are made from it, and the
+// checks that compare them compare it.
+HOST_EXPORT QString canonicalInstanceDir(const QString& dir);
 
 // The file that an instance in `dir` means by `stored` (the text of its
 // .ipc or .mod, relative to `dir` or absolute, as any earlier writer left

@@ -168,6 +168,21 @@ bool initFileReadable(const QStringList& lines, const QString& name)
     return ok;
 }
 
+// The initialization file that the lines name, its links resolved; empty
+// when there is none. It is the user's, whatever its name.
+QString initFileOf(const QStringList& lines, const QString& name)
+{
+    const QByteArray text = lines.join(QLatin1Char('\n')).toUtf8();
+    const rsdp::ModFileReading reading =
+        rsdp::readModFile(std::string_view(text.constData(), std::size_t(text.size())),
+                          name.toStdString());
+    if (!reading.errors.empty() || reading.modFile.initFile.empty())
+        return QString();
+    return QFileInfo(Host::initFilePath(QString::fromStdString(reading.modFile.initFile),
+                                        QString::fromStdString(reading.modFile.path)))
+        .canonicalFilePath();
+}
+
 } // namespace
 
 bool ModuleGenDialog::checkFileExisting()
@@ -192,8 +207,21 @@ bool ModuleGenDialog::checkFileExisting()
     // the mod file, and a Verilog module's data file when it gets one.
     QStringList existing;
     QStringList files = instanceFiles(createPath(), fileName(), fileType());
-    if (!lines.isEmpty() && !withInitFile)
+    // The generated files of the instance's last configuration that this one
+    // does not write go (the generator removes them): the other language's,
+    // and a data file that no initialization file fills any more.
+    QStringList stale = instanceFiles(createPath(), fileName(),
+                                      fileType() == Verilog ? VHDL : Verilog);
+    if (!lines.isEmpty() && !withInitFile) {
         files.removeAll(base + QLatin1String(".v.memh"));
+        stale << base + QLatin1String(".v.memh");
+    }
+    const QString initFile = initFileOf(lines, base + QLatin1String(".mod"));
+    QStringList removed;
+    for (const QString& f : stale)
+        if (!files.contains(f) && QFileInfo(f).isFile() && !removed.contains(f)
+            && (initFile.isEmpty() || QFileInfo(f).canonicalFilePath() != initFile))
+            removed << QDir::toNativeSeparators(f);
     for (const QString& f : files)
         if (QFileInfo::exists(f))
             existing << QDir::toNativeSeparators(f);
@@ -201,12 +229,24 @@ bool ModuleGenDialog::checkFileExisting()
     // place makes the host's writer refuse it, replacing nothing.
     if (QFileInfo(base + QLatin1String(".mod")).isFile())
         existing << QDir::toNativeSeparators(base + QLatin1String(".mod"));
-    if (existing.isEmpty())
+    if (existing.isEmpty() && removed.isEmpty())
         return true;
-    const QString text = (existing.size() == 1
-                              ? QStringLiteral("This file already exists:\n%1\n\nOverwrite it?")
-                              : QStringLiteral("These files already exist:\n%1\n\nOverwrite them?"))
-                             .arg(existing.join(QLatin1Char('\n')));
+    QString text;
+    if (!existing.isEmpty())
+        text = (existing.size() == 1 ? QStringLiteral("This file already exists:\n%1\n\n")
+                                     : QStringLiteral("These files already exist:\n%1\n\n"))
+                   .arg(existing.join(QLatin1Char('\n')));
+    if (!removed.isEmpty())
+        text += (removed.size() == 1
+                     ? QStringLiteral("This file of the instance's last configuration is not "
+                                      "made any more and will be removed:\n%1\n\n")
+                     : QStringLiteral("These files of the instance's last configuration are "
+                                      "not made any more and will be removed:\n%1\n\n"))
+                    .arg(removed.join(QLatin1Char('\n')));
+    text += existing.isEmpty() ? (removed.size() == 1 ? QStringLiteral("Remove it?")
+                                                      : QStringLiteral("Remove them?"))
+            : existing.size() == 1 ? QStringLiteral("Overwrite it?")
+                                   : QStringLiteral("Overwrite them?");
     return QMessageBox::question(this, QStringLiteral("Overwrite"), text,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;

@@ -1,5 +1,6 @@
 #include "ipcore/kvmodgenproxy.h"
 
+#include "host/filetransaction.h"
 #include "host/modgenhook.h"
 
 #include "atomicwrite.h"
@@ -32,6 +33,20 @@ void reportAll(const std::vector<std::string>& errors)
 {
     for (const std::string& error : errors)
         Host::error(fromStd(error));
+}
+
+// Every file the generator can make for the instance `fileName`, in either
+// language and with or without an initialization file; nothing else (above
+// all, no file a user made) is ever removed as stale.
+QStringList generatedNames(const std::string& fileName)
+{
+    QStringList names;
+    for (const char* ext : {".v", ".vhd"})
+        names << fromStd(fileName + ext) << fromStd(fileName + "_tmp" + ext);
+    names << fromStd(rsdp::verilogDataFileName(fileName + ".v"));
+    for (const char* ext : {".f", ".core", ".html"})
+        names << fromStd(fileName + ext);
+    return names;
 }
 
 const char* languageName(rsdp::HdlLanguage language)
@@ -208,6 +223,32 @@ int Generation::writeFiles()
         generated << dataPath;
     for (const QString& name : flow.names())
         generated << dir + name;
+    // Within the confirmation of the instance (a transaction on its .ipc),
+    // the files of its last configuration that this one does not write (the
+    // module of the other language, a data file no longer read) go, in the
+    // same transaction as the new files. A mod file generated on its own
+    // (modules of both languages side by side) removes nothing.
+    const bool instanceConfirmation =
+        Host::FileTransaction::isOpenOn(dir + fromStd(m_mod.fileName) + QStringLiteral(".ipc"));
+    // The initialization file is the user's, whatever its name.
+    const QString initFile =
+        m_mod.initFile.empty()
+            ? QString()
+            : QFileInfo(Host::initFilePath(fromStd(m_mod.initFile), dir)).canonicalFilePath();
+    for (const QString& name : instanceConfirmation ? generatedNames(m_mod.fileName)
+                                                    : QStringList()) {
+        const QString stale = dir + name;
+        if (generated.contains(stale) || !QFileInfo(stale).isFile()
+            || (!initFile.isEmpty() && QFileInfo(stale).canonicalFilePath() == initFile))
+            continue;
+        const QString problem = Host::FileTransaction::remove(stale);
+        if (!problem.isEmpty()) {
+            Host::error(problem);
+            return KvModGenProxy::WriteFailed;
+        }
+        Host::info(QStringLiteral("Removed %1, which this configuration no longer makes")
+                       .arg(stale));
+    }
     const QString last = generated.takeLast();
     Host::info(
         QStringLiteral("Generated %1 and %2").arg(generated.join(QStringLiteral(", ")), last));

@@ -1,5 +1,6 @@
 #include "host/testbench.h"
 
+#include "ipcore/ipcorefunctions.h"
 #include "modgen/modfilereading.h"
 
 #include <QDir>
@@ -30,8 +31,27 @@ bool sameInitFile(const QPair<QString, QString>& inMod, const QPair<QString, QSt
     if (inMod.first != QLatin1String("-init_file") || asked.first != inMod.first
         || inMod.second.isEmpty() || asked.second.isEmpty())
         return false;
-    return QDir::cleanPath(modDir.absoluteFilePath(inMod.second))
-           == QDir::cleanPath(modDir.absoluteFilePath(asked.second));
+    const QString mod = QDir::cleanPath(modDir.absoluteFilePath(inMod.second));
+    const QString ask = QDir::cleanPath(modDir.absoluteFilePath(asked.second));
+    if (mod == ask)
+        return true;
+    // One file reached through a symbolic link and not: its name is its own,
+    // so the names of the directories that hold it are compared in their
+    // one form.
+    const QFileInfo m(mod), a(ask);
+    return m.fileName() == a.fileName()
+           && IPCore::canonicalInstanceDir(m.absolutePath())
+                  == IPCore::canonicalInstanceDir(a.absolutePath());
+}
+
+// The output directory named in two forms (one through a symbolic link):
+// one directory on disk.
+bool sameOutputDir(const QPair<QString, QString>& inMod, const QPair<QString, QString>& asked)
+{
+    if (inMod.first != QLatin1String("-path") || asked.first != inMod.first
+        || inMod.second.isEmpty() || asked.second.isEmpty())
+        return false;
+    return IPCore::canonicalInstanceDir(inMod.second) == IPCore::canonicalInstanceDir(asked.second);
 }
 
 } // namespace
@@ -65,7 +85,8 @@ QString modFileDisagreement(const QString& modPath, const QStringList& lines,
             continue;
         const auto inMod = keyAndValue(found.at(i));
         const auto asked = keyAndValue(lines.at(i));
-        if (sameInitFile(inMod, asked, QFileInfo(modPath).absoluteDir()))
+        if (sameInitFile(inMod, asked, QFileInfo(modPath).absoluteDir())
+            || sameOutputDir(inMod, asked))
             continue;
         if (inMod.first == asked.first && inMod.first.startsWith(QLatin1Char('-')))
             return QStringLiteral("%1:%2: the module was generated with %3 %4, but %5 asks for "
