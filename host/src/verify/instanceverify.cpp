@@ -294,7 +294,7 @@ Outcome Prover::proveWith(const ProofMethod& method, bool& baseFailed, QString& 
                                                     .arg(i)},
                         failed);
         baseFailed = i == 0 ? failed : baseFailed && failed;
-        readRegister = m_readRegisters[i];
+        readRegister = m_readRegistersShown.value(i);
     }
     return outcome;
 }

@@ -8,7 +8,9 @@
 // provercounterexample.cpp searches a counterexample from power-up.
 
 #include "host/verify.h"
+#include "miterfiles.h"
 #include "proofrun.h"
+#include "readregister.h"
 #include "verifyconfig.h"
 
 #include <QString>
@@ -83,6 +85,9 @@ private:
     bool findTools();
     bool moduleFiles();
     bool buildMiter();
+    // Looks for the read register of a pipeline module by what it does
+    // (readregister.h), once; false after an error of the tool.
+    bool findReadRegisterOnce(const MiterScriptFiles& files);
     // The module's storage is not one memory that the invariants can name;
     // sets m_viewMemories.
     bool storageSpread();
@@ -115,6 +120,9 @@ private:
     bool m_view = false; // the miter holds the view of the module's storage
     QStringList m_viewMemories; // the module's memories, by name within it
     QStringList m_readRegisters; // candidates for the module's read register (pipeline)
+    QStringList m_readRegistersShown; // the same as the module names them
+    bool m_readRegisterSearched = false;
+    ReadRegister m_foundRegister; // found by what it does; empty sigspec: none
     bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
     bool m_contentCompared = false; // the storage's power-up content is the documented one
     qint64 m_symHint = -1; // a storage word whose power-up content differs

@@ -1,6 +1,7 @@
 #include "prover.h"
 
 #include "host/messages.h"
+#include "miterfiles.h"
 #include "powerupcheck.h"
 
 #include <QDir>
@@ -93,26 +94,42 @@ bool Prover::writeConstraints()
     // as port B, `read_data` first. Each candidate is tried in turn; only
     // one that makes the invariant hold and inductive gives a proof.
     m_readRegisters.clear();
+    m_readRegistersShown.clear();
+    if (pipeline && !m_foundRegister.sigspec.isEmpty()) {
+        m_readRegisters << QLatin1String(kReadRegisterWire);
+        m_readRegistersShown << m_foundRegister.shown;
+    }
     if (pipeline) {
         const QString wire = QStringLiteral("; yosys-smt2-wire uut.");
+        QStringList named;
         for (const QString& line : smt2.split(QLatin1Char('\n'))) {
             if (!line.startsWith(wire))
                 continue;
             const QStringList f = line.mid(wire.size()).split(QLatin1Char(' '));
             if (f.size() != 2 || f[1].toLongLong() != m_config.memory.widthB
                 || f[0].startsWith(QLatin1Char('$')) || f[0] == QLatin1String("dout")
-                || f[0].contains(QLatin1Char('.')))
+                || f[0].contains(QLatin1Char('.')) || f[0] == QLatin1String(kReadRegisterWire))
+                continue;
+            // (Next to the register found by what it does, the same
+            // register by its name would be a second try of one proof.)
+            if (!m_foundRegister.sigspec.isEmpty() && f[0] == m_foundRegister.shown)
                 continue;
             if (f[0] == QLatin1String("read_data"))
-                m_readRegisters.prepend(f[0]);
+                named.prepend(f[0]);
             else
-                m_readRegisters.append(f[0]);
+                named.append(f[0]);
         }
+        m_readRegisters += named;
+        m_readRegistersShown += named;
         m_readRegisters = m_readRegisters.mid(0, kMostReadRegisterCandidates);
+        m_readRegistersShown = m_readRegistersShown.mid(0, kMostReadRegisterCandidates);
         if (m_readRegisters.isEmpty()) {
             Host::error(QStringLiteral("%1: not supported: the proof needs the read register of "
-                                       "a pipeline module as a signal %2 bits wide; the module "
-                                       "has none").arg(shown).arg(m_config.memory.widthB));
+                                       "a pipeline module, the register of %2 bits that the "
+                                       "output register driving dout loads from, and finds "
+                                       "none: %3; nor has the module a signal %2 bits wide "
+                                       "that could hold the read word")
+                            .arg(shown).arg(m_config.memory.widthB).arg(m_foundRegister.problem));
             return false;
         }
     }
