@@ -109,6 +109,14 @@ private:
     // `alike`: the base case passed, so the module's storage starts as the
     // reference's, and the search may start from that.
     void searchCounterexample(const QString& why, bool alike);
+    enum class Search { Found, NotFound, Stopped };
+    // The search from the quick start (samestart.smtc), with the addresses
+    // within the focus or free, each with its share of the time; a trace
+    // found is replayed from the real power-up, and only one that fails
+    // there too is reported. Stopped after an error or the time limit.
+    Search quickSearch(bool focused, const QString& why);
+    // The counterexample of trace `vcd` (from power-up) as the result.
+    void reportCounterexample(const QString& vcd, const QString& why);
 
     const VerifyConfig& m_config;
     const VerifyOptions& m_options;
@@ -127,6 +135,7 @@ private:
     bool m_contentCompared = false; // the storage's power-up content is the documented one
     qint64 m_symHint = -1; // a storage word whose power-up content differs
     QStringList m_startsChecked; // starts that admit a state, joined by spaces
+    bool m_fastStart = false; // samestart.smtc names the module's storage
 };
 
 } // namespace Proof

@@ -3,6 +3,7 @@
 #include "host/messages.h"
 #include "miterfiles.h"
 #include "powerupcheck.h"
+#include "searchfocus.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,6 +201,20 @@ bool Prover::writeConstraints()
     // What the base case showed, for the search of a counterexample in the
     // miter whose memories start free.
     const QString alike = QStringLiteral("logic ALL\ninitial\nassume %1\n").arg(same);
+    // The search for a counterexample: its focus, and a start that the
+    // solver takes quickly (the module's storage as the reference's, which
+    // holds its documented words at the focus: a trace found from there is
+    // replayed from the real power-up).
+    const SearchFocus focus = searchFocus(m_config);
+    m_fastStart = !m_view && module->addressBits == bits;
+    if (!writeWorkFile(m_work.filePath(QStringLiteral("focus.smtc")), focusAddresses(m_config, focus))
+        || !writeWorkFile(m_work.filePath(QStringLiteral("focuscontent.smtc")),
+                          focusContent(m_config, focus, storage->smtName))
+        || (m_fastStart
+            && !writeWorkFile(m_work.filePath(QStringLiteral("samestart.smtc")),
+                              QStringLiteral("initial\nassume (= %1 %2)\n")
+                                  .arg(netRef(module->smtName), netRef(storage->smtName)))))
+        return false;
     if (m_view)
         return writeWorkFile(m_work.filePath(QStringLiteral("powerup.smtc")), power)
                && writeWorkFile(m_work.filePath(QStringLiteral("view.smtc")), view)
