@@ -24,6 +24,10 @@ namespace Proof {
 // Steps of the search for a counterexample from power-up: enough for a write,
 // a read and the output register on independent clocks.
 constexpr int kCounterexampleSteps = 12;
+// Steps of the focused search before the proof of a module given with
+// --module: power-up, a write, a read and the output register, with a reset
+// or an idle step between (measured: under a second at depth 1000).
+constexpr int kFocusSteps = 8;
 // Steps within which the vacuity check must reach a read of a written word.
 constexpr int kCoverSteps = 10;
 // The read registers tried at most (pipeline modules).
@@ -102,6 +106,9 @@ private:
     bool notProven(const QString& reason);
     bool timedOut(const ToolRun& run, const QString& step);
     ToolRun smtbmc(const QStringList& arguments);
+    // Whether z3 gave up (answered unknown) in `run`; then keeps its log
+    // and ends the form as one that did not close.
+    bool solverGaveUp(const ToolRun& run, const QString& step);
     // Whether some state of the miter meets `start` (yosys-smtbmc's
     // constraint files, then the .smt2) at step 0; false after an error: a
     // start that admits no state would let every check from it pass.
@@ -114,7 +121,8 @@ private:
     // within the focus or free, each with its share of the time; a trace
     // found is replayed from the real power-up, and only one that fails
     // there too is reported. Stopped after an error or the time limit.
-    Search quickSearch(bool focused, const QString& why);
+    // `steps` from power-up, in a stage of 1/`share` of the time left.
+    Search quickSearch(bool focused, int steps, int share, const QString& why);
     // The counterexample of trace `vcd` (from power-up) as the result.
     void reportCounterexample(const QString& vcd, const QString& why);
 
@@ -136,6 +144,7 @@ private:
     qint64 m_symHint = -1; // a storage word whose power-up content differs
     QStringList m_startsChecked; // starts that admit a state, joined by spaces
     bool m_fastStart = false; // samestart.smtc names the module's storage
+    QString m_solverGaveUp; // the log of a base case or induction that z3 left unknown
 };
 
 } // namespace Proof

@@ -37,12 +37,9 @@ int failedStep(const QString& output)
 
 } // namespace
 
-Prover::Search Prover::quickSearch(bool focused, const QString& why)
+Prover::Search Prover::quickSearch(bool focused, int steps, int share, const QString& why)
 {
-    // The focused search may take a quarter of the time left, the free one
-    // a third of what is left then: the search from the real power-up
-    // keeps the rest.
-    m_clock.beginStage(m_clock.leftMs() / (focused ? 4 : 3));
+    m_clock.beginStage(m_clock.leftMs() / share);
     m_stageRanOut = false;
     const Search found = [&] {
         const QString quick = m_work.filePath(QStringLiteral("quick.vcd"));
@@ -50,8 +47,7 @@ Prover::Search Prover::quickSearch(bool focused, const QString& why)
         if (focused)
             start << QStringLiteral("--smtc") << QStringLiteral("focus.smtc")
                   << QStringLiteral("--smtc") << QStringLiteral("focuscontent.smtc");
-        const ToolRun run = smtbmc(QStringList{QStringLiteral("-t"),
-                                               QString::number(kCounterexampleSteps),
+        const ToolRun run = smtbmc(QStringList{QStringLiteral("-t"), QString::number(steps),
                                                QStringLiteral("--dump-vcd"), quick}
                                    + start + QStringList{QStringLiteral("free.smt2")});
         if (timedOut(run, QStringLiteral("the search for a counterexample")))
@@ -119,8 +115,11 @@ void Prover::searchCounterexample(const QString& why, bool alike)
     // then free (not for a differing power-up content, which the search
     // below starts from).
     if (m_fastStart && m_symHint < 0) {
+        // The focused search may take a quarter of the time left, the free
+        // one a third of what is left then: the search from the real
+        // power-up keeps the rest.
         for (bool focused : {true, false}) {
-            const Search found = quickSearch(focused, why);
+            const Search found = quickSearch(focused, kCounterexampleSteps, focused ? 4 : 3, why);
             if (found != Search::NotFound)
                 return;
         }
