@@ -189,7 +189,8 @@ const Fault kFaults[] = {
 // DEPTH x 8, port B DEPTH/4 x 32, pipeline, asynchronous reset, its storage
 // and both register stages in submodules, each register four 8-bit lanes of a
 // generate loop (no signal of the read path is 32 bits wide or named after
-// what it holds), power-up content from `memh` (none when empty).
+// what it holds: the module's wires are 16 bits wide), power-up content from
+// `memh` (none when empty).
 // `text` replaced by `fault` (empty: none); empty when `text` is not in it.
 QByteArray laneModule(const QByteArray& name, int depth, const QString& memh,
                       const QByteArray& text = QByteArray(), const QByteArray& fault = QByteArray())
@@ -222,9 +223,10 @@ QByteArray laneModule(const QByteArray& name, int depth, const QString& memh,
         "module NAME (input wire [7:0] din, input wire [9:0] ada, input wire clka,\n"
         "    input wire cea, input wire reseta, input wire oce, output wire [31:0] dout,\n"
         "    input wire [7:0] adb, input wire clkb, input wire ceb, input wire resetb);\n"
-        "    wire [31:0] word;\n"
-        "    NAME_store store (.clk(clka), .we(cea), .wa(ada), .wd(din), .ra(adb), .rd(word));\n"
-        "    NAME_stages stages (.clk(clkb), .rst(resetb), .ce(ceb), .oe(oce), .d(word), "
+        "    wire [15:0] high, low;\n"
+        "    NAME_store store (.clk(clka), .we(cea), .wa(ada), .wd(din), .ra(adb), "
+        ".rd({high, low}));\n"
+        "    NAME_stages stages (.clk(clkb), .rst(resetb), .ce(ceb), .oe(oce), .d({high, low}), "
         ".q(dout));\n"
         "endmodule\n";
     if (!text.isEmpty()) {
@@ -252,6 +254,16 @@ const Fault kLaneFaults[] = {
     {"one lane's read register resets to 01", "if (rst) first <= 8'h00;",
      "if (rst) first <= (i == 2) ? 8'h01 : 8'h00;"},
 };
+// Not a fault: the output register twice, dout their AND. The proof has no
+// read register to name (each bit of dout comes from two register bits), so
+// the module is refused, naming that.
+const Fault kTwoOutputRegisters = {
+    "two output registers", "        assign q[i*8 +: 8] = second;\n",
+    "        reg [7:0] copy = 8'h00;\n"
+    "        always @(posedge clk or posedge rst)\n"
+    "            if (rst) copy <= 8'h00;\n"
+    "            else if (oe) copy <= first;\n"
+    "        assign q[i*8 +: 8] = second & copy;\n"};
 
 // The netlist of Yosys's iCE40 flow for the generated module `name` in
 // `dir`; empty (after a warning) when synthesis fails.
@@ -557,7 +569,7 @@ void tst_Verify::laneModules_data()
 {
     QTest::addColumn<int>("depth"); // port A words
     QTest::addColumn<bool>("content"); // a power-up content, every tenth word and the last
-    QTest::addColumn<int>("fault");    // in kLaneFaults; -1: none
+    QTest::addColumn<int>("fault");    // in kLaneFaults; -1: none; -2: kTwoOutputRegisters
     for (int depth : {1024, 1000}) {
         for (bool content : {false, true}) {
             const QByteArray row = QByteArray::number(depth) + (content ? ", content" : "");
@@ -567,6 +579,7 @@ void tst_Verify::laneModules_data()
                     QTest::newRow(row + ": " + kLaneFaults[f].name) << depth << content << f;
         }
     }
+    QTest::newRow("1024: refused, two output registers") << 1024 << false << -2;
 }
 
 void tst_Verify::laneModules()
@@ -591,10 +604,10 @@ void tst_Verify::laneModules()
     QVERIFY2(generated.exitCode == 0, describe(generated));
     // The module reads the content file that the generator wrote beside
     // the instance (the storage words in $readmemh text).
-    const QByteArray module =
-        fault < 0 ? laneModule("lr", depth, content ? dir + "/lr.v.memh" : QString())
-                  : laneModule("lr", depth, content ? dir + "/lr.v.memh" : QString(),
-                               kLaneFaults[fault].text, kLaneFaults[fault].fault);
+    const Fault* changed = fault >= 0 ? &kLaneFaults[fault] : fault == -2 ? &kTwoOutputRegisters
+                                                                         : nullptr;
+    const QByteArray module = laneModule("lr", depth, content ? dir + "/lr.v.memh" : QString(),
+                                         changed ? changed->text : "", changed ? changed->fault : "");
     QVERIFY(!module.isEmpty());
     QVERIFY(writeFile(dir + "/lanes.v", module));
     QElapsedTimer timer;
@@ -602,6 +615,16 @@ void tst_Verify::laneModules()
     const IpgenRun run = runVerify({QStringLiteral("verify"), dir + "/lr.ipc", QStringLiteral("--module"),
                                     dir + "/lanes.v", QStringLiteral("--timeout"), QStringLiteral("120")});
     QVERIFY2(!run.crashed, describe(run));
+    if (fault == -2) {
+        QVERIFY2(run.exitCode == 1 && run.out.isEmpty()
+                     && run.err.contains(QLatin1String(
+                            "not supported: the proof needs the read register of a pipeline "
+                            "module, the register of 32 bits that the output register driving "
+                            "dout loads from, and finds none: bit 0 of dout is driven by 2 "
+                            "register bits")),
+                 describe(run));
+        return;
+    }
     if (fault < 0) {
         // The read register found by what it does: the four lanes.
         QVERIFY2(run.exitCode == 0 && run.out.startsWith(QLatin1String("PROVEN: "))

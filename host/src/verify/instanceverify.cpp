@@ -212,6 +212,21 @@ void Prover::run()
             return;
     }
 
+    // A pipeline module without a read register that the invariant can
+    // name is refused, unless a counterexample shows it faulty.
+    if (!m_readRegisterMissing.isEmpty()) {
+        for (bool focused : {true, false}) {
+            if (!m_fastStart)
+                break;
+            const Search found = quickSearch(focused, kCounterexampleSteps, focused ? 4 : 3,
+                                             QStringLiteral("the module has no read register"));
+            if (found != Search::NotFound)
+                return;
+        }
+        Host::error(m_readRegisterMissing);
+        return;
+    }
+
     bool baseFailed = false;
     Outcome outcome = Outcome::Failed;
     QString readRegister;

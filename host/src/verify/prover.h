@@ -138,6 +138,7 @@ private:
     QStringList m_readRegisters; // candidates for the module's read register (pipeline)
     QStringList m_readRegistersShown; // the same as the module names them
     bool m_readRegisterSearched = false;
+    QString m_readRegisterMissing; // a pipeline module without one: the refusal
     ReadRegister m_foundRegister; // found by what it does; empty sigspec: none
     bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
     bool m_contentCompared = false; // the storage's power-up content is the documented one

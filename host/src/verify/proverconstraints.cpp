@@ -124,15 +124,15 @@ bool Prover::writeConstraints()
         m_readRegistersShown += named;
         m_readRegisters = m_readRegisters.mid(0, kMostReadRegisterCandidates);
         m_readRegistersShown = m_readRegistersShown.mid(0, kMostReadRegisterCandidates);
-        if (m_readRegisters.isEmpty()) {
-            Host::error(QStringLiteral("%1: not supported: the proof needs the read register of "
-                                       "a pipeline module, the register of %2 bits that the "
-                                       "output register driving dout loads from, and finds "
-                                       "none: %3; nor has the module a signal %2 bits wide "
-                                       "that could hold the read word")
-                            .arg(shown).arg(m_config.memory.widthB).arg(m_foundRegister.problem));
-            return false;
-        }
+        // (Refused after the search for a counterexample, in run(): a module
+        // without one may still be refuted.)
+        if (m_readRegisters.isEmpty())
+            m_readRegisterMissing =
+                QStringLiteral("%1: not supported: the proof needs the read register of a "
+                               "pipeline module, the register of %2 bits that the output "
+                               "register driving dout loads from, and finds none: %3; nor has "
+                               "the module a signal %2 bits wide that could hold the read word")
+                    .arg(shown).arg(m_config.memory.widthB).arg(m_foundRegister.problem);
     }
 
     // Power-up: the reference holds the initialization file's words, others
