@@ -2,7 +2,10 @@
 // both languages; modules written by hand for this test, each with one fault
 // of a class that real RTL shows (clock, edge, lane order, address, reset,
 // latency, power-up content), are refuted with a trace from power-up, and the
-// same modules without the fault are proven; an assumption that leaves no read
+// same modules without the fault are proven; a RAM in submodules whose registers
+// are lanes with asynchronous reset is proven and its faults (the last word at
+// depth 1000 with a power-up content among them) refuted within a minute; an
+// assumption that leaves no read
 // of a written word is reported as vacuous; a missing tool, a stale instance
 // and a wrong command line are refused.
 #include "ipgenprocess.h"
