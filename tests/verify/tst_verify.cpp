@@ -2,7 +2,10 @@
 // both languages; modules written by hand for this test, each with one fault
 // of a class that real RTL shows (clock, edge, lane order, address, reset,
 // latency, power-up content), are refuted with a trace from power-up, and the
-// same modules without the fault are proven; an assumption that leaves no read
+// same modules without the fault are proven; a RAM in submodules whose registers
+// are lanes with asynchronous reset is proven and its faults (the last word at
+// depth 1000 with a power-up content among them) refuted within a minute; an
+// assumption that leaves no read
 // of a written word is reported as vacuous; a missing tool, a stale instance
 // and a wrong command line are refused.
 #include "ipgenprocess.h"
@@ -185,6 +188,86 @@ const Fault kFaults[] = {
 };
 
 
+// A RAM written for this test from the module rules in another style: port A
+// DEPTH x 8, port B DEPTH/4 x 32, pipeline, asynchronous reset, its storage
+// and both register stages in submodules, each register four 8-bit lanes of a
+// generate loop (no signal of the read path is 32 bits wide or named after
+// what it holds: the module's wires are 16 bits wide), power-up content from
+// `memh` (none when empty).
+// `text` replaced by `fault` (empty: none); empty when `text` is not in it.
+QByteArray laneModule(const QByteArray& name, int depth, const QString& memh,
+                      const QByteArray& text = QByteArray(), const QByteArray& fault = QByteArray())
+{
+    QByteArray module =
+        "module NAME_stages (input wire clk, input wire rst, input wire ce, input wire oe,\n"
+        "                   input wire [31:0] d, output wire [31:0] q);\n"
+        "    genvar i;\n"
+        "    generate for (i = 0; i < 4; i = i + 1) begin : lane\n"
+        "        reg [7:0] first = 8'h00;\n"
+        "        reg [7:0] second = 8'h00;\n"
+        "        always @(posedge clk or posedge rst)\n"
+        "            if (rst) first <= 8'h00;\n"
+        "            else if (ce) first <= d[i*8 +: 8];\n"
+        "        always @(posedge clk or posedge rst)\n"
+        "            if (rst) second <= 8'h00;\n"
+        "            else if (oe) second <= first;\n"
+        "        assign q[i*8 +: 8] = second;\n"
+        "    end endgenerate\n"
+        "endmodule\n\n"
+        "module NAME_store (input wire clk, input wire we, input wire [9:0] wa,\n"
+        "                  input wire [7:0] wd, input wire [7:0] ra, output wire [31:0] rd);\n"
+        "    reg [7:0] cells [0:DEPTH-1];\n"
+        "INIT"
+        "    always @(posedge clk)\n"
+        "        if (we && {1'b0, wa} < 11'dDEPTH) cells[wa] <= wd;\n"
+        "    assign rd = {cells[{ra, 2'b11}], cells[{ra, 2'b10}], cells[{ra, 2'b01}], "
+        "cells[{ra, 2'b00}]};\n"
+        "endmodule\n\n"
+        "module NAME (input wire [7:0] din, input wire [9:0] ada, input wire clka,\n"
+        "    input wire cea, input wire reseta, input wire oce, output wire [31:0] dout,\n"
+        "    input wire [7:0] adb, input wire clkb, input wire ceb, input wire resetb);\n"
+        "    wire [15:0] high, low;\n"
+        "    NAME_store store (.clk(clka), .we(cea), .wa(ada), .wd(din), .ra(adb), "
+        ".rd({high, low}));\n"
+        "    NAME_stages stages (.clk(clkb), .rst(resetb), .ce(ceb), .oe(oce), .d({high, low}), "
+        ".q(dout));\n"
+        "endmodule\n";
+    if (!text.isEmpty()) {
+        if (!module.contains(text))
+            return QByteArray();
+        module.replace(text, fault);
+    }
+    module.replace("INIT", memh.isEmpty() ? QByteArray()
+                                          : "    initial $readmemh(\"" + memh.toUtf8() + "\", cells);\n");
+    module.replace("NAME", name);
+    module.replace("DEPTH", QByteArray::number(depth));
+    return module;
+}
+
+// Faults of laneModule(), each seen in Icarus against the module without it
+// (random accesses biased to the first and last words, resets between edges).
+const Fault kLaneFaults[] = {
+    {"last word not writable", "11'dDEPTH) cells", "11'dDEPTH - 11'd1) cells"},
+    {"output register reset waits for the clock",
+     "always @(posedge clk or posedge rst)\n            if (rst) second",
+     "always @(posedge clk)\n            if (rst) second"},
+    {"read enable ignored", "else if (ce) first", "else if (1'b1) first"},
+    {"lanes 1 and 2 swapped", "cells[{ra, 2'b10}], cells[{ra, 2'b01}]",
+     "cells[{ra, 2'b01}], cells[{ra, 2'b10}]"},
+    {"one lane's read register resets to 01", "if (rst) first <= 8'h00;",
+     "if (rst) first <= (i == 2) ? 8'h01 : 8'h00;"},
+};
+// Not a fault: the output register twice, dout their AND. The proof has no
+// read register to name (each bit of dout comes from two register bits), so
+// the module is refused, naming that.
+const Fault kTwoOutputRegisters = {
+    "two output registers", "        assign q[i*8 +: 8] = second;\n",
+    "        reg [7:0] copy = 8'h00;\n"
+    "        always @(posedge clk or posedge rst)\n"
+    "            if (rst) copy <= 8'h00;\n"
+    "            else if (oe) copy <= first;\n"
+    "        assign q[i*8 +: 8] = second & copy;\n"};
+
 // The netlist of Yosys's iCE40 flow for the generated module `name` in
 // `dir`; empty (after a warning) when synthesis fails.
 QByteArray synthIce40(const QString& dir, const QString& name)
@@ -275,6 +358,8 @@ private slots:
     void provenVhdl() { proven(false); }
     void faults_data();
     void faults();
+    void laneModules_data();
+    void laneModules();
     void vacuity_data();
     void vacuity();
     void counterexampleJson();
@@ -481,6 +566,83 @@ void tst_Verify::faults()
              describe(run));
     const QByteArray trace = readFile(vcd);
     QVERIFY(trace.contains("$var") && trace.contains(" dout_module ") && trace.contains(" clka "));
+}
+
+void tst_Verify::laneModules_data()
+{
+    QTest::addColumn<int>("depth"); // port A words
+    QTest::addColumn<bool>("content"); // a power-up content, every tenth word and the last
+    QTest::addColumn<int>("fault");    // in kLaneFaults; -1: none; -2: kTwoOutputRegisters
+    for (int depth : {1024, 1000}) {
+        for (bool content : {false, true}) {
+            const QByteArray row = QByteArray::number(depth) + (content ? ", content" : "");
+            QTest::newRow(row + ": no fault") << depth << content << -1;
+            for (int f = 0; f < int(sizeof kLaneFaults / sizeof kLaneFaults[0]); ++f)
+                if (f == 0 || (depth == 1024 && !content))
+                    QTest::newRow(row + ": " + kLaneFaults[f].name) << depth << content << f;
+        }
+    }
+    QTest::newRow("1024: refused, two output registers") << 1024 << false << -2;
+}
+
+void tst_Verify::laneModules()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, content);
+    QFETCH(int, fault);
+    if (!haveTools(false))
+        QSKIP("yosys, yosys-smtbmc or z3 is not installed");
+    const QString dir = QDir(m_tmp.path()).filePath(QStringLiteral("lanes%1").arg(++m_dirs));
+    QByteArray ipc = "[General]\nfile=lr\nmodule=lr\ntarget_device=MX40-CS256-C6\n"
+                     "type=RAM_SDP\nversion=3.0\n\n[Config]\nDEPTH_A="
+                     + QByteArray::number(depth) + "\nDEPTH_B=" + QByteArray::number(depth / 4)
+                     + "\nLANG=0\nREAD=1\nRESET_MODE=false\nWIDTH_A=8\nWIDTH_B=32\n";
+    QByteArray mi = "#format=hex\n";
+    for (int a = 0; a < depth; ++a)
+        mi += QByteArray::number(a % 10 == 0 || a == depth - 1 ? (a * 37 + 5) & 0xff : 0, 16) + "\n";
+    if (content)
+        ipc += "MEM_FILE=lr.mi\nDIMENSION_MATCH=65\n";
+    QVERIFY(QDir().mkpath(dir) && writeFile(dir + "/lr.ipc", ipc) && writeFile(dir + "/lr.mi", mi));
+    const IpgenRun generated = runIpgen({QStringLiteral("regenerate"), dir + "/lr.ipc", "--force"});
+    QVERIFY2(generated.exitCode == 0, describe(generated));
+    // The module reads the content file that the generator wrote beside
+    // the instance (the storage words in $readmemh text).
+    const Fault* changed = fault >= 0 ? &kLaneFaults[fault] : fault == -2 ? &kTwoOutputRegisters
+                                                                         : nullptr;
+    const QByteArray module = laneModule("lr", depth, content ? dir + "/lr.v.memh" : QString(),
+                                         changed ? changed->text : "", changed ? changed->fault : "");
+    QVERIFY(!module.isEmpty());
+    QVERIFY(writeFile(dir + "/lanes.v", module));
+    QElapsedTimer timer;
+    timer.start();
+    const IpgenRun run = runVerify({QStringLiteral("verify"), dir + "/lr.ipc", QStringLiteral("--module"),
+                                    dir + "/lanes.v", QStringLiteral("--timeout"), QStringLiteral("120")});
+    QVERIFY2(!run.crashed, describe(run));
+    if (fault == -2) {
+        QVERIFY2(run.exitCode == 1 && run.out.isEmpty()
+                     && run.err.contains(QLatin1String(
+                            "not supported: the proof needs the read register of a pipeline "
+                            "module, the register of 32 bits that the output register driving "
+                            "dout loads from, and finds none: bit 0 of dout is driven by 2 "
+                            "register bits")),
+                 describe(run));
+        return;
+    }
+    if (fault < 0) {
+        // The read register found by what it does: the four lanes.
+        QVERIFY2(run.exitCode == 0 && run.out.startsWith(QLatin1String("PROVEN: "))
+                     && run.out.contains(QLatin1String("read register {stages.lane[3].first, "
+                                                       "stages.lane[2].first, stages.lane[1].first, "
+                                                       "stages.lane[0].first}")),
+                 describe(run));
+        return;
+    }
+    QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("COUNTEREXAMPLE: ")),
+             describe(run));
+    QCOMPARE(run.linesStartingWith(QStringLiteral("first difference: step ")).size(), 1);
+    QVERIFY2(QFileInfo(dir + "/lr_verify.vcd").size() > 0, describe(run));
+    // A fault within a few accesses is found in seconds, at any depth.
+    QVERIFY2(timer.elapsed() < 60000, describe(run));
 }
 
 void tst_Verify::blockRamNetlists_data()

@@ -128,6 +128,17 @@ bool Prover::startAdmitsAState(const QStringList& start)
     return true;
 }
 
+bool Prover::solverGaveUp(const ToolRun& run, const QString& step)
+{
+    if (!run.output.contains(QLatin1String("Unexpected response from solver: unknown")))
+        return false;
+    m_solverGaveUp = QStringLiteral("verify: yosys-smtbmc failed in %1 (z3 answered unknown), "
+                                    "and no counterexample was found:\n%2")
+                         .arg(step, lastLines(run.output, 5));
+    m_stageRanOut = true; // as a form that did not close: the next is tried
+    return true;
+}
+
 ToolRun Prover::smtbmc(const QStringList& arguments)
 {
     return runTool(m_smtbmc, QStringList{QStringLiteral("-s"), QStringLiteral("z3"), QStringLiteral("--unroll")} + arguments,
@@ -190,6 +201,32 @@ void Prover::run()
         m_contentCompared = read.result == NetlistContent::Result::Same;
     }
 
+    // A module that a designer brings is searched at its first and last
+    // words before the proof, briefly: a fault there shows within a few
+    // steps, while the proof's forms may take their whole share of the time
+    // to fail.
+    if (!m_options.moduleFile.isEmpty() && m_fastStart) {
+        const Search found = quickSearch(true, kFocusSteps, 10,
+                                         QStringLiteral("before the proof"));
+        if (found != Search::NotFound)
+            return;
+    }
+
+    // A pipeline module without a read register that the invariant can
+    // name is refused, unless a counterexample shows it faulty.
+    if (!m_readRegisterMissing.isEmpty()) {
+        for (bool focused : {true, false}) {
+            if (!m_fastStart)
+                break;
+            const Search found = quickSearch(focused, kCounterexampleSteps, focused ? 4 : 3,
+                                             QStringLiteral("the module has no read register"));
+            if (found != Search::NotFound)
+                return;
+        }
+        Host::error(m_readRegisterMissing);
+        return;
+    }
+
     bool baseFailed = false;
     Outcome outcome = Outcome::Failed;
     QString readRegister;
@@ -202,6 +239,7 @@ void Prover::run()
         if (i + 1 < order.size())
             m_clock.beginStage(m_clock.leftMs() / 2);
         m_stageRanOut = false;
+        m_solverGaveUp.clear(); // (what counts is the last form's)
         outcome = proveWith(*method, baseFailed, readRegister);
         m_clock.endStage();
         if (m_stageRanOut) {
@@ -216,6 +254,16 @@ void Prover::run()
     }
     if (outcome == Outcome::Other)
         return;
+    if (outcome == Outcome::Failed && !m_solverGaveUp.isEmpty() && !baseFailed) {
+        // No form closed and z3 gave up on one: a counterexample is searched,
+        // and without one the tool's failure is the result, never a verdict.
+        searchCounterexample(QStringLiteral("z3 gave up on the invariant"), false);
+        if (m_result.status == VerifyResult::Status::NotProven) {
+            m_result.status = VerifyResult::Status::Failed;
+            Host::error(m_solverGaveUp);
+        }
+        return;
+    }
     if (outcome == Outcome::Failed)
         return searchCounterexample(baseFailed
                                         ? QStringLiteral("the invariant does not hold at power-up")
@@ -294,7 +342,7 @@ Outcome Prover::proveWith(const ProofMethod& method, bool& baseFailed, QString& 
                                                     .arg(i)},
                         failed);
         baseFailed = i == 0 ? failed : baseFailed && failed;
-        readRegister = m_readRegisters[i];
+        readRegister = m_readRegistersShown.value(i);
     }
     return outcome;
 }
@@ -319,6 +367,8 @@ Outcome Prover::prove(const ProofMethod& method, const QStringList& invariant, b
     if (timedOut(base, QStringLiteral("the base case")))
         return Outcome::Other;
     const Outcome baseOutcome = smtbmcOutcome(base);
+    if (baseOutcome == Outcome::Other && solverGaveUp(base, QStringLiteral("the base case")))
+        return Outcome::Other;
     if (baseOutcome == Outcome::Other) {
         Host::error(QStringLiteral("verify: yosys-smtbmc failed in the base case:\n%1")
                         .arg(lastLines(base.output, 5)));
@@ -337,6 +387,8 @@ Outcome Prover::prove(const ProofMethod& method, const QStringList& invariant, b
     if (timedOut(step, QStringLiteral("the induction step")))
         return Outcome::Other;
     const Outcome stepOutcome = smtbmcOutcome(step);
+    if (stepOutcome == Outcome::Other && solverGaveUp(step, QStringLiteral("the induction step")))
+        return Outcome::Other;
     if (stepOutcome == Outcome::Other)
         Host::error(QStringLiteral("verify: yosys-smtbmc failed in the induction step:\n%1")
                         .arg(lastLines(step.output, 5)));

@@ -7,6 +7,7 @@ namespace Host {
 
 const char kMiterModule[] = "rsdp_verify_miter";
 const char kViewModule[] = "rsdp_verify_view";
+const char kReadRegisterWire[] = "rsdp_read_register";
 
 QString yosysQuoted(const QString& path)
 {
@@ -329,20 +330,33 @@ endmodule
 )");
 }
 
+QString moduleReadScript(const MiterScriptFiles& f)
+{
+    QString s = QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(yosysQuoted(f.moduleFile));
+    // Cell libraries hold models of every cell of a family, some of them
+    // large: only those that the module instantiates are elaborated.
+    if (!f.libFile.isEmpty())
+        s += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(yosysQuoted(f.libFile));
+    // The cells as the module instantiates them, with their parameters.
+    if (!f.moduleJson.isEmpty() && !f.libFile.isEmpty())
+        s += QStringLiteral("proc\nwrite_json %1\n").arg(yosysQuoted(f.moduleJson));
+    // The module flattened, its cells' models inlined.
+    s += QStringLiteral("hierarchy -simcheck -top \\%1\nproc\nflatten\nopt_clean\n").arg(f.moduleName);
+    return s;
+}
+
 QString yosysScript(const MiterScriptFiles& f)
 {
     QString s;
     if (!f.moduleFile.isEmpty()) {
-        s += QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(yosysQuoted(f.moduleFile));
-        // Cell libraries hold models of every cell of a family, some of them
-        // large: only those that the module instantiates are elaborated.
-        if (!f.libFile.isEmpty())
-            s += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(yosysQuoted(f.libFile));
-        // The cells as the module instantiates them, with their parameters.
-        if (!f.moduleJson.isEmpty() && !f.libFile.isEmpty())
-            s += QStringLiteral("proc\nwrite_json %1\n").arg(yosysQuoted(f.moduleJson));
-        // The module flattened, its cells' models inlined.
-        s += QStringLiteral("hierarchy -simcheck -top \\%1\nproc\nflatten\nopt_clean\n").arg(f.moduleName);
+        s += moduleReadScript(f);
+        // The read register found by what it does (readregister.h), under
+        // a name of its own for the invariants.
+        if (!f.readRegister.isEmpty())
+            s += QStringLiteral("add -wire %1 %2 \\%3\ncd \\%3\nconnect -set %1 %4\ncd ..\n"
+                                "setattr -set keep 1 \\%3/w:%1\n")
+                     .arg(QLatin1String(kReadRegisterWire)).arg(f.readRegisterWidth)
+                     .arg(f.moduleName, f.readRegister);
         if (!f.viewTechmap.isEmpty()) {
             // The view: a copy with its registers made wires. Their power-up
             // values (init attributes) go: on a wire they would constrain

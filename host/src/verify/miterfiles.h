@@ -26,6 +26,9 @@ struct VerifyConfig;
 // netlist whose memory is split into cells.
 extern const char kMiterModule[];
 extern const char kViewModule[];
+// The module's read register (pipeline), found by what it does: a wire of
+// the module under this name.
+extern const char kReadRegisterWire[];
 QString miterVerilog(const VerifyConfig& config, const QString& moduleName,
                      bool withModule = true, bool view = false);
 
@@ -57,7 +60,13 @@ struct MiterScriptFiles {
     QStringList viewMemories; // the module's memories that the view reads, by name within it
     QString smt2, json, freeSmt2;
     QString moduleJson; // with libFile: the module as read, before its cells are elaborated
+    QString readRegister; // empty, or the module's read register as Yosys's signal expression
+    qint64 readRegisterWidth = 0;
 };
+
+// The first part of yosysScript(): reads the module and flattens it. The
+// netlist it leaves has the net names that the rest of the script sees.
+QString moduleReadScript(const MiterScriptFiles& files);
 
 // A path as a Yosys script names it (in double quotes).
 QString yosysQuoted(const QString& path);

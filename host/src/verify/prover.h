@@ -8,7 +8,9 @@
 // provercounterexample.cpp searches a counterexample from power-up.
 
 #include "host/verify.h"
+#include "miterfiles.h"
 #include "proofrun.h"
+#include "readregister.h"
 #include "verifyconfig.h"
 
 #include <QString>
@@ -22,6 +24,10 @@ namespace Proof {
 // Steps of the search for a counterexample from power-up: enough for a write,
 // a read and the output register on independent clocks.
 constexpr int kCounterexampleSteps = 12;
+// Steps of the focused search before the proof of a module given with
+// --module: power-up, a write, a read and the output register, with a reset
+// or an idle step between (measured: under a second at depth 1000).
+constexpr int kFocusSteps = 8;
 // Steps within which the vacuity check must reach a read of a written word.
 constexpr int kCoverSteps = 10;
 // The read registers tried at most (pipeline modules).
@@ -83,6 +89,9 @@ private:
     bool findTools();
     bool moduleFiles();
     bool buildMiter();
+    // Looks for the read register of a pipeline module by what it does
+    // (readregister.h), once; false after an error of the tool.
+    bool findReadRegisterOnce(const MiterScriptFiles& files);
     // The module's storage is not one memory that the invariants can name;
     // sets m_viewMemories.
     bool storageSpread();
@@ -97,6 +106,9 @@ private:
     bool notProven(const QString& reason);
     bool timedOut(const ToolRun& run, const QString& step);
     ToolRun smtbmc(const QStringList& arguments);
+    // Whether z3 gave up (answered unknown) in `run`; then keeps its log
+    // and ends the form as one that did not close.
+    bool solverGaveUp(const ToolRun& run, const QString& step);
     // Whether some state of the miter meets `start` (yosys-smtbmc's
     // constraint files, then the .smt2) at step 0; false after an error: a
     // start that admits no state would let every check from it pass.
@@ -104,6 +116,15 @@ private:
     // `alike`: the base case passed, so the module's storage starts as the
     // reference's, and the search may start from that.
     void searchCounterexample(const QString& why, bool alike);
+    enum class Search { Found, NotFound, Stopped };
+    // The search from the quick start (samestart.smtc), with the addresses
+    // within the focus or free, each with its share of the time; a trace
+    // found is replayed from the real power-up, and only one that fails
+    // there too is reported. Stopped after an error or the time limit.
+    // `steps` from power-up, in a stage of 1/`share` of the time left.
+    Search quickSearch(bool focused, int steps, int share, const QString& why);
+    // The counterexample of trace `vcd` (from power-up) as the result.
+    void reportCounterexample(const QString& vcd, const QString& why);
 
     const VerifyConfig& m_config;
     const VerifyOptions& m_options;
@@ -115,10 +136,16 @@ private:
     bool m_view = false; // the miter holds the view of the module's storage
     QStringList m_viewMemories; // the module's memories, by name within it
     QStringList m_readRegisters; // candidates for the module's read register (pipeline)
+    QStringList m_readRegistersShown; // the same as the module names them
+    bool m_readRegisterSearched = false;
+    QString m_readRegisterMissing; // a pipeline module without one: the refusal
+    ReadRegister m_foundRegister; // found by what it does; empty sigspec: none
     bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
     bool m_contentCompared = false; // the storage's power-up content is the documented one
     qint64 m_symHint = -1; // a storage word whose power-up content differs
     QStringList m_startsChecked; // starts that admit a state, joined by spaces
+    bool m_fastStart = false; // samestart.smtc names the module's storage
+    QString m_solverGaveUp; // the log of a base case or induction that z3 left unknown
 };
 
 } // namespace Proof

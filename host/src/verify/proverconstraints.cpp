@@ -1,7 +1,9 @@
 #include "prover.h"
 
 #include "host/messages.h"
+#include "miterfiles.h"
 #include "powerupcheck.h"
+#include "searchfocus.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,28 +95,44 @@ bool Prover::writeConstraints()
     // as port B, `read_data` first. Each candidate is tried in turn; only
     // one that makes the invariant hold and inductive gives a proof.
     m_readRegisters.clear();
+    m_readRegistersShown.clear();
+    if (pipeline && !m_foundRegister.sigspec.isEmpty()) {
+        m_readRegisters << QLatin1String(kReadRegisterWire);
+        m_readRegistersShown << m_foundRegister.shown;
+    }
     if (pipeline) {
         const QString wire = QStringLiteral("; yosys-smt2-wire uut.");
+        QStringList named;
         for (const QString& line : smt2.split(QLatin1Char('\n'))) {
             if (!line.startsWith(wire))
                 continue;
             const QStringList f = line.mid(wire.size()).split(QLatin1Char(' '));
             if (f.size() != 2 || f[1].toLongLong() != m_config.memory.widthB
                 || f[0].startsWith(QLatin1Char('$')) || f[0] == QLatin1String("dout")
-                || f[0].contains(QLatin1Char('.')))
+                || f[0].contains(QLatin1Char('.')) || f[0] == QLatin1String(kReadRegisterWire))
+                continue;
+            // (Next to the register found by what it does, the same
+            // register by its name would be a second try of one proof.)
+            if (!m_foundRegister.sigspec.isEmpty() && f[0] == m_foundRegister.shown)
                 continue;
             if (f[0] == QLatin1String("read_data"))
-                m_readRegisters.prepend(f[0]);
+                named.prepend(f[0]);
             else
-                m_readRegisters.append(f[0]);
+                named.append(f[0]);
         }
+        m_readRegisters += named;
+        m_readRegistersShown += named;
         m_readRegisters = m_readRegisters.mid(0, kMostReadRegisterCandidates);
-        if (m_readRegisters.isEmpty()) {
-            Host::error(QStringLiteral("%1: not supported: the proof needs the read register of "
-                                       "a pipeline module as a signal %2 bits wide; the module "
-                                       "has none").arg(shown).arg(m_config.memory.widthB));
-            return false;
-        }
+        m_readRegistersShown = m_readRegistersShown.mid(0, kMostReadRegisterCandidates);
+        // (Refused after the search for a counterexample, in run(): a module
+        // without one may still be refuted.)
+        if (m_readRegisters.isEmpty())
+            m_readRegisterMissing =
+                QStringLiteral("%1: not supported: the proof needs the read register of a "
+                               "pipeline module, the register of %2 bits that the output "
+                               "register driving dout loads from, and finds none: %3; nor has "
+                               "the module a signal %2 bits wide that could hold the read word")
+                    .arg(shown).arg(m_config.memory.widthB).arg(m_foundRegister.problem);
     }
 
     // Power-up: the reference holds the initialization file's words, others
@@ -183,6 +201,20 @@ bool Prover::writeConstraints()
     // What the base case showed, for the search of a counterexample in the
     // miter whose memories start free.
     const QString alike = QStringLiteral("logic ALL\ninitial\nassume %1\n").arg(same);
+    // The search for a counterexample: its focus, and a start that the
+    // solver takes quickly (the module's storage as the reference's, which
+    // holds its documented words at the focus: a trace found from there is
+    // replayed from the real power-up).
+    const SearchFocus focus = searchFocus(m_config);
+    m_fastStart = !m_view && module->addressBits == bits;
+    if (!writeWorkFile(m_work.filePath(QStringLiteral("focus.smtc")), focusAddresses(m_config, focus))
+        || !writeWorkFile(m_work.filePath(QStringLiteral("focuscontent.smtc")),
+                          focusContent(m_config, focus, storage->smtName))
+        || (m_fastStart
+            && !writeWorkFile(m_work.filePath(QStringLiteral("samestart.smtc")),
+                              QStringLiteral("initial\nassume (= %1 %2)\n")
+                                  .arg(netRef(module->smtName), netRef(storage->smtName)))))
+        return false;
     if (m_view)
         return writeWorkFile(m_work.filePath(QStringLiteral("powerup.smtc")), power)
                && writeWorkFile(m_work.filePath(QStringLiteral("view.smtc")), view)

@@ -3,6 +3,7 @@
 #include "atomicwrite.h"
 #include "host/messages.h"
 #include "powerupcheck.h"
+#include "searchfocus.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +11,119 @@
 namespace Host {
 namespace Proof {
 
+namespace {
+
+const QStringList& traceInputs()
+{
+    static const QStringList inputs = {QStringLiteral("clka"),   QStringLiteral("cea"),
+                                       QStringLiteral("ada"),    QStringLiteral("din"),
+                                       QStringLiteral("reseta"), QStringLiteral("clkb"),
+                                       QStringLiteral("ceb"),    QStringLiteral("adb"),
+                                       QStringLiteral("oce"),    QStringLiteral("resetb")};
+    return inputs;
+}
+
+// The step whose assertion failed, as yosys-smtbmc reports it; -1: none.
+int failedStep(const QString& output)
+{
+    const QString mark = QStringLiteral("Checking assertions in step ");
+    const int at = output.lastIndexOf(mark);
+    if (at < 0)
+        return -1;
+    bool ok = false;
+    const int step = output.mid(at + mark.size()).section(QLatin1Char('.'), 0, 0).toInt(&ok);
+    return ok ? step : -1;
+}
+
+} // namespace
+
+Prover::Search Prover::quickSearch(bool focused, int steps, int share, const QString& why)
+{
+    m_clock.beginStage(m_clock.leftMs() / share);
+    m_stageRanOut = false;
+    const Search found = [&] {
+        const QString quick = m_work.filePath(QStringLiteral("quick.vcd"));
+        QStringList start = {QStringLiteral("--smtc"), QStringLiteral("samestart.smtc")};
+        if (focused)
+            start << QStringLiteral("--smtc") << QStringLiteral("focus.smtc")
+                  << QStringLiteral("--smtc") << QStringLiteral("focuscontent.smtc");
+        const ToolRun run = smtbmc(QStringList{QStringLiteral("-t"), QString::number(steps),
+                                               QStringLiteral("--dump-vcd"), quick}
+                                   + start + QStringList{QStringLiteral("free.smt2")});
+        if (timedOut(run, QStringLiteral("the search for a counterexample")))
+            return m_stageRanOut ? Search::NotFound : Search::Stopped;
+        const Outcome outcome = smtbmcOutcome(run);
+        if (outcome == Outcome::Other) {
+            Host::error(QStringLiteral("verify: yosys-smtbmc failed in the search for a "
+                                       "counterexample:\n%1").arg(lastLines(run.output, 5)));
+            return Search::Stopped;
+        }
+        if (outcome == Outcome::Passed)
+            return Search::NotFound;
+        // Replayed from the real power-up, the inputs fixed: the trace is
+        // reported only if the outputs differ there too.
+        const int step = failedStep(run.output);
+        const std::vector<TraceStep> trace = readTrace(readWorkFile(quick));
+        if (step < 0 || trace.empty()) {
+            Host::error(QStringLiteral("verify: yosys-smtbmc wrote no trace of the counterexample "
+                                       "it found:\n%1").arg(lastLines(run.output, 5)));
+            return Search::Stopped;
+        }
+        if (!writeWorkFile(m_work.filePath(QStringLiteral("replay.smtc")),
+                           fixedInputs(trace, step + 1, traceInputs())))
+            return Search::Stopped;
+        QStringList real = {QStringLiteral("--smtc"), QStringLiteral("powerup.smtc")};
+        if (m_symHint >= 0)
+            real << QStringLiteral("--smtc") << QStringLiteral("symhint.smtc");
+        real << QStringLiteral("miter.smt2");
+        if (!startAdmitsAState(real))
+            return Search::Stopped;
+        const QString vcd = m_work.filePath(QStringLiteral("trace.vcd"));
+        // (--noincr: with the inputs fixed, z3 solves the real content
+        // afresh in a fraction of a second; incrementally it takes minutes.)
+        const ToolRun replay = smtbmc(QStringList{QStringLiteral("--noincr"), QStringLiteral("-t"),
+                                                  QString::number(step + 1), QStringLiteral("--dump-vcd"),
+                                                  vcd, QStringLiteral("--smtc"),
+                                                  QStringLiteral("replay.smtc")}
+                                      + real);
+        if (timedOut(replay, QStringLiteral("the replay of a counterexample from power-up")))
+            return m_stageRanOut ? Search::NotFound : Search::Stopped;
+        const Outcome replayed = smtbmcOutcome(replay);
+        if (replayed == Outcome::Other) {
+            Host::error(QStringLiteral("verify: yosys-smtbmc failed in the replay of a "
+                                       "counterexample from power-up:\n%1")
+                            .arg(lastLines(replay.output, 5)));
+            return Search::Stopped;
+        }
+        if (replayed == Outcome::Passed)
+            return Search::NotFound;
+        reportCounterexample(vcd, focused ? QStringLiteral("%1; found with the addresses at the "
+                                                           "first and last words, replayed from "
+                                                           "power-up").arg(why)
+                                          : QStringLiteral("%1; replayed from power-up").arg(why));
+        return m_result.status == VerifyResult::Status::Counterexample ? Search::Found
+                                                                        : Search::Stopped;
+    }();
+    m_clock.endStage();
+    m_stageRanOut = false;
+    return found;
+}
+
 void Prover::searchCounterexample(const QString& why, bool alike)
 {
+    // First from the quick start, the addresses at the first and last words,
+    // then free (not for a differing power-up content, which the search
+    // below starts from).
+    if (m_fastStart && m_symHint < 0) {
+        // The focused search may take a quarter of the time left, the free
+        // one a third of what is left then: the search from the real
+        // power-up keeps the rest.
+        for (bool focused : {true, false}) {
+            const Search found = quickSearch(focused, kCounterexampleSteps, focused ? 4 : 3, why);
+            if (found != Search::NotFound)
+                return;
+        }
+    }
     const QString vcd = m_work.filePath(QStringLiteral("trace.vcd"));
     QStringList start = {QStringLiteral("--smtc"), QStringLiteral("powerup.smtc")};
     // The search looks at the storage word that was seen to differ, read
@@ -57,6 +169,11 @@ void Prover::searchCounterexample(const QString& why, bool alike)
                                  "the outputs differ").arg(why).arg(kCounterexampleSteps));
         return;
     }
+    reportCounterexample(vcd, why);
+}
+
+void Prover::reportCounterexample(const QString& vcd, const QString& why)
+{
     QFile file(vcd);
     if (!file.open(QIODevice::ReadOnly)) {
         Host::error(QStringLiteral("verify: yosys-smtbmc wrote no trace"));
@@ -64,11 +181,7 @@ void Prover::searchCounterexample(const QString& why, bool alike)
     }
     const QByteArray trace = file.readAll();
     const std::vector<TraceStep> steps = readTrace(trace);
-    const QStringList inputs = {QStringLiteral("clka"), QStringLiteral("cea"),
-                                QStringLiteral("ada"),  QStringLiteral("din"),
-                                QStringLiteral("reseta"), QStringLiteral("clkb"),
-                                QStringLiteral("ceb"),  QStringLiteral("adb"),
-                                QStringLiteral("oce"),  QStringLiteral("resetb")};
+    const QStringList& inputs = traceInputs();
     m_result.cycles.clear();
     for (std::size_t s = 0; s < steps.size(); ++s) {
         const TraceStep& values = steps[s];

@@ -2,6 +2,7 @@
 
 #include "host/messages.h"
 #include "miterfiles.h"
+#include "readregister.h"
 #include "referencemodel.h"
 #include "unknownparameters.h"
 
@@ -83,6 +84,10 @@ bool Prover::buildMiter()
     f.json = m_work.filePath(QStringLiteral("miter.json"));
     f.moduleJson = m_work.filePath(QStringLiteral("module.json"));
     f.freeSmt2 = m_work.filePath(QStringLiteral("free.smt2"));
+    if (m_config.memory.pipeline && !findReadRegisterOnce(f))
+        return false;
+    f.readRegister = m_foundRegister.sigspec;
+    f.readRegisterWidth = m_config.memory.widthB;
     const QString script = m_work.filePath(QStringLiteral("miter.ys"));
     if (!writeWorkFile(f.reference, referenceModelVerilog(m_config))
         || !writeWorkFile(f.miter, miterVerilog(m_config, m_moduleName, true, m_view))
@@ -112,6 +117,31 @@ bool Prover::buildMiter()
                              unknown));
         return false;
     }
+    return true;
+}
+
+bool Prover::findReadRegisterOnce(const MiterScriptFiles& f)
+{
+    if (m_readRegisterSearched)
+        return true;
+    // The module flattened as the miter's script reads it (the same
+    // commands, so the same net names), as JSON.
+    const QString json = m_work.filePath(QStringLiteral("structure.json"));
+    const QString script = m_work.filePath(QStringLiteral("structure.ys"));
+    if (!writeWorkFile(script, moduleReadScript(f)
+                                   + QStringLiteral("write_json %1\n").arg(yosysQuoted(json))))
+        return false;
+    const ToolRun run = runTool(m_yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script},
+                                m_work.path(), m_clock);
+    if (timedOut(run, QStringLiteral("yosys")))
+        return false;
+    if (!run.started || run.exitCode != 0) {
+        Host::error(QStringLiteral("verify: yosys cannot read %1:\n%2")
+                        .arg(QDir::toNativeSeparators(m_moduleFile), lastLines(run.output, 5)));
+        return false;
+    }
+    m_foundRegister = findReadRegister(readWorkFile(json), m_moduleName);
+    m_readRegisterSearched = true;
     return true;
 }
 

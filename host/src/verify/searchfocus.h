@@ -1,0 +1,45 @@
+#pragma once
+
+#include "proofrun.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace Host {
+
+struct VerifyConfig;
+
+namespace Proof {
+
+// The words where a module most often parts from the documented RAM: the
+// first and the last two storage words, every lane of the wide words that
+// hold them, and on port A the first addresses at and beyond its depth. A
+// search for a counterexample that writes and reads only these is small
+// enough for the solver at any depth (docs/verify.md, "The search").
+struct SearchFocus {
+    std::vector<std::int64_t> portA;  // port A addresses, below and beyond depth A
+    std::vector<std::int64_t> portB;  // port B addresses, below depth B
+    std::vector<std::int64_t> storage; // the storage words that these touch
+};
+
+SearchFocus searchFocus(const VerifyConfig& config);
+
+// Constraint files of the search (yosys-smtbmc .smtc):
+// the inputs' addresses within the focus at every step;
+QString focusAddresses(const VerifyConfig& config, const SearchFocus& focus);
+// the reference's storage words of the focus holding their documented
+// power-up content (`storage`: its memory's name in the .smt2).
+QString focusContent(const VerifyConfig& config, const SearchFocus& focus, const QString& storage);
+
+// The inputs of the first `steps` steps of a trace (TraceStep maps, as
+// readTrace gives them) fixed, as a constraint file: to replay a trace found
+// from a start that is not the real power-up from the real one.
+// (One-bit inputs are Bools to the solver; a value that is not all 0 and 1
+// is left free.)
+QString fixedInputs(const std::vector<TraceStep>& trace, int steps, const QStringList& inputs);
+
+} // namespace Proof
+} // namespace Host
