@@ -105,6 +105,9 @@ private:
     Outcome proveWith(const ProofMethod& method, bool& baseFailed, QString& readRegister);
     bool notProven(const QString& reason);
     bool timedOut(const ToolRun& run, const QString& step);
+    // Runs the Yosys script `script` in the work directory; false after a
+    // time-out or a failure, reported as "yosys cannot <doing> <module>".
+    bool runYosysScript(const QString& script, const QString& doing);
     ToolRun smtbmc(const QStringList& arguments);
     // Whether z3 gave up (answered unknown) in `run`; then keeps its log
     // and ends the form as one that did not close.

@@ -96,15 +96,8 @@ bool Prover::buildMiter()
         || (m_view && !writeWorkFile(f.viewTechmap, viewTechmap()))
         || !writeWorkFile(script, yosysScript(f)))
         return false;
-    const ToolRun run = runTool(m_yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script},
-                                m_work.path(), m_clock);
-    if (timedOut(run, QStringLiteral("yosys")))
+    if (!runYosysScript(script, QStringLiteral("build the miter of")))
         return false;
-    if (!run.started || run.exitCode != 0) {
-        Host::error(QStringLiteral("verify: yosys cannot build the miter of %1:\n%2")
-                        .arg(QDir::toNativeSeparators(m_moduleFile), lastLines(run.output, 5)));
-        return false;
-    }
     const QString unknown = m_libFile.isEmpty()
                                 ? QString()
                                 : unknownParameter(readWorkFile(f.moduleJson), m_moduleName);
@@ -115,6 +108,21 @@ bool Prover::buildMiter()
                                                           ? m_config.modulePath
                                                           : m_options.moduleFile),
                              unknown));
+        return false;
+    }
+    return true;
+}
+
+bool Prover::runYosysScript(const QString& script, const QString& doing)
+{
+    const ToolRun run = runTool(m_yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script},
+                                m_work.path(), m_clock);
+    if (timedOut(run, QStringLiteral("yosys")))
+        return false;
+    if (!run.started || run.exitCode != 0) {
+        Host::error(QStringLiteral("verify: yosys cannot %1 %2:\n%3")
+                        .arg(doing, QDir::toNativeSeparators(m_moduleFile),
+                             lastLines(run.output, 5)));
         return false;
     }
     return true;
@@ -131,15 +139,8 @@ bool Prover::findReadRegisterOnce(const MiterScriptFiles& f)
     if (!writeWorkFile(script, moduleReadScript(f)
                                    + QStringLiteral("write_json %1\n").arg(yosysQuoted(json))))
         return false;
-    const ToolRun run = runTool(m_yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script},
-                                m_work.path(), m_clock);
-    if (timedOut(run, QStringLiteral("yosys")))
+    if (!runYosysScript(script, QStringLiteral("read")))
         return false;
-    if (!run.started || run.exitCode != 0) {
-        Host::error(QStringLiteral("verify: yosys cannot read %1:\n%2")
-                        .arg(QDir::toNativeSeparators(m_moduleFile), lastLines(run.output, 5)));
-        return false;
-    }
     m_foundRegister = findReadRegister(readWorkFile(json), m_moduleName);
     m_readRegisterSearched = true;
     return true;
