@@ -358,6 +358,8 @@ private slots:
     void provenVhdl() { proven(false); }
     void faults_data();
     void faults();
+    void highImpedanceRefused_data();
+    void highImpedanceRefused();
     void laneModules_data();
     void laneModules();
     void vacuity_data();
@@ -513,6 +515,40 @@ QString tst_Verify::handInstance(bool async)
     if (run.exitCode != 0)
         qWarning("regenerate failed: %s", describe(run).constData());
     return run.exitCode == 0 ? dir + "/vf.ipc" : QString();
+}
+
+// A module that can drive a high-impedance value (z) is refused: the solver
+// has no z and would read it as 0, so a z where the documented RAM gives 0
+// would pass. Icarus shows z there.
+void tst_Verify::highImpedanceRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("dout is z while resetb is high")
+        << "assign dout = od;" << "assign dout = resetb ? 32'bz : od;";
+    QTest::newRow("one bit of dout is z") << "assign dout = od;"
+                                          << "assign dout = {od[31:1], resetb ? 1'bz : od[0]};";
+}
+
+void tst_Verify::highImpedanceRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fault);
+    if (!haveTools(false))
+        QSKIP("yosys, yosys-smtbmc or z3 is not installed");
+    const QString ipc = handInstance(false);
+    QVERIFY(!ipc.isEmpty());
+    const QString dir = QFileInfo(ipc).absolutePath();
+    const QString module = writeHandModule(dir, text.toUtf8(), fault.toUtf8(), -1, false);
+    QVERIFY2(!module.isEmpty(), qPrintable(text));
+    const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
+                                   module});
+    QVERIFY2(!run.crashed && run.exitCode == 1 && !run.out.contains(QLatin1String("PROVEN")),
+             describe(run));
+    QVERIFY2(run.err.contains(QDir::toNativeSeparators(module)
+                              + QStringLiteral(": not supported: the module can drive a "
+                                               "high-impedance value (z)")),
+             describe(run));
 }
 
 void tst_Verify::faults_data()

@@ -342,6 +342,10 @@ QString moduleReadScript(const MiterScriptFiles& f)
         s += QStringLiteral("proc\nwrite_json %1\n").arg(yosysQuoted(f.moduleJson));
     // The module flattened, its cells' models inlined.
     s += QStringLiteral("hierarchy -simcheck -top \\%1\nproc\nflatten\nopt_clean\n").arg(f.moduleName);
+    // A high-impedance value (z) has no counterpart in the solver, which
+    // would read it as 0: a module that can drive one is refused (the
+    // runner names it from this assertion).
+    s += QStringLiteral("tribuf \\%1\nselect -assert-none \\%1/t:$tribuf\n").arg(f.moduleName);
     return s;
 }
 

@@ -119,6 +119,14 @@ bool Prover::runYosysScript(const QString& script, const QString& doing)
                                 m_work.path(), m_clock);
     if (timedOut(run, QStringLiteral("yosys")))
         return false;
+    if (run.started && run.output.contains(QLatin1String("selection is not empty"))
+        && run.output.contains(QLatin1String("$tribuf"))) {
+        Host::error(QStringLiteral("%1: not supported: the module can drive a high-impedance "
+                                   "value (z), which the proof cannot tell from a word; "
+                                   "dout must always be driven")
+                        .arg(QDir::toNativeSeparators(m_moduleFile)));
+        return false;
+    }
     if (!run.started || run.exitCode != 0) {
         Host::error(QStringLiteral("verify: yosys cannot %1 %2:\n%3")
                         .arg(doing, QDir::toNativeSeparators(m_moduleFile),
