@@ -1,9 +1,13 @@
 #include "mainwindow_operations.h"
 
+#include "host/messages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -360,6 +364,27 @@ void OperationIndicator::refresh()
         stopping = stopping && op->isCancelled();
     m_cancel->setEnabled(!stopping);
     show();
+}
+
+void logChildMessages(const QJsonArray& messages, bool everything)
+{
+    for (const QJsonValue& m : messages) {
+        const QJsonObject message = m.toObject();
+        const QString kind = message.value(QStringLiteral("kind")).toString();
+        const QString text = message.value(QStringLiteral("text")).toString();
+        if (kind == QLatin1String("error"))
+            Host::error(text);
+        else if (kind == QLatin1String("warning"))
+            Host::warning(text);
+        else if (!everything)
+            continue;
+        else if (kind == QLatin1String("info"))
+            Host::info(text);
+        else if (kind == QLatin1String("box")
+                 && message.value(QStringLiteral("answer")).toString() != QLatin1String("Yes"))
+            Host::warning(QStringLiteral("%1: %2")
+                              .arg(message.value(QStringLiteral("title")).toString(), text));
+    }
 }
 
 } // namespace IPGen

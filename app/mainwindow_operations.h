@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QJsonArray;
 class QLabel;
 class QProgressBar;
 class QTemporaryDir;
@@ -146,5 +147,11 @@ private:
 
 // Whether a process of that id exists and has not ended (a zombie has).
 bool processAlive(qint64 pid);
+
+// The messages of a child ipgen's --json document ("messages": [{"kind",
+// "text", ...}]) into the window's log: errors and warnings always; with
+// `everything`, its info lines too, and each message box it did not answer
+// Yes to, as a warning "TITLE: TEXT".
+void logChildMessages(const QJsonArray& messages, bool everything);
 
 } // namespace IPGen

@@ -316,15 +316,7 @@ void MainWindow::finishWriteTestBench(const QString& file, bool cancelled, const
 {
     const QString shown = QDir::toNativeSeparators(file);
     const QJsonObject report = QJsonDocument::fromJson(out).object();
-    for (const QJsonValue& m : report.value(QStringLiteral("messages")).toArray()) {
-        const QJsonObject message = m.toObject();
-        const QString kind = message.value(QStringLiteral("kind")).toString();
-        const QString text = message.value(QStringLiteral("text")).toString();
-        if (kind == QLatin1String("error"))
-            Host::error(text);
-        else if (kind == QLatin1String("warning"))
-            Host::warning(text);
-    }
+    logChildMessages(report.value(QStringLiteral("messages")).toArray(), false);
     QStringList written;
     for (const QJsonValue& w : report.value(QStringLiteral("written")).toArray())
         written << w.toString();

@@ -1,5 +1,7 @@
 #include "regenerateresult.h"
 
+#include "mainwindow_operations.h"
+
 #include "host/messages.h"
 
 #include <QCoreApplication>
@@ -90,21 +92,7 @@ void RegenerateResult::logMessages() const
             Host::error(line);
         return;
     }
-    for (const QJsonValue& m : messages) {
-        const QJsonObject message = m.toObject();
-        const QString kind = message.value(QStringLiteral("kind")).toString();
-        const QString text = message.value(QStringLiteral("text")).toString();
-        if (kind == QLatin1String("error"))
-            Host::error(text);
-        else if (kind == QLatin1String("warning"))
-            Host::warning(text);
-        else if (kind == QLatin1String("info"))
-            Host::info(text);
-        else if (kind == QLatin1String("box")
-                 && message.value(QStringLiteral("answer")).toString() != QLatin1String("Yes"))
-            Host::warning(QStringLiteral("%1: %2")
-                              .arg(message.value(QStringLiteral("title")).toString(), text));
-    }
+    logChildMessages(messages, true);
 }
 
 } // namespace IPGen
