@@ -70,7 +70,8 @@ QString simulate(const SimConfig& config, bool verilog, const QString& dir)
         if (!writeFile(QDir(dir).filePath("tb.vhd"), top.toUtf8()))
             return QStringLiteral("cannot write the top level");
         steps.append({QStringLiteral(GHDL_EXE),
-                      {"-a", "--std=08", bench + "rsdp_tb_driver.vhd", name + ".vhd", "tb.vhd"}});
+                      {"-a", "--std=08", bench + "vector_text.vhd", bench + "rsdp_tb_driver.vhd",
+                       name + ".vhd", "tb.vhd"}});
         steps.append({QStringLiteral(GHDL_EXE), {"--elab-run", "--std=08", "tb"}});
         expected = QStringLiteral("%1 RESULT errors=0 cycles=%2").arg(name).arg(cycles);
     }

@@ -183,7 +183,8 @@ void TestInitFormatSim::vhdlSimulation()
     const QStringList common = {QStringLiteral("--std=08"), QStringLiteral("--workdir=work")};
     const QStringList analyse =
         QStringList{QStringLiteral("-a")} + common
-        + QStringList{QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/rsdp_tb_driver.vhd")}
+        + QStringList{QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/vector_text.vhd"),
+                      QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/rsdp_tb_driver.vhd")}
         + modules + QStringList{QStringLiteral("tb_all.vhd")};
     const HdlFixture::Run analysed = run(QStringLiteral(GHDL_EXE), analyse, dir);
     QVERIFY2(analysed.exitCode == 0,

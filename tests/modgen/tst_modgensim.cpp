@@ -179,7 +179,8 @@ void TestModGenSim::vhdlSimulation()
     const QStringList common = {QStringLiteral("--std=08"), QLatin1String("--workdir=") + work};
     const QStringList analyse =
         QStringList{QStringLiteral("-a")} + common
-        + QStringList{QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/rsdp_tb_driver.vhd")}
+        + QStringList{QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/vector_text.vhd"),
+                      QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/rsdp_tb_driver.vhd")}
         + vhdlModules() + QStringList{QStringLiteral("tb_all.vhd")};
     const HdlFixture::Run analysed = run(QStringLiteral(GHDL_EXE), analyse, m_dir.path());
     QVERIFY2(analysed.exitCode == 0,

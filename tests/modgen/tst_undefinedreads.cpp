@@ -454,7 +454,8 @@ QString TestUndefinedReads::simulate(const QString& tool, QString& output)
                                     QLatin1String("--workdir=") + work};
         steps << qMakePair(QStringLiteral(GHDL_EXE),
                            QStringList{QStringLiteral("-a")} + common
-                               + QStringList{hdl + QLatin1String("undefined_driver.vhd")}
+                               + QStringList{hdl + QLatin1String("vector_text.vhd"),
+                                             hdl + QLatin1String("undefined_driver.vhd")}
                                + vhdlModules + QStringList{QStringLiteral("tb_undefined.vhd")});
         steps << qMakePair(QStringLiteral(GHDL_EXE), QStringList{QStringLiteral("--elab-run")}
                                                          + common

@@ -178,6 +178,7 @@ void tst_PostSynth::vhdlModule()
     QVERIFY(Flows::writeText(path(QStringLiteral("tb_all.vhd")), top.toUtf8()));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("work08")));
     QStringList analyse = {"-a", "--std=08", "--workdir=work08",
+                           QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/vector_text.vhd"),
                            QStringLiteral(RSDP_SOURCE_DIR "/tests/modgen/hdl/rsdp_tb_driver.vhd")};
     for (const SimConfig& config : kConfigs)
         analyse << QLatin1String(config.name) + QLatin1String(".vhd");
