@@ -178,18 +178,23 @@ void tst_ProjectVerify::jobsAndShards()
         QCOMPARE(document.value(QStringLiteral("outcomes")).toObject().value(shown(n)).toString(),
                  QStringLiteral("proven, unchanged"));
 
-    // A record of another version of ipgen is proven again. (In the project
-    // itself: a mod file names its instance's folder.)
-    const QString copied = ipc("a");
+    // A record of another version of ipgen is proven again, in the copy too:
+    // its mod files still name the folders they were generated in, which a
+    // moved instance agrees with, and so does its test bench.
+    const QString copied = QDir(other.path()).filePath(shown("a"));
     QJsonObject old = QJsonDocument::fromJson(readFile(Host::proofRecordPath(copied))).object();
     old.insert(QStringLiteral("ipgen"), QStringLiteral("0.0.1"));
     QVERIFY(writeFile(Host::proofRecordPath(copied), QJsonDocument(old).toJson()));
     QVERIFY(Host::proofState(copied).stale);
-    const IpgenRun newer = ipgen({"verify", "--project", "design.ipproj", "--all"});
+    QVERIFY(readFile(QDir(other.path()).filePath("ip/a/a.mod"))
+                .contains("-path " + QDir(m_dir->path()).filePath("ip/a/").toUtf8()));
+    const IpgenRun newer = ipgen({"verify", "--project", "design.ipproj", "--all"}, other.path());
     QVERIFY2(newer.exitCode == 0, describe(newer));
     QCOMPARE(summary(newer).value(shown("a")), QStringLiteral("proven"));
     QCOMPARE(summary(newer).value(shown("b")), QStringLiteral("proven, unchanged"));
     QVERIFY(Host::proofState(copied).provenNow());
+    const IpgenRun bench = ipgen({"testbench", shown("a")}, other.path());
+    QVERIFY2(bench.exitCode == 0, describe(bench));
 
     const IpgenRun again = ipgen({"verify", "--project", "design.ipproj", "--all", "--shard",
                                   "1/2"}, other.path());

@@ -45,13 +45,20 @@ bool sameInitFile(const QPair<QString, QString>& inMod, const QPair<QString, QSt
 }
 
 // The output directory named in two forms (one through a symbolic link):
-// one directory on disk.
-bool sameOutputDir(const QPair<QString, QString>& inMod, const QPair<QString, QString>& asked)
+// one directory on disk. Or the instance was moved with its files (a project
+// cloned to another place): the mod file names the directory it was generated
+// in, but it sits in the one asked for now, beside the instance file. What
+// the generator wrote does not depend on that directory (the memory file is
+// named relative to it), so the module still agrees.
+bool sameOutputDir(const QPair<QString, QString>& inMod, const QPair<QString, QString>& asked,
+                   const QDir& modDir)
 {
     if (inMod.first != QLatin1String("-path") || asked.first != inMod.first
         || inMod.second.isEmpty() || asked.second.isEmpty())
         return false;
-    return IPCore::canonicalInstanceDir(inMod.second) == IPCore::canonicalInstanceDir(asked.second);
+    const QString askedDir = IPCore::canonicalInstanceDir(asked.second);
+    return IPCore::canonicalInstanceDir(inMod.second) == askedDir
+           || IPCore::canonicalInstanceDir(modDir.absolutePath()) == askedDir;
 }
 
 } // namespace
@@ -86,7 +93,7 @@ QString modFileDisagreement(const QString& modPath, const QStringList& lines,
         const auto inMod = keyAndValue(found.at(i));
         const auto asked = keyAndValue(lines.at(i));
         if (sameInitFile(inMod, asked, QFileInfo(modPath).absoluteDir())
-            || sameOutputDir(inMod, asked))
+            || sameOutputDir(inMod, asked, QFileInfo(modPath).absoluteDir()))
             continue;
         if (inMod.first == asked.first && inMod.first.startsWith(QLatin1Char('-')))
             return QStringLiteral("%1:%2: the module was generated with %3 %4, but %5 asks for "
