@@ -47,6 +47,19 @@ ErrorRecorder::~ErrorRecorder()
     innermostRecorder = m_outer;
 }
 
+HeldMessages::HeldMessages()
+    : m_previous(setMessageSink([](Severity, const QString&) {}))
+    , m_recorders(innermostRecorder)
+{
+    innermostRecorder = nullptr;
+}
+
+HeldMessages::~HeldMessages()
+{
+    innermostRecorder = m_recorders;
+    setMessageSink(m_previous);
+}
+
 void message(Severity severity, const QString& text)
 {
     if (severity == Severity::Error)

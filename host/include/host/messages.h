@@ -37,8 +37,25 @@ public:
 
 private:
     friend void message(Severity, const QString&);
+    friend class HeldMessages;
     QStringList m_errors;
     ErrorRecorder* m_outer;
+};
+
+// Holds back every message sent while it lives, for a check whose messages
+// would repeat those of the real run: none reaches the sink, standard error
+// or a recorder made before it (a recorder made within it still sees them).
+class HOST_EXPORT HeldMessages
+{
+public:
+    HeldMessages();
+    ~HeldMessages();
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+private:
+    MessageSink m_previous;
+    ErrorRecorder* m_recorders;
 };
 
 } // namespace Host

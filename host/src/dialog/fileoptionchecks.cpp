@@ -140,9 +140,10 @@ namespace {
 QStringList dryModLines(ModuleGenDialog* dialog)
 {
     Host::DryConfirmation dry;
-    const Host::MessageSink previous = Host::setMessageSink([](Host::Severity, const QString&) {});
-    dialog->accept();
-    Host::setMessageSink(previous);
+    {
+        const Host::HeldMessages held;
+        dialog->accept();
+    }
     return dry.modLines();
 }
 
@@ -159,13 +160,10 @@ bool initFileReadable(const QStringList& lines, const QString& name)
         return true; // the generator reports the first; the second needs no file
     const rsdp::ModFile& mod = reading.modFile;
     rsdp::MiContent content;
-    const Host::MessageSink previous =
-        Host::setMessageSink([](Host::Severity, const QString&) {});
-    const bool ok = Host::readInitFile(QString::fromStdString(mod.initFile),
-                                       QString::fromStdString(mod.path), mod.memory,
-                                       mod.initMatch, QString(), content);
-    Host::setMessageSink(previous);
-    return ok;
+    const Host::HeldMessages held;
+    return Host::readInitFile(QString::fromStdString(mod.initFile),
+                              QString::fromStdString(mod.path), mod.memory, mod.initMatch,
+                              QString(), content);
 }
 
 // The initialization file that the lines name, its links resolved; empty
