@@ -11,6 +11,7 @@
 #include "mainwindow.h"
 
 #include "core/projectmanager.h"
+#include "host/instancelock.h"
 #include "host/messageboxcatcher.h"
 #include "ipcore/modulegendialog.h"
 
@@ -43,8 +44,9 @@ enum class Op { Create, Confirm, Retarget, Regenerate, RegenerateAll, TestBench,
 
 // What a row starts from, the same in both directories: the memory files,
 // and the instances made there by ipgen create (with the project, when the
-// row has one).
-enum class Fixture { Empty, One, OneWithInit, Two };
+// row has one). Held: one instance whose lock another process holds while
+// the operation runs.
+enum class Fixture { Empty, One, OneWithInit, Two, Held };
 
 // The memory files of every fixture: one that fits the 16 x 8 instance, one
 // with a word too wide for it.
@@ -60,6 +62,7 @@ QStringList instanceArgs(Fixture fixture)
         return {};
     case Fixture::One:
     case Fixture::Two:
+    case Fixture::Held:
         return shape16x8;
     case Fixture::OneWithInit:
         return shape16x8 + QStringList{"--set", "MEM_FILE=boot.mi"};
@@ -173,6 +176,13 @@ struct Outcome {
 QString describe(const Outcome& o)
 {
     return QStringLiteral("%1\n%2").arg(o.ok ? "success" : "failure", o.transcript);
+}
+
+// Both lists, for the message of a check that they are equal.
+QByteArray bothLists(const QStringList& window, const QStringList& commandLine)
+{
+    return ("--- window:\n" + window.join('\n') + "\n--- command line:\n" + commandLine.join('\n'))
+        .toLocal8Bit();
 }
 
 // The generator's own lines about the files it wrote and removed.
@@ -333,10 +343,15 @@ void tst_BothFrontEnds::sameResult_data()
     QTest::newRow("retarget to a device the core does not support")
         << Op::Retarget << Fixture::One << false << QStringList() << "EX2-QN48-C5" << false;
 
+    QTest::newRow("OK on an instance another process holds")
+        << Op::Confirm << Fixture::Held << false << QStringList() << none << false;
+
     QTest::newRow("regenerate") << Op::Regenerate << Fixture::OneWithInit << false
                                 << QStringList() << none << true;
     QTest::newRow("regenerate, project") << Op::Regenerate << Fixture::One << true
                                          << QStringList() << none << true;
+    QTest::newRow("regenerate an instance another process holds")
+        << Op::Regenerate << Fixture::Held << false << QStringList() << none << false;
     QTest::newRow("regenerate all, project") << Op::RegenerateAll << Fixture::Two << true
                                              << QStringList() << none << true;
 
@@ -437,8 +452,14 @@ Outcome tst_BothFrontEnds::throughWindow(const QString& dir, Op op, bool withPro
     }
     for (const Host::CaughtBox& box : catcher.boxes())
         outcome.boxes << normalised(box.title + QStringLiteral(": ") + box.text, dir);
+    // The window ends a failed Regenerate with its own account, which only
+    // points to the errors before it (as the command line's account of a
+    // refused OK does).
+    const QRegularExpression account(QStringLiteral("^error: .*: not regenerated; nothing was changed$"));
     const QStringList log = m_window->log()->messages().mid(logged);
     for (const QString& line : log) {
+        if (account.match(line).hasMatch())
+            continue;
         if (line.startsWith(QLatin1String("error: ")) || line.startsWith(QLatin1String("warning: ")))
             outcome.problems << normalised(line, dir);
         else if (isFileLine(line))
@@ -562,10 +583,40 @@ void tst_BothFrontEnds::sameResult()
     QVERIFY2(difference(winBefore, cliBefore, "window", "command line").isEmpty(),
              qPrintable(difference(winBefore, cliBefore, "window", "command line")));
 
-    const Outcome byWindow = throughWindow(win, op, withProject, sets, device);
+    // A holder of the instance's lock in each directory; the window refuses
+    // OK at once, a command (the window's child too) waits for the holder
+    // only for a second here.
+    std::unique_ptr<QProcess> holders[2];
+    const QString dirs[2] = {win, cli};
+    if (fixture == Fixture::Held) {
+        qputenv("IPGEN_LOCK_TIMEOUT", "1");
+        for (int i = 0; i < 2; ++i) {
+            holders[i].reset(new QProcess);
+            holders[i]->start(QStringLiteral(LOCKHOLDER_EXE),
+                              {Host::InstanceLock::lockFileOf(QDir(dirs[i]).filePath("lane0.ipc"))});
+            QVERIFY(holders[i]->waitForStarted());
+            while (!holders[i]->canReadLine())
+                QVERIFY(holders[i]->waitForReadyRead(30000));
+            QCOMPARE(holders[i]->readLine(), QByteArray("locked\n"));
+        }
+    }
+    Outcome byWindow = throughWindow(win, op, withProject, sets, device);
     if (QTest::currentTestFailed())
         return;
-    const Outcome byCommandLine = throughCommandLine(cli, op, withProject, sets, device);
+    Outcome byCommandLine = throughCommandLine(cli, op, withProject, sets, device);
+    if (fixture == Fixture::Held) {
+        qunsetenv("IPGEN_LOCK_TIMEOUT");
+        // Each names its own holder: the holder is "<HOLDER>" in both.
+        for (int i = 0; i < 2; ++i) {
+            Outcome& o = i == 0 ? byWindow : byCommandLine;
+            const QString holder = QStringLiteral("process %1 ").arg(holders[i]->processId());
+            QVERIFY2(o.transcript.contains(holder), qPrintable(o.transcript));
+            for (QStringList* list : {&o.problems, &o.boxes})
+                list->replaceInStrings(holder, QStringLiteral("process <HOLDER> "));
+            holders[i]->write("\n");
+            QVERIFY(holders[i]->waitForFinished(30000));
+        }
+    }
     const Snapshot winAfter = snapshot(win);
     const Snapshot cliAfter = snapshot(cli);
     const QByteArray outcomes = ("--- window: " + describe(byWindow) + "\n--- command line: "
@@ -574,12 +625,19 @@ void tst_BothFrontEnds::sameResult()
 
     // The same outcome.
     QVERIFY2(byWindow.ok == ok && byCommandLine.ok == ok, outcomes.constData());
-    QCOMPARE(byWindow.problems, byCommandLine.problems);
-    QCOMPARE(byWindow.generated, byCommandLine.generated);
+    // The one difference by design: OK in the window refuses a held
+    // instance at once, in a box; a command waits for the holder, then
+    // fails with an error.
+    const bool refusedAtOnce = fixture == Fixture::Held && op == Op::Confirm;
+    if (!refusedAtOnce)
+        QVERIFY2(byWindow.problems == byCommandLine.problems,
+                 bothLists(byWindow.problems, byCommandLine.problems).constData());
+    QVERIFY2(byWindow.generated == byCommandLine.generated,
+             bothLists(byWindow.generated, byCommandLine.generated).constData());
     // The boxes of the core's dialog, where the window runs it itself (a
     // child ipgen answers its own); where OK failed, the window's box tells
     // the errors it logged.
-    if (op == Op::Create || op == Op::Confirm || op == Op::Retarget) {
+    if ((op == Op::Create || op == Op::Confirm || op == Op::Retarget) && !refusedAtOnce) {
         QStringList boxes = byWindow.boxes;
         const QString failed = QStringLiteral("Warning: The module was not generated:\n\n");
         const auto failure = std::find_if(boxes.begin(), boxes.end(), [&](const QString& b) {
@@ -596,7 +654,7 @@ void tst_BothFrontEnds::sameResult()
             QCOMPARE(told, failed + errors.join('\n')
                                + "\n\nNothing was changed: the instance's files are as they were.");
         }
-        QCOMPARE(boxes, byCommandLine.boxes);
+        QVERIFY2(boxes == byCommandLine.boxes, bothLists(boxes, byCommandLine.boxes).constData());
     }
 
     // The same files, byte for byte, and the same ones written.
