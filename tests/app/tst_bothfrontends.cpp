@@ -40,13 +40,17 @@ namespace {
 
 const char kDevice[] = "MX40-CS256-C6";
 
-enum class Op { Create, Confirm, Retarget, Regenerate, RegenerateAll, TestBench, Verify, NewProject };
+enum class Op {
+    Create, Confirm, Retarget, Regenerate, RegenerateAll, TestBench, Verify, NewProject
+};
 
 // What a row starts from, the same in both directories: the memory files,
 // and the instances made there by ipgen create (with the project, when the
 // row has one). Held: one instance whose lock another process holds while
-// the operation runs.
-enum class Fixture { Empty, One, OneWithInit, Two, Held };
+// the operation runs; Stale: one whose initialization file changed after it
+// was generated; WithBench: one with its test bench; TwoOneBroken: two, the
+// second's instance file holding a value its dialog refuses.
+enum class Fixture { Empty, One, OneWithInit, Two, Held, Stale, WithBench, TwoOneBroken };
 
 // The memory files of every fixture: one that fits the 16 x 8 instance, one
 // with a word too wide for it.
@@ -63,8 +67,11 @@ QStringList instanceArgs(Fixture fixture)
     case Fixture::One:
     case Fixture::Two:
     case Fixture::Held:
+    case Fixture::WithBench:
+    case Fixture::TwoOneBroken:
         return shape16x8;
     case Fixture::OneWithInit:
+    case Fixture::Stale:
         return shape16x8 + QStringList{"--set", "MEM_FILE=boot.mi"};
     }
     return {};
@@ -87,7 +94,8 @@ QByteArray normalised(QByteArray bytes, const QString& dir, const QString& file 
         const QJsonObject record = QJsonDocument::fromJson(bytes).object();
         for (const QJsonValue& v : record.value(QStringLiteral("files")).toArray()) {
             const QString path = v.toObject().value(QStringLiteral("path")).toString();
-            const QByteArray digest = v.toObject().value(QStringLiteral("sha256")).toString().toLatin1();
+            const QByteArray digest =
+                v.toObject().value(QStringLiteral("sha256")).toString().toLatin1();
             QFile read(QDir(dir).filePath(path));
             if (!digest.isEmpty() && read.open(QIODevice::ReadOnly)
                 && QCryptographicHash::hash(read.readAll(), QCryptographicHash::Sha256).toHex()
@@ -185,6 +193,30 @@ QByteArray bothLists(const QStringList& window, const QStringList& commandLine)
         .toLocal8Bit();
 }
 
+// An error or warning as both front ends say it. A command ends a failure
+// with its account of it, naming the instance and what was not done; the
+// window says the same by a box or by the instance's error alone. Only the
+// account's reason counts, unless it just points to the messages before it
+// (then it is left out: empty).
+QString comparable(const QString& line)
+{
+    static const QRegularExpression account(
+        QStringLiteral("^(error|warning): (.*): not (created|regenerated): (.*)$"));
+    const QRegularExpressionMatch said = account.match(line);
+    if (!said.hasMatch())
+        return line;
+    if (said.captured(4).startsWith(
+            QLatin1String("the dialog did not accept the configuration (see the messages above)")))
+        return QString();
+    return said.captured(1) + QStringLiteral(": ") + said.captured(2) + QStringLiteral(": ")
+           + said.captured(4);
+}
+
+bool isProblem(const QString& line)
+{
+    return line.startsWith(QLatin1String("error: ")) || line.startsWith(QLatin1String("warning: "));
+}
+
 // The generator's own lines about the files it wrote and removed.
 bool isFileLine(const QString& text)
 {
@@ -260,6 +292,7 @@ void tst_BothFrontEnds::cleanup()
     m_window.reset();
     Core::ProjectManager::closeProject();
     QDir::setCurrent(m_startDir);
+    qunsetenv("IPGEN_LOCK_TIMEOUT");
 }
 
 void tst_BothFrontEnds::makeFixture(const QString& dir, Fixture fixture, bool withProject)
@@ -276,7 +309,7 @@ void tst_BothFrontEnds::makeFixture(const QString& dir, Fixture fixture, bool wi
     if (fixture == Fixture::Empty)
         return;
     QStringList names = {"lane0"};
-    if (fixture == Fixture::Two)
+    if (fixture == Fixture::Two || fixture == Fixture::TwoOneBroken)
         names << "lane1";
     for (const QString& name : names) {
         QStringList args = QStringList{"create", "--dir", dir, "--device", kDevice, "--name", name}
@@ -287,6 +320,23 @@ void tst_BothFrontEnds::makeFixture(const QString& dir, Fixture fixture, bool wi
             args << "--project" << project;
         const IpgenRun made = runIpgen(args, dir);
         QVERIFY2(made.exitCode == 0, ::describe(made));
+    }
+    const auto rewrite = [&](const QString& name, const QByteArray& from, const QByteArray& to) {
+        QFile f(QDir(dir).filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        QVERIFY(bytes.contains(from));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(f.write(bytes.replace(from, to)) == bytes.size());
+    };
+    if (fixture == Fixture::Stale)
+        rewrite("boot.mi", "\n45\n", "\n54\n");
+    if (fixture == Fixture::TwoOneBroken)
+        rewrite("lane1.ipc", "DEPTH_A=16", "DEPTH_A=many");
+    if (fixture == Fixture::WithBench) {
+        const IpgenRun bench = runIpgen({"testbench", QDir(dir).filePath("lane0.ipc")}, dir);
+        QVERIFY2(bench.exitCode == 0, ::describe(bench));
     }
 }
 
@@ -335,6 +385,8 @@ void tst_BothFrontEnds::sameResult_data()
     QTest::newRow("OK, init file does not fit")
         << Op::Confirm << Fixture::One << false << QStringList{"MEM_FILE=wide.mi"} << none
         << false;
+    QTest::newRow("OK on an instance another process holds")
+        << Op::Confirm << Fixture::Held << false << QStringList() << none << false;
 
     QTest::newRow("retarget") << Op::Retarget << Fixture::OneWithInit << false << QStringList()
                               << "MX160-FG484-C7" << true;
@@ -342,9 +394,6 @@ void tst_BothFrontEnds::sameResult_data()
                                        << "SX24-QN88-I5" << true;
     QTest::newRow("retarget to a device the core does not support")
         << Op::Retarget << Fixture::One << false << QStringList() << "EX2-QN48-C5" << false;
-
-    QTest::newRow("OK on an instance another process holds")
-        << Op::Confirm << Fixture::Held << false << QStringList() << none << false;
 
     QTest::newRow("regenerate") << Op::Regenerate << Fixture::OneWithInit << false
                                 << QStringList() << none << true;
@@ -354,16 +403,24 @@ void tst_BothFrontEnds::sameResult_data()
         << Op::Regenerate << Fixture::Held << false << QStringList() << none << false;
     QTest::newRow("regenerate all, project") << Op::RegenerateAll << Fixture::Two << true
                                              << QStringList() << none << true;
+    QTest::newRow("regenerate all, one instance refused, project")
+        << Op::RegenerateAll << Fixture::TwoOneBroken << true << QStringList() << none << false;
 
     QTest::newRow("test bench") << Op::TestBench << Fixture::One << false << QStringList()
                                 << none << true;
     QTest::newRow("test bench, init file, project")
         << Op::TestBench << Fixture::OneWithInit << true << QStringList() << none << true;
+    QTest::newRow("test bench over the existing one")
+        << Op::TestBench << Fixture::WithBench << false << QStringList() << none << true;
+    QTest::newRow("test bench of a stale instance")
+        << Op::TestBench << Fixture::Stale << false << QStringList() << none << false;
 
     QTest::newRow("verify") << Op::Verify << Fixture::One << false << QStringList() << none
                             << true;
     QTest::newRow("verify, init file, project")
         << Op::Verify << Fixture::OneWithInit << true << QStringList() << none << true;
+    QTest::newRow("verify a stale instance")
+        << Op::Verify << Fixture::Stale << false << QStringList() << none << false;
 
     QTest::newRow("new project") << Op::NewProject << Fixture::Empty << false << QStringList()
                                  << none << true;
@@ -375,14 +432,21 @@ Outcome tst_BothFrontEnds::throughWindow(const QString& dir, Op op, bool withPro
     Outcome outcome;
     const QString ipc = QDir(dir).filePath("lane0.ipc");
     QDir::setCurrent(dir);
-    if (withProject && op != Op::NewProject && !m_window->openProject(QDir(dir).filePath("p.ipproj")))
+    if (withProject && op != Op::NewProject
+        && !m_window->openProject(QDir(dir).filePath("p.ipproj"))) {
+        QTest::qFail("the window did not open the project", __FILE__, __LINE__);
         return outcome;
+    }
     const int logged = m_window->log()->messages().size();
+    const auto logSince = [&] { return m_window->log()->messages().mid(logged); };
     // The overwrite question of OK answered Yes, as the user who pressed OK
-    // on an existing instance means it; every other box with its default.
+    // on an existing instance means it, and so the question whether to
+    // replace a test bench; every other box with its default.
     Host::MessageBoxCatcher catcher;
     catcher.setPolicy([](const Host::CaughtBox& box) {
-        return box.title == QLatin1String("Overwrite") ? QMessageBox::Yes : box.defaultButton;
+        const bool replace = box.title == QLatin1String("Overwrite")
+                             || box.title == QLatin1String("Write Test Bench");
+        return replace ? QMessageBox::Yes : box.defaultButton;
     });
     // OK pressed as a user presses it; a dialog that stays open (its checks
     // refused) is closed with Cancel.
@@ -423,45 +487,57 @@ Outcome tst_BothFrontEnds::throughWindow(const QString& dir, Op op, bool withPro
         started = m_window->regenerateInstance(ipc);
         waitIdle({ipc});
         outcome.ok = started
-                     && m_window->log()->messages().mid(logged).contains("Regenerated " + ipc + ".");
+                     && logSince().contains("Regenerated " + ipc + ".");
         break;
     case Op::RegenerateAll: {
         const QStringList all = {ipc, QDir(dir).filePath("lane1.ipc")};
         started = m_window->regenerateAll();
         waitIdle(all);
         outcome.ok = started
-                     && m_window->log()->messages().mid(logged).contains(
-                         "Regenerate All: 2 of 2 instances regenerated");
+                     && logSince().contains("Regenerate All: 2 of 2 instances regenerated");
         break;
     }
     case Op::TestBench:
         started = m_window->writeTestBench(ipc);
         waitIdle({ipc});
         outcome.ok = started
-                     && !m_window->log()->messages().mid(logged).filter("Wrote the test bench ").isEmpty();
+                     && !logSince().filter("Wrote the test bench ").isEmpty();
         break;
     case Op::Verify:
         started = m_window->verifyInstance(ipc);
         waitIdle({ipc});
         outcome.ok = started
-                     && !m_window->log()->messages().mid(logged).filter(ipc + ": PROVEN: ").isEmpty();
+                     && !logSince().filter(ipc + ": PROVEN: ").isEmpty();
         break;
     case Op::NewProject:
         outcome.ok = m_window->createProject(QDir(dir).filePath("new.ipproj"));
         break;
     }
+    // A failure of New Instance or OK is the dialog's own, never one of a
+    // dialog that did not come.
+    if ((op == Op::Create || op == Op::Confirm) && driver.dialogsShown() != 1)
+        QTest::qFail("the core's dialog was not shown once", __FILE__, __LINE__);
     for (const Host::CaughtBox& box : catcher.boxes())
         outcome.boxes << normalised(box.title + QStringLiteral(": ") + box.text, dir);
-    // The window ends a failed Regenerate with its own account, which only
-    // points to the errors before it (as the command line's account of a
-    // refused OK does).
-    const QRegularExpression account(QStringLiteral("^error: .*: not regenerated; nothing was changed$"));
-    const QStringList log = m_window->log()->messages().mid(logged);
-    for (const QString& line : log) {
+    // The window ends a failed Regenerate, Regenerate All or Write Test
+    // Bench with its own account, which only points to the errors before it
+    // (which its child gave).
+    const QRegularExpression account(QStringLiteral(
+        "^error: (.*: not regenerated; nothing was changed|.*: no test bench was written|"
+        "Regenerate All: .* not regenerated: .*)$"));
+    // A refused proof is the reason the child gave, with the instance and
+    // "not verified" in front.
+    const QRegularExpression notVerified(QStringLiteral("^error: .*: not verified: (.*)$"));
+    const QStringList log = logSince();
+    for (QString line : log) {
         if (account.match(line).hasMatch())
             continue;
-        if (line.startsWith(QLatin1String("error: ")) || line.startsWith(QLatin1String("warning: ")))
-            outcome.problems << normalised(line, dir);
+        if (const QRegularExpressionMatch m = notVerified.match(line); m.hasMatch())
+            line = QStringLiteral("error: ") + m.captured(1);
+        if (isProblem(line)) {
+            if (const QString c = comparable(normalised(line, dir)); !c.isEmpty())
+                outcome.problems << c;
+        }
         else if (isFileLine(line))
             outcome.generated << normalised(line, dir);
     }
@@ -504,7 +580,10 @@ Outcome tst_BothFrontEnds::throughCommandLine(const QString& dir, Op op, bool wi
         args = QStringList{"regenerate", "--all", "--force"};
         break;
     case Op::TestBench:
+        // Replacing a bench is what the window's Yes to its question means.
         args = QStringList{"testbench", ipc};
+        if (QFileInfo::exists(QDir(dir).filePath("lane0_tb.v")))
+            args << "--force";
         break;
     case Op::Verify:
         args = QStringList{"verify", ipc};
@@ -530,12 +609,6 @@ Outcome tst_BothFrontEnds::throughCommandLine(const QString& dir, Op op, bool wi
         for (const QJsonValue& w : v.toObject().value("written").toArray())
             written.append(w);
     }
-    // The command line ends a failure with its own account of it, the
-    // instance and what was not done; the window says the same by a box or
-    // by the instance's error alone. Only its reason counts, unless it just
-    // points to the messages before it.
-    static const QRegularExpression account(
-        QStringLiteral("^(.*): not (created|regenerated): (.*)$"));
     for (const QJsonValue& v : messages) {
         const QJsonObject m = v.toObject();
         const QString kind = m.value("kind").toString();
@@ -543,18 +616,18 @@ Outcome tst_BothFrontEnds::throughCommandLine(const QString& dir, Op op, bool wi
         if (kind == "box") {
             outcome.boxes << normalised(m.value("title").toString(), dir) + ": " + text;
         } else if (kind == "error" || kind == "warning") {
-            const QRegularExpressionMatch said = account.match(text);
-            if (said.hasMatch()) {
-                if (said.captured(3).startsWith("the dialog did not accept the configuration (see "
-                                                "the messages above)"))
-                    continue;
-                text = said.captured(1) + ": " + said.captured(3);
-            }
-            outcome.problems << kind + ": " + text;
+            if (const QString c = comparable(kind + ": " + text); !c.isEmpty())
+                outcome.problems << c;
         } else if (isFileLine(text)) {
             outcome.generated << text;
         }
     }
+    // verify of one instance prints no messages in its document: its
+    // errors are on standard error.
+    if (op == Op::Verify)
+        for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts))
+            if (isProblem(line))
+                outcome.problems << normalised(line, dir);
     for (const QJsonValue& w : written)
         outcome.written << QDir(dir).relativeFilePath(QDir(dir).absoluteFilePath(w.toString()));
     outcome.transcript = normalised(QString::fromUtf8(::describe(run)), dir);
@@ -592,8 +665,8 @@ void tst_BothFrontEnds::sameResult()
         qputenv("IPGEN_LOCK_TIMEOUT", "1");
         for (int i = 0; i < 2; ++i) {
             holders[i].reset(new QProcess);
-            holders[i]->start(QStringLiteral(LOCKHOLDER_EXE),
-                              {Host::InstanceLock::lockFileOf(QDir(dirs[i]).filePath("lane0.ipc"))});
+            const QString ipc = QDir(dirs[i]).filePath("lane0.ipc");
+            holders[i]->start(QStringLiteral(LOCKHOLDER_EXE), {Host::InstanceLock::lockFileOf(ipc)});
             QVERIFY(holders[i]->waitForStarted());
             while (!holders[i]->canReadLine())
                 QVERIFY(holders[i]->waitForReadyRead(30000));
@@ -605,7 +678,6 @@ void tst_BothFrontEnds::sameResult()
         return;
     Outcome byCommandLine = throughCommandLine(cli, op, withProject, sets, device);
     if (fixture == Fixture::Held) {
-        qunsetenv("IPGEN_LOCK_TIMEOUT");
         // Each names its own holder: the holder is "<HOLDER>" in both.
         for (int i = 0; i < 2; ++i) {
             Outcome& o = i == 0 ? byWindow : byCommandLine;
@@ -674,7 +746,8 @@ void tst_BothFrontEnds::sameResult()
         said.sort();
         QCOMPARE(said, changed);
     }
-    // A failure leaves every file as it was.
+    // A failure leaves every file as it was (where a run over several
+    // instances regenerated one, that one was current: its bytes are too).
     if (!ok) {
         QVERIFY2(difference(winBefore, winAfter, "before", "after").isEmpty(),
                  qPrintable(difference(winBefore, winAfter, "before", "after")));
