@@ -229,8 +229,10 @@ bool MainWindow::openInstanceFor(const QString& file, const QString& deviceId)
     OptionWarner warner(text);
     InstanceWatcher watcher;
     if (!deviceId.isEmpty()) {
-        if (!choice.core->supportsDevice(DEV::DeviceLibrary::find(deviceId))) {
-            Host::error(tr("%1 does not support %2").arg(choice.core->name(), deviceId));
+        const DEV::DeviceArg device = DEV::DeviceLibrary::find(deviceId);
+        if (!choice.core->supportsDevice(device)) {
+            Host::error(tr("%1: %2 does not support %3 (family %4)")
+                            .arg(shown, choice.core->name(), device.id(), device.family()));
             return false;
         }
         Host::info(tr("Re-opening %1 for %2: the instance changes to it when OK succeeds.")

@@ -93,6 +93,14 @@ SetRoundTrip applySets(IPCore::ModuleGenDialog* dialog, const ScriptedChanges& c
     for (auto it = asked.cbegin(); it != asked.cend(); ++it)
         options.insert(it.key(), it.value());
     result.settings = options;
+    // Loading settings into the dialog fills in the options they hold and may
+    // leave a text field that they leave empty as it was: an option given
+    // empty is cleared first, as a user clears its field.
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+        if (it.value().isEmpty())
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+                if (edit->property(IPCore::kOptionKeyProperty).toString() == it.key())
+                    edit->clear();
     QString why;
     if (!loadSettings(dialog, base.header, options, &why)) {
         result.failure = why.isEmpty() ? QStringLiteral("the dialog refused its settings with "
