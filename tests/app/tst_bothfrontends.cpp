@@ -722,7 +722,6 @@ void tst_BothFrontEnds::sameResult()
                     errors << p.mid(7);
             const QString told = *failure;
             boxes.erase(failure);
-            QEXPECT_FAIL("", "the failure box lists each error twice", Continue);
             QCOMPARE(told, failed + errors.join('\n')
                                + "\n\nNothing was changed: the instance's files are as they were.");
         }
