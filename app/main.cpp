@@ -4,9 +4,9 @@
 #include "batchrendering.h"
 #include "batchreport.h"
 #include "commandline.h"
-#include "commands.h"
+#include "commonoptions.h"
 #include "corekeys.h"
-#include "regenerate.h"
+#include "dispatch.h"
 
 #include <QApplication>
 #include <QJsonObject>

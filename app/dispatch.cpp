@@ -1,0 +1,91 @@
+#include "dispatch.h"
+
+#include "catalogcommands.h"
+#include "commandline.h"
+#include "commonoptions.h"
+#include "createcommand.h"
+#include "windowcommands.h"
+#include "estimate.h"
+#include "projectcommand.h"
+#include "projectruns.h"
+#include "regenerate.h"
+#include "regenerateall.h"
+#include "reportcommand.h"
+#include "scriptedchanges.h"
+#include "verifycommand.h"
+
+#include "host/messages.h"
+#include "host/pluginloader.h"
+
+namespace IPGen {
+
+int runInvocation(const Invocation& inv, bool haveDisplay)
+{
+    CommonOptions options;
+    options.pluginDir =
+        inv.pluginDir.isEmpty() ? Host::PluginLoader::defaultPluginDir() : inv.pluginDir;
+    options.project = inv.project;
+    options.coreId = inv.coreId;
+    ScriptedChanges changes = ScriptedChanges::fromSets(inv.sets);
+    changes.name = inv.name;
+    changes.language = inv.language;
+
+    switch (inv.command) {
+    case Command::Window:
+        return runWindow(options, inv.screenshot);
+    case Command::List:
+        return openProjectOption(options) ? runList(options, inv.json) : int(ExitFailure);
+    case Command::Devices:
+        return openProjectOption(options) ? runDevices(options, inv.json) : int(ExitFailure);
+    case Command::Create:
+        if (runsScripted(inv, haveDisplay))
+            return runScriptedCreate(options, inv.dir, inv.device, changes, inv.json,
+                                     inv.depfile, inv.force);
+        return runCreate(options, inv.dir, inv.device, changes, inv.screenshot);
+    case Command::Open:
+        return runOpen(options, inv.file, inv.screenshot);
+    case Command::Regenerate:
+        if (inv.all || inv.files.size() > 1) {
+            if (!inv.device.isEmpty()) {
+                Host::error(QStringLiteral("--device moves one instance: give one FILE.ipc"));
+                return ExitUsage;
+            }
+            SeveralInstances several;
+            several.files = inv.files;
+            several.all = inv.all;
+            several.jobs = inv.jobs;
+            several.instanceOptions = inv.instanceOptions;
+            several.json = inv.json;
+            return runRegenerateSeveral(options, several);
+        }
+        return runRegenerate(options, inv.file, inv.force, changes, inv.json, inv.depfile,
+                             inv.device);
+    case Command::Estimate:
+        return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json);
+    case Command::Project:
+        if (!inv.newProject.isEmpty())
+            return runNewProject(inv.newProject, inv.json);
+        return runProject(options, inv.add, inv.remove, inv.merge, inv.json);
+    case Command::Testbench:
+    case Command::Verify:
+        if (inv.all) {
+            SeveralInstances several;
+            several.all = true;
+            several.jobs = inv.jobs;
+            several.shard = inv.shard;
+            several.shards = inv.shards;
+            several.instanceOptions = inv.instanceOptions;
+            several.json = inv.json;
+            return inv.command == Command::Verify ? runVerifySeveral(options, several, inv.force)
+                                                  : runTestbenchSeveral(options, several);
+        }
+        if (inv.command == Command::Testbench)
+            return runTestbench(options, inv.file, inv.testbench, inv.force, inv.json);
+        return runVerify(options, inv.file, inv.verify, inv.json);
+    case Command::Report:
+        return runReport(options, inv.json, inv.html, inv.requireProofs);
+    }
+    return ExitUsage;
+}
+
+} // namespace IPGen
