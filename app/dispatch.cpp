@@ -2,15 +2,19 @@
 
 #include "catalogcommands.h"
 #include "commandline.h"
+#include "commandrequests.h"
 #include "commonoptions.h"
 #include "createcommand.h"
 #include "windowcommands.h"
 #include "estimate.h"
+#include "operationrun.h"
 #include "projectcommand.h"
 #include "projectruns.h"
 #include "regenerate.h"
 #include "regenerateall.h"
 #include "reportcommand.h"
+#include "reportrendering.h"
+#include "requests.h"
 #include "scriptedchanges.h"
 #include "verifycommand.h"
 
@@ -30,6 +34,7 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
     changes.name = inv.name;
     changes.language = inv.language;
 
+    CommandLineRenderer renderer(inv.json);
     switch (inv.command) {
     case Command::Window:
         return runWindow(options, inv.screenshot);
@@ -39,13 +44,14 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
         return openProjectOption(options) ? runDevices(options, inv.json) : int(ExitFailure);
     case Command::Create:
         if (runsScripted(inv, haveDisplay))
-            return runScriptedCreate(options, inv.dir, inv.device, changes, inv.json,
+            return runScriptedCreate(options, inv.dir, inv.device, changes, renderer,
                                      inv.depfile, inv.force);
         return runCreate(options, inv.dir, inv.device, changes, inv.screenshot);
     case Command::Open:
         return runOpen(options, inv.file, inv.screenshot);
     case Command::Regenerate:
-        if (inv.all || inv.files.size() > 1) {
+        if (placementOf(Caller::CommandLine, inv.all || inv.files.size() > 1)
+            == Placement::Children) {
             if (!inv.device.isEmpty()) {
                 Host::error(QStringLiteral("--device moves one instance: give one FILE.ipc"));
                 return ExitUsage;
@@ -56,19 +62,19 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
             several.jobs = inv.jobs;
             several.instanceOptions = inv.instanceOptions;
             several.json = inv.json;
-            return runRegenerateSeveral(options, several);
+            return runRegenerateSeveral(options, several, renderer);
         }
-        return runRegenerate(options, inv.file, inv.force, changes, inv.json, inv.depfile,
-                             inv.device);
+        return runRegenerate(regenerateRequest(inv, options), renderer);
     case Command::Estimate:
-        return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json);
+        return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json,
+                           renderer);
     case Command::Project:
         if (!inv.newProject.isEmpty())
-            return runNewProject(inv.newProject, inv.json);
-        return runProject(options, inv.add, inv.remove, inv.merge, inv.json);
+            return runNewProject(inv.newProject, inv.json, renderer);
+        return runProject(options, inv.add, inv.remove, inv.merge, inv.json, renderer);
     case Command::Testbench:
     case Command::Verify:
-        if (inv.all) {
+        if (placementOf(Caller::CommandLine, inv.all) == Placement::Children) {
             SeveralInstances several;
             several.all = true;
             several.jobs = inv.jobs;
@@ -76,12 +82,13 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
             several.shards = inv.shards;
             several.instanceOptions = inv.instanceOptions;
             several.json = inv.json;
-            return inv.command == Command::Verify ? runVerifySeveral(options, several, inv.force)
-                                                  : runTestbenchSeveral(options, several);
+            return inv.command == Command::Verify
+                       ? runVerifySeveral(options, several, inv.force, renderer)
+                       : runTestbenchSeveral(options, several, renderer);
         }
         if (inv.command == Command::Testbench)
-            return runTestbench(options, inv.file, inv.testbench, inv.force, inv.json);
-        return runVerify(options, inv.file, inv.verify, inv.json);
+            return runTestbench(testbenchRequest(inv, options), renderer);
+        return runVerify(verifyRequest(inv, options), renderer);
     case Command::Report:
         return runReport(options, inv.json, inv.html, inv.requireProofs);
     }

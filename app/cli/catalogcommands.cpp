@@ -1,7 +1,8 @@
 #include "catalogcommands.h"
 
-#include "batchreport.h"
 #include "commonoptions.h"
+#include "operationrecorder.h"
+#include "reportrendering.h"
 
 #include "dev/devicearg.h"
 #include "host/messages.h"
@@ -35,7 +36,8 @@ QString field(QString text)
 
 int runList(const CommonOptions& options, bool json)
 {
-    BatchReport report(QStringLiteral("list"), json);
+    CommandLineRenderer renderer(json);
+    OperationRecorder report(QStringLiteral("list"), renderer);
     Host::PluginLoader loader;
     loader.loadDirectory(options.pluginDir);
     const QList<IPCore::BaseIPCore*> cores = loader.cores();
@@ -66,7 +68,8 @@ int runList(const CommonOptions& options, bool json)
 
 int runDevices(const CommonOptions&, bool json)
 {
-    BatchReport report(QStringLiteral("devices"), json);
+    CommandLineRenderer renderer(json);
+    OperationRecorder report(QStringLiteral("devices"), renderer);
     const QList<DEV::DeviceArg> devices = DEV::DeviceLibrary::devices();
     QJsonArray list;
     report.insert(QStringLiteral("devices"), list);

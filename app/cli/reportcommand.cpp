@@ -1,6 +1,7 @@
 #include "reportcommand.h"
 
-#include "batchreport.h"
+#include "operationrecorder.h"
+#include "reportrendering.h"
 #include "reporthtml.h"
 #include "reportmodel.h"
 #include "reportpage.h"
@@ -95,7 +96,8 @@ bool writePage(const QString& path, const QByteArray& page)
 
 int runReport(const CommonOptions& options, bool json, const QString& html, bool requireProofs)
 {
-    BatchReport report(QStringLiteral("report"), json);
+    CommandLineRenderer renderer(json);
+    OperationRecorder report(QStringLiteral("report"), renderer);
     const GatheredReport gathered = gatherReport(options, requireProofs);
     if (!gathered.opened)
         return report.finish(ExitFailure);

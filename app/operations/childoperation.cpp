@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -170,6 +172,8 @@ void ChildOperation::setProgress(int done, int total)
 {
     m_done = done;
     m_total = total;
+    if (m_observer)
+        m_observer->progress(done, total);
 }
 
 void ChildOperation::readErrors()
@@ -178,6 +182,8 @@ void ChildOperation::readErrors()
     for (int at = m_err.indexOf('\n', m_errLines); at >= 0; at = m_err.indexOf('\n', m_errLines)) {
         const QString line = QString::fromLocal8Bit(m_err.mid(m_errLines, at - m_errLines));
         m_errLines = at + 1;
+        if (m_observer)
+            m_observer->message(OperationMessage::fromErrorLine(line));
         emit errorLine(line);
     }
 }
@@ -197,6 +203,10 @@ void ChildOperation::updateTree()
         if (!known)
             m_tree.append({pid, startTime(pid)});
         queue << childrenOf(pid);
+    }
+    if (m_observer && step() != m_step) {
+        m_step = step();
+        m_observer->step(m_step);
     }
 }
 
@@ -249,6 +259,10 @@ void ChildOperation::end(int exitCode, bool crashed)
     const QByteArray out = m_process->readAllStandardOutput();
     const QByteArray err = m_err + m_process->readAllStandardError();
     m_temp.reset(); // removes the directory and everything in it
+    m_report = OperationReport::fromJson(QJsonDocument::fromJson(out).object(),
+                                         crashed || m_cancelled ? -1 : exitCode, err);
+    if (m_observer)
+        m_observer->finished(m_report);
     emit finished(exitCode, crashed || m_cancelled, out, err);
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "operationreport.h"
+
 #include <memory>
 
 class QTemporaryDir;
@@ -65,6 +67,14 @@ public:
     int done() const { return m_done; }
     int total() const { return m_total; }
 
+    // Where set, told the child's steps, progress, each line of its standard
+    // error as a message, and its report when it has ended.
+    void setObserver(OperationObserver* observer) { m_observer = observer; }
+    // The child's report, read back from its --json document (with its
+    // standard error's lines as messages where the document has none), once
+    // it has ended.
+    const OperationReport& report() const { return m_report; }
+
     // How long cancel() waits for the process before it is killed.
     static constexpr int kGraceMs = 3000;
 
@@ -101,6 +111,9 @@ private:
     int m_errLines = 0; // the bytes of m_err already handed out as lines
     int m_done = 0;
     int m_total = 0;
+    OperationObserver* m_observer = nullptr;
+    OperationReport m_report;
+    QString m_step;    // the step last told to the observer
     bool m_cancelled = false;
     bool m_running = false;
 };

@@ -1,6 +1,6 @@
 #include "createcommand.h"
 
-#include "batchreport.h"
+#include "operationrecorder.h"
 #include "depfile.h"
 #include "commonoptions.h"
 #include "scripteddialog.h"
@@ -62,10 +62,10 @@ int OutputDirectory::keepIf(int exitCode)
 }
 
 int runScriptedCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
-                      const ScriptedChanges& changes, bool json, const QString& depfile,
-                      bool force)
+                      const ScriptedChanges& changes, OperationObserver& observer,
+                      const QString& depfile, bool force)
 {
-    BatchReport report(QStringLiteral("create"), json);
+    OperationRecorder report(QStringLiteral("create"), observer);
     report.setWritten(QStringList());
     Host::PluginLoader loader;
     QString path;

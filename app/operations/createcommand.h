@@ -6,6 +6,7 @@
 
 namespace IPGen {
 
+class OperationObserver;
 struct ScriptedChanges;
 
 // The output directory of a new instance: made, with its missing parents,
@@ -32,7 +33,7 @@ private:
 // With a `depfile`, writes the dependency file of the run once it succeeded
 // (see depfile.h): the instance file is one of its outputs.
 int runScriptedCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
-                      const ScriptedChanges& changes, bool json,
+                      const ScriptedChanges& changes, OperationObserver& observer,
                       const QString& depfile = QString(), bool force = false);
 
 } // namespace IPGen

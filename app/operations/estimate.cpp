@@ -1,6 +1,6 @@
 #include "estimate.h"
 
-#include "batchreport.h"
+#include "operationrecorder.h"
 #include "dialogdriver.h"
 #include "optionrules.h"
 #include "settingsroundtrip.h"
@@ -54,7 +54,7 @@ void setDevice(IPCore::ModuleGenDialog* dialog, const QString& scratch, const QS
 
 Probe probe(IPCore::BaseIPCore* core, const DEV::DeviceArg& first,
             const QList<DEV::DeviceArg>& devices, const ScriptedChanges& changes,
-            BatchReport& report)
+            OperationRecorder& report)
 {
     Probe result;
     QTemporaryDir scratch;
@@ -139,9 +139,9 @@ QString field(QString text)
 } // namespace
 
 int runEstimate(const CommonOptions& options, const QString& deviceId,
-                const ScriptedChanges& changes, bool json)
+                const ScriptedChanges& changes, bool json, OperationObserver& observer)
 {
-    BatchReport report(QStringLiteral("estimate"), json);
+    OperationRecorder report(QStringLiteral("estimate"), observer);
     report.insert(QStringLiteral("devices"), QJsonArray());
     QList<DEV::DeviceArg> devices;
     if (deviceId.isEmpty()) {

@@ -4,6 +4,7 @@
 
 namespace IPGen {
 
+class OperationObserver;
 struct ScriptedChanges;
 
 // The resource estimate of a configuration, the core's defaults with the
@@ -16,6 +17,6 @@ struct ScriptedChanges;
 // family, then the rSDP, DFF, LUT and MUX usage, or why the memory does not
 // fit; with `json`, one document. Exit 0 when it fits at least one device.
 int runEstimate(const CommonOptions& options, const QString& deviceId,
-                const ScriptedChanges& changes, bool json);
+                const ScriptedChanges& changes, bool json, OperationObserver& observer);
 
 } // namespace IPGen

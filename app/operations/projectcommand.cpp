@@ -1,6 +1,6 @@
 #include "projectcommand.h"
 
-#include "batchreport.h"
+#include "operationrecorder.h"
 
 #include "core/projectmanager.h"
 #include "host/messages.h"
@@ -16,7 +16,7 @@ namespace {
 
 // The files a project lists, printed (or for JSON, gathered) as the project
 // holds them: relative to its directory where they lie below it.
-int printProject(BatchReport& report, const Core::IProject* project)
+int printProject(OperationRecorder& report, bool json, const Core::IProject* project)
 {
     QJsonArray list;
     const QDir dir(project->directory());
@@ -24,7 +24,7 @@ int printProject(BatchReport& report, const Core::IProject* project)
         const QString shown = QDir::toNativeSeparators(
             f.startsWith(dir.path() + QLatin1Char('/')) ? dir.relativeFilePath(f) : f);
         list.append(shown);
-        if (!report.json())
+        if (!json)
             std::printf("%s\n", shown.toLocal8Bit().constData());
     }
     std::fflush(stdout);
@@ -48,19 +48,19 @@ bool openProjectFile(const QString& file)
     return Core::ProjectManager::openProject(file);
 }
 
-int runNewProject(const QString& file, bool json)
+int runNewProject(const QString& file, bool json, OperationObserver& observer)
 {
-    BatchReport report(QStringLiteral("project"), json);
+    OperationRecorder report(QStringLiteral("project"), observer);
     if (!Core::ProjectManager::createProject(file))
         return report.finish(ExitFailure);
     Host::info(QStringLiteral("made the project %1").arg(QDir::toNativeSeparators(file)));
-    return printProject(report, Core::ProjectManager::currentProject());
+    return printProject(report, json, Core::ProjectManager::currentProject());
 }
 
 int runProject(const CommonOptions& options, const QStringList& add, const QStringList& remove,
-               const QStringList& merge, bool json)
+               const QStringList& merge, bool json, OperationObserver& observer)
 {
-    BatchReport report(QStringLiteral("project"), json);
+    OperationRecorder report(QStringLiteral("project"), observer);
     // The projects to merge are read first: each must be whole before the
     // project changes at all.
     QStringList added = add;
@@ -74,7 +74,7 @@ int runProject(const CommonOptions& options, const QStringList& add, const QStri
     Core::IProject* project = Core::ProjectManager::currentProject();
     if ((!added.isEmpty() || !remove.isEmpty()) && !project->update(added, remove))
         return report.finish(ExitFailure);
-    return printProject(report, project);
+    return printProject(report, json, project);
 }
 
 } // namespace IPGen

@@ -1,6 +1,6 @@
 #include "projectruns.h"
 
-#include "batchreport.h"
+#include "operationrecorder.h"
 
 #include "host/proofrecord.h"
 
@@ -39,7 +39,8 @@ QString proofOutcome(const JobResult& result)
 
 } // namespace
 
-int runVerifySeveral(const CommonOptions& options, SeveralInstances request, bool force)
+int runVerifySeveral(const CommonOptions& options, SeveralInstances request, bool force,
+                     OperationObserver& observer)
 {
     request.command = QStringLiteral("verify");
     request.doneVerb = QStringLiteral("proven");
@@ -75,10 +76,11 @@ int runVerifySeveral(const CommonOptions& options, SeveralInstances request, boo
             return true;
         };
     }
-    return runRegenerateSeveral(options, request);
+    return runRegenerateSeveral(options, request, observer);
 }
 
-int runTestbenchSeveral(const CommonOptions& options, SeveralInstances request)
+int runTestbenchSeveral(const CommonOptions& options, SeveralInstances request,
+                        OperationObserver& observer)
 {
     request.command = QStringLiteral("testbench");
     request.doneVerb = QStringLiteral("written");
@@ -87,7 +89,7 @@ int runTestbenchSeveral(const CommonOptions& options, SeveralInstances request)
         return !result.crashed && result.exitCode == ExitOk ? QStringLiteral("written")
                                                             : QStringLiteral("error");
     };
-    return runRegenerateSeveral(options, request);
+    return runRegenerateSeveral(options, request, observer);
 }
 
 } // namespace IPGen

@@ -17,10 +17,12 @@ namespace IPGen {
 // of its run, or for one unchanged since proven the recorded proof with
 // "unchanged": true, or for a run that printed none "status": "failed" and
 // the "reason".
-int runVerifySeveral(const CommonOptions& options, SeveralInstances request, bool force);
+int runVerifySeveral(const CommonOptions& options, SeveralInstances request, bool force,
+                     OperationObserver& observer);
 
 // Writes each instance's test bench (ipgen testbench FILE.ipc); exit 0 only
 // when every bench was written.
-int runTestbenchSeveral(const CommonOptions& options, SeveralInstances request);
+int runTestbenchSeveral(const CommonOptions& options, SeveralInstances request,
+                        OperationObserver& observer);
 
 } // namespace IPGen

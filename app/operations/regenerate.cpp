@@ -1,9 +1,10 @@
 #include "regenerate.h"
 
-#include "batchreport.h"
+#include "commonoptions.h"
 #include "depfile.h"
 #include "instancefile.h"
-#include "commonoptions.h"
+#include "operationrecorder.h"
+#include "requests.h"
 #include "scripteddialog.h"
 
 #include "dev/devicearg.h"
@@ -18,11 +19,15 @@
 
 namespace IPGen {
 
-int runRegenerate(const CommonOptions& options, const QString& file, bool force,
-                  const ScriptedChanges& changes, bool json, const QString& depfile,
-                  const QString& deviceId)
+int runRegenerate(const RegenerateRequest& request, OperationObserver& observer)
 {
-    BatchReport report(QStringLiteral("regenerate"), json);
+    const CommonOptions& options = request.common;
+    const QString& file = request.file;
+    const bool force = request.force;
+    const ScriptedChanges& changes = request.changes;
+    const QString& depfile = request.depfile;
+    const QString& deviceId = request.device;
+    OperationRecorder report(QStringLiteral("regenerate"), observer);
     report.setWritten(QStringList());
     const QFileInfo info(file);
     const QString shown = QDir::toNativeSeparators(file);

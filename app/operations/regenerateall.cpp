@@ -1,6 +1,6 @@
 #include "regenerateall.h"
 
-#include "batchreport.h"
+#include "operationrecorder.h"
 #include "instancejobs.h"
 #include "projectcommand.h"
 
@@ -174,9 +174,10 @@ QStringList projectInstances(const QStringList& projectFiles)
     return instances;
 }
 
-int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& request)
+int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& request,
+                         OperationObserver& observer)
 {
-    BatchReport report(request.command, request.json);
+    OperationRecorder report(request.command, observer);
     // The document has its lists also when the run ends before any instance.
     report.insert(QStringLiteral("instances"), QJsonArray());
     report.insert(QStringLiteral("failed"), QJsonArray());

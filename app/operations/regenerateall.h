@@ -9,6 +9,8 @@
 
 namespace IPGen {
 
+class OperationObserver;
+
 // What a regenerate of several instances is asked to do.
 struct SeveralInstances {
     QStringList files;            // the instance files given
@@ -42,7 +44,7 @@ struct SeveralInstances {
 // (`ipgen regenerate FILE.ipc` with the instance options), `jobs` at a time.
 // Each run's report is printed as it finishes, every line with the instance
 // in front ("ip/a.ipc: wrote: ..."), or with --json gathered into one
-// document of the batch commands' shape (BatchReport) with "jobs",
+// document of the batch commands' shape (OperationReport) with "jobs",
 // "instances" (one entry per instance: the document that instance's own run
 // prints), "failed" and, with request.outcome, "outcomes" (each instance's
 // outcome by its path). A selection of no instance (a project that lists none,
@@ -52,7 +54,8 @@ struct SeveralInstances {
 // With request.shards, only the shard's share of the instances runs: the
 // instances in the order of their paths relative to the project file's
 // folder (the same on every machine), each n-th from the shard's.
-int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& request);
+int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& request,
+                         OperationObserver& observer);
 
 // The instances of shard `shard` of `shards` (1 <= shard <= shards), each
 // path taken relative to `baseDir` for their order.

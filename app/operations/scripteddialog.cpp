@@ -1,6 +1,6 @@
 #include "scripteddialog.h"
 
-#include "batchreport.h"
+#include "operationrecorder.h"
 #include "commonoptions.h"
 #include "dialogdriver.h"
 #include "instancecheck.h"
@@ -28,7 +28,7 @@ bool isOverwriteQuestion(const Host::CaughtBox& box)
 
 } // namespace
 
-void ScriptedDialog::run(BatchReport& report, const std::function<void()>& start)
+void ScriptedDialog::run(OperationRecorder& report, const std::function<void()>& start)
 {
     Host::MessageBoxCatcher catcher;
     catcher.setPolicy([this](const Host::CaughtBox& box) {
@@ -120,7 +120,7 @@ void ScriptedDialog::run(BatchReport& report, const std::function<void()>& start
             addBox(box);
 }
 
-int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& shown,
+int runAndReport(ScriptedDialog& scripted, OperationRecorder& report, const QString& shown,
                  const ScriptedWording& words, const std::function<void()>& start)
 {
     Host::clearWrittenFiles();

@@ -9,7 +9,7 @@
 
 namespace IPGen {
 
-class BatchReport;
+class OperationRecorder;
 struct InstanceFile;
 
 // Drives the configuration dialog that a core shows, without a user, as
@@ -42,7 +42,7 @@ struct ScriptedDialog {
 
     // Runs `start`, which must show the core's dialog, and drives it. Boxes
     // go to the report; those of the loading only once the checks passed.
-    void run(BatchReport& report, const std::function<void()>& start);
+    void run(OperationRecorder& report, const std::function<void()>& start);
 };
 
 // How a command speaks of its outcome in its messages.
@@ -56,7 +56,7 @@ struct ScriptedWording {
 // the report: the files written, and the usage lines on success, or each
 // problem as an error message naming `shown`. The exit code: 0 accepted, 2
 // for refused --set values, 1 for every other failure.
-int runAndReport(ScriptedDialog& scripted, BatchReport& report, const QString& shown,
+int runAndReport(ScriptedDialog& scripted, OperationRecorder& report, const QString& shown,
                  const ScriptedWording& words, const std::function<void()>& start);
 
 } // namespace IPGen

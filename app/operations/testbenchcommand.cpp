@@ -1,8 +1,9 @@
 #include "testbenchcommand.h"
 
-#include "batchreport.h"
 #include "commonoptions.h"
 #include "instanceagreement.h"
+#include "operationrecorder.h"
+#include "requests.h"
 
 #include "host/instancelock.h"
 #include "host/messages.h"
@@ -10,10 +11,12 @@
 
 namespace IPGen {
 
-int runTestbench(const CommonOptions& common, const QString& file,
-                 const TestbenchOptions& options, bool force, bool json)
+int runTestbench(const TestbenchRequest& request, OperationObserver& observer)
 {
-    BatchReport report(QStringLiteral("testbench"), json);
+    const CommonOptions& common = request.common;
+    const QString& file = request.file;
+    const TestbenchOptions& options = request.options;
+    OperationRecorder report(QStringLiteral("testbench"), observer);
     report.setInstance(file);
     report.insert(QStringLiteral("cycles"), double(options.cycles));
     report.insert(QStringLiteral("seed"), double(options.seed));
@@ -27,7 +30,7 @@ int runTestbench(const CommonOptions& common, const QString& file,
         return report.finish(ExitFailure);
     Host::clearWrittenFiles();
     const bool written = Host::writeInstanceTestbench(file, fileName, options.cycles,
-                                                      options.seed, force);
+                                                      options.seed, request.force);
     report.setWritten(Host::writtenFiles());
     return report.finish(written ? ExitOk : ExitFailure);
 }

@@ -5,10 +5,10 @@
 #include <QString>
 #include <QtGlobal>
 
-
-namespace IPGen { struct CommonOptions; }
-
 namespace IPGen {
+
+class OperationObserver;
+struct TestbenchRequest;
 
 // ipgen testbench FILE.ipc [--cycles N] [--seed S] [--force] [--json]: writes the instance's
 // self-checking test bench, "<file>_tb.v" or "<file>_tb.vhd", beside its
@@ -25,10 +25,9 @@ struct TestbenchOptions {
 // the mod file beside it must be the one the dialog would write now
 // (checkInstanceAgreement()); then reads the mod file and the
 // initialization file and writes the bench;
-// an existing bench is replaced only with `force`. Prints "wrote: PATH", or
-// with `json` one document (BatchReport). Exit 0 when it was written, 1
-// (after an error naming the file) otherwise.
-int runTestbench(const CommonOptions& common, const QString& file,
-                 const TestbenchOptions& options, bool force, bool json);
+// an existing bench is replaced only with `force`. Reports the bench as
+// written, and "cycles" and "seed", to the observer. Exit 0 when it was
+// written, 1 (after an error naming the file) otherwise.
+int runTestbench(const TestbenchRequest& request, OperationObserver& observer);
 
 } // namespace IPGen

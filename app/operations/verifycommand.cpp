@@ -1,8 +1,9 @@
 #include "verifycommand.h"
 
-#include "batchreport.h"
 #include "commonoptions.h"
 #include "instanceagreement.h"
+#include "operationrecorder.h"
+#include "requests.h"
 
 #include "host/instancelock.h"
 #include "host/messages.h"
@@ -11,19 +12,11 @@
 
 #include <QDir>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-
-#include <cstdio>
 
 namespace IPGen {
 
 namespace {
-
-void print(const QString& line)
-{
-    std::printf("%s\n", line.toLocal8Bit().constData());
-}
 
 QString statusName(Host::VerifyResult::Status status)
 {
@@ -42,9 +35,12 @@ QString statusName(Host::VerifyResult::Status status)
 
 } // namespace
 
-int runVerify(const CommonOptions& common, const QString& file,
-              const Host::VerifyOptions& options, bool json)
+int runVerify(const VerifyRequest& request, OperationObserver& observer)
 {
+    const CommonOptions& common = request.common;
+    const QString& file = request.file;
+    const Host::VerifyOptions& options = request.options;
+    OperationRecorder report(QStringLiteral("verify"), observer, OperationReport::Shape::Result);
     // A proof of files that no longer follow the instance file would prove the wrong RAM.
     Host::VerifyResult r;
     Host::InstanceLock lock(file);
@@ -89,41 +85,24 @@ int runVerify(const CommonOptions& common, const QString& file,
             Host::error(recordError);
         }
     }
-    const QString status = statusName(r.status);
-    const QString seconds = QString::number(r.seconds, 'f', 1);
-    if (json) {
-        QJsonObject o;
-        o.insert(QStringLiteral("instance"), QDir::toNativeSeparators(file));
-        o.insert(QStringLiteral("status"), status.toLower());
-        if (r.status != Host::VerifyResult::Status::Failed)
-            o.insert(QStringLiteral("seconds"), r.seconds);
-        if (!r.method.isEmpty())
-            o.insert(QStringLiteral("method"), r.method);
-        if (!r.reason.isEmpty())
-            o.insert(QStringLiteral("reason"), r.reason);
-        if (r.status == Host::VerifyResult::Status::Counterexample) {
-            o.insert(QStringLiteral("cycles"), QJsonArray::fromStringList(r.cycles));
-            o.insert(QStringLiteral("firstDifference"), r.firstDifference);
-            o.insert(QStringLiteral("vcd"), QDir::toNativeSeparators(r.vcdPath));
-        }
-        stampDocument(o, QStringLiteral("verify"));
-        std::printf("%s", QJsonDocument(o).toJson().constData());
-    } else if (r.status == Host::VerifyResult::Status::Proven) {
-        print(QStringLiteral("PROVEN: %1 (%2 s)").arg(r.method, seconds));
-    } else if (r.status == Host::VerifyResult::Status::Counterexample) {
-        print(QStringLiteral("COUNTEREXAMPLE: %1 (%2 s)").arg(r.method, seconds));
-        for (const QString& c : r.cycles)
-            print(QStringLiteral("  ") + c);
-        print(QStringLiteral("first difference: %1").arg(r.firstDifference));
-        print(QStringLiteral("wrote: %1").arg(QDir::toNativeSeparators(r.vcdPath)));
-    } else if (r.status == Host::VerifyResult::Status::NotProven) {
-        print(QStringLiteral("NOT PROVEN: %1 (%2 s)").arg(r.reason, seconds));
+    report.insert(QStringLiteral("instance"), QDir::toNativeSeparators(file));
+    report.insert(QStringLiteral("status"), statusName(r.status).toLower());
+    if (r.status != Host::VerifyResult::Status::Failed)
+        report.insert(QStringLiteral("seconds"), r.seconds);
+    if (!r.method.isEmpty())
+        report.insert(QStringLiteral("method"), r.method);
+    if (!r.reason.isEmpty())
+        report.insert(QStringLiteral("reason"), r.reason);
+    if (r.status == Host::VerifyResult::Status::Counterexample) {
+        report.insert(QStringLiteral("cycles"), QJsonArray::fromStringList(r.cycles));
+        report.insert(QStringLiteral("firstDifference"), r.firstDifference);
+        report.insert(QStringLiteral("vcd"), QDir::toNativeSeparators(r.vcdPath));
     }
-    std::fflush(stdout);
     // A proof whose record cannot be written would be proven again, or
     // worse, an old record would stand for it: the run fails.
-    return r.status == Host::VerifyResult::Status::Proven && !recordFailed ? ExitOk
-                                                                           : ExitFailure;
+    return report.finish(r.status == Host::VerifyResult::Status::Proven && !recordFailed
+                             ? ExitOk
+                             : ExitFailure);
 }
 
 } // namespace IPGen

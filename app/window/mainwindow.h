@@ -26,6 +26,8 @@ class LogPane;
 class OperationIndicator;
 class ProjectPane;
 class ChildOperation;
+struct CommonOptions;
+struct OperationReport;
 struct RegenerateResult;
 
 // The setting that says whether the window reopens the last project at start.
@@ -185,18 +187,21 @@ private:
     void showStatus(const QString& text);
     // True (after a message naming the running operation) when file is busy.
     bool refuseBusy(const QString& file, const QString& action);
-    // Starts an ipgen command on an instance as a window operation.
+    // The plug-ins and the project an operation of the window runs with.
+    CommonOptions commonOptions() const;
+    // Starts an operation's request (its arguments()) on an instance as a
+    // window operation, in a child (placementOf(Caller::Window, ...)).
     ChildOperation* startOperation(const QString& name, const QString& file,
-                                    const QStringList& arguments);
+                                   const QStringList& arguments);
     void startNextWaiting();
-    void finishWriteTestBench(const QString& file, bool cancelled, const QByteArray& out);
+    void finishWriteTestBench(const QString& file, bool cancelled, const OperationReport& report);
     // Logs how a regenerate ended and, where it regenerated the instance,
     // shows its files as written.
     // With `current`, the instance regenerated becomes the one the title names.
     void finishRegenerate(const QString& file, const RegenerateResult& result,
                           bool current = true);
     void finishRegenerateAll(const QStringList& instances, const QDir& dir,
-                             const RegenerateResult& run, const QByteArray& out);
+                             const RegenerateResult& run, const OperationReport& report);
     QString startDirectory(const char* settingsKey) const;
     // A file or directory (mode: a QFileDialog::FileMode) chosen by the
     // user; empty when cancelled.

@@ -7,6 +7,7 @@
 #include "instancefile.h"
 #include "mainwindow_operations.h"
 #include "regenerateresult.h"
+#include "requests.h"
 #include "dialogdriver.h"
 #include "editorarea.h"
 #include "optionrules.h"
@@ -300,16 +301,18 @@ bool MainWindow::regenerateInstance(const QString& file)
     // The command line's regenerate, in a process of its own: it overwrites
     // the instance's own files without a question and answers every other
     // box with its default, as the dialog's OK would have them answered.
-    ChildOperation* op = startOperation(
-        tr("Regenerate"), path,
-        {QStringLiteral("regenerate"), path, QStringLiteral("--force"), QStringLiteral("--json")});
+    RegenerateRequest request;
+    request.common = commonOptions();
+    request.file = path;
+    request.force = true;
+    ChildOperation* op = startOperation(tr("Regenerate"), path, request.arguments());
     if (!op)
         return false;
     connect(op, &ChildOperation::finished, this,
-            [this, op, path](int exitCode, bool crashed, const QByteArray& out,
+            [this, op, path](int exitCode, bool crashed, const QByteArray&,
                              const QByteArray& err) {
-                finishRegenerate(path, RegenerateResult::read(exitCode, crashed,
-                                                              op->isCancelled(), out, err));
+                finishRegenerate(path, RegenerateResult::read(exitCode, crashed, op->isCancelled(),
+                                                              op->report(), err));
             });
     Host::info(tr("%1: regenerating...").arg(shown));
     return true;

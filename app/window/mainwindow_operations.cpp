@@ -122,24 +122,20 @@ void OperationIndicator::refresh()
     show();
 }
 
-void logChildMessages(const QJsonArray& messages, bool everything)
+void logReportMessages(const QList<OperationMessage>& messages, bool everything)
 {
-    for (const QJsonValue& m : messages) {
-        const QJsonObject message = m.toObject();
-        const QString kind = message.value(QStringLiteral("kind")).toString();
-        const QString text = message.value(QStringLiteral("text")).toString();
-        if (kind == QLatin1String("error"))
-            Host::error(text);
-        else if (kind == QLatin1String("warning"))
-            Host::warning(text);
+    using Kind = OperationMessage::Kind;
+    for (const OperationMessage& m : messages) {
+        if (m.kind == Kind::Error)
+            Host::error(m.text);
+        else if (m.kind == Kind::Warning)
+            Host::warning(m.text);
         else if (!everything)
             continue;
-        else if (kind == QLatin1String("info"))
-            Host::info(text);
-        else if (kind == QLatin1String("box")
-                 && message.value(QStringLiteral("answer")).toString() != QLatin1String("Yes"))
-            Host::warning(QStringLiteral("%1: %2")
-                              .arg(message.value(QStringLiteral("title")).toString(), text));
+        else if (m.kind == Kind::Info)
+            Host::info(m.text);
+        else if (m.kind == Kind::Box && m.answer != QLatin1String("Yes"))
+            Host::warning(QStringLiteral("%1: %2").arg(m.title, m.text));
     }
 }
 

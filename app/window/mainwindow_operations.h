@@ -13,10 +13,8 @@
 
 #include <memory>
 
-class QJsonArray;
 class QLabel;
 class QProgressBar;
-class QTemporaryDir;
 class QTimer;
 class QToolButton;
 
@@ -56,10 +54,9 @@ private:
     QTimer* m_timer;
 };
 
-// The messages of a child ipgen's --json document ("messages": [{"kind",
-// "text", ...}]) into the window's log: errors and warnings always; with
-// `everything`, its info lines too, and each message box it did not answer
-// Yes to, as a warning "TITLE: TEXT".
-void logChildMessages(const QJsonArray& messages, bool everything);
+// The messages of an operation's report into the window's log: errors and
+// warnings always; with `everything`, its info lines too, and each message
+// box it did not answer Yes to, as a warning "TITLE: TEXT".
+void logReportMessages(const QList<OperationMessage>& messages, bool everything);
 
 } // namespace IPGen

@@ -4,6 +4,7 @@
 #include "projectpane.h"
 #include "recentprojects.h"
 #include "regenerateresult.h"
+#include "requests.h"
 #include "settingskeys.h"
 
 #include "core/projectmanager.h"
@@ -190,10 +191,10 @@ bool MainWindow::regenerateAll()
     for (const QString& ipc : instances + QStringList(projectFile))
         if (refuseBusy(ipc, action))
             return false;
-    ChildOperation* op = startOperation(
-        action, projectFile,
-        {QStringLiteral("regenerate"), QStringLiteral("--all"), QStringLiteral("--force"),
-         QStringLiteral("--json")});
+    RegenerateAllRequest request;
+    request.common = commonOptions();
+    request.force = true;
+    ChildOperation* op = startOperation(action, projectFile, request.arguments());
     if (!op)
         return false;
     // Every instance is busy while the run lasts.
@@ -218,7 +219,7 @@ bool MainWindow::regenerateAll()
                 op->setProgress(done->size(), instances.size());
             });
     connect(op, &ChildOperation::finished, this,
-            [this, op, instances, dir](int exitCode, bool crashed, const QByteArray& out,
+            [this, op, instances, dir](int exitCode, bool crashed, const QByteArray&,
                                        const QByteArray& err) {
                 for (const QString& ipc : instances) {
                     if (m_operations.value(ipc) == op)
@@ -227,7 +228,9 @@ bool MainWindow::regenerateAll()
                 }
                 finishRegenerateAll(
                     instances, dir,
-                    RegenerateResult::read(exitCode, crashed, op->isCancelled(), out, err), out);
+                    RegenerateResult::read(exitCode, crashed, op->isCancelled(), op->report(),
+                                           err),
+                    op->report());
             });
     Host::info(tr("Regenerate All: %n instance(s) of %1...", nullptr, instances.size())
                    .arg(QDir::toNativeSeparators(projectFile)));
@@ -235,14 +238,13 @@ bool MainWindow::regenerateAll()
 }
 
 void MainWindow::finishRegenerateAll(const QStringList& instances, const QDir& dir,
-                                     const RegenerateResult& run, const QByteArray& out)
+                                     const RegenerateResult& run, const OperationReport& report)
 {
     const bool cancelled = run.cancelled;
     // Each instance as its own Regenerate reports it: from its entry of the
     // run's document, or, where the run printed none, as not reported.
     QMap<QString, RegenerateResult> results;
-    const QJsonObject report = QJsonDocument::fromJson(out).object();
-    for (const QJsonValue& v : report.value(QStringLiteral("instances")).toArray()) {
+    for (const QJsonValue& v : report.members.value(QStringLiteral("instances")).toArray()) {
         const QJsonObject entry = v.toObject();
         const QString ipc = QDir::cleanPath(
             dir.absoluteFilePath(QDir::fromNativeSeparators(entry.value(QStringLiteral("instance")).toString())));

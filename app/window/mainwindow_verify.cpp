@@ -2,7 +2,9 @@
 
 #include "editorarea.h"
 #include "mainwindow_operations.h"
+#include "operationrun.h"
 #include "projectpane.h"
+#include "requests.h"
 
 #include "core/projectmanager.h"
 #include "host/messages.h"
@@ -29,13 +31,12 @@ namespace IPGen {
 
 namespace {
 
-// The result that `ipgen verify --json` printed, as lines for the log; the
-// process's standard error (the refusal's reason) when it printed none.
-void logVerifyResult(const QString& shown, int exitCode, const QByteArray& out,
-                     const QByteArray& err)
+// The report of a proof, as lines for the log; its error messages (the
+// refusal's reason) when it has no verdict.
+void logVerifyResult(const QString& shown, const OperationReport& report)
 {
-    QJsonParseError parseError;
-    const QJsonObject o = QJsonDocument::fromJson(out, &parseError).object();
+    const QJsonObject& o = report.members;
+    const int exitCode = report.exitCode;
     const QString status = o.value(QStringLiteral("status")).toString();
     const QString seconds = QString::number(o.value(QStringLiteral("seconds")).toDouble(), 'f', 1);
     const QString method = o.value(QStringLiteral("method")).toString();
@@ -58,17 +59,18 @@ void logVerifyResult(const QString& shown, int exitCode, const QByteArray& out,
                           .arg(shown, o.value(QStringLiteral("reason")).toString(), seconds));
         return;
     }
-    // Refused or broken: the errors ipgen gave on standard error (all it
-    // printed there when none is marked as an error).
-    const QStringList lines = QString::fromLocal8Bit(err).split('\n', Qt::SkipEmptyParts);
+    // Refused or broken: the errors it gave (all its messages when none is
+    // an error).
     QStringList reasons;
-    for (const QString& line : lines)
-        if (line.startsWith(QLatin1String("error: ")))
-            reasons << line.mid(7).trimmed();
+    for (const QString& error : report.errors())
+        reasons << error.trimmed();
     if (reasons.isEmpty())
-        reasons = lines;
+        for (const OperationMessage& m : report.messages)
+            reasons << (m.kind == OperationMessage::Kind::Warning
+                            ? QStringLiteral("warning: ") + m.text
+                            : m.text);
     if (reasons.isEmpty())
-        reasons << (parseError.error != QJsonParseError::NoError
+        reasons << (report.command.isEmpty()
                         ? QCoreApplication::translate("MainWindow", "no result (exit status %1)")
                               .arg(exitCode)
                         : QCoreApplication::translate("MainWindow", "status '%1' (exit status %2)")
@@ -152,19 +154,26 @@ bool MainWindow::refuseBusy(const QString& file, const QString& action)
     return true;
 }
 
-ChildOperation* MainWindow::startOperation(const QString& name, const QString& file,
-                                            const QStringList& arguments)
+CommonOptions MainWindow::commonOptions() const
 {
-    const QString program = m_verifyProgram.isEmpty() ? QCoreApplication::applicationFilePath()
-                                                      : m_verifyProgram;
-    // The command reads the instance as the window does: with the window's
+    // An operation reads the instance as the window does: with the window's
     // plug-ins and its open project (a core may read a file name relative
     // to the project's directory).
-    QStringList all = arguments;
-    all << QStringLiteral("--plugins") << m_pluginDir;
+    CommonOptions common;
+    common.pluginDir = m_pluginDir;
     if (Core::IProject* project = Core::ProjectManager::currentProject())
-        all << QStringLiteral("--project") << project->filePath();
-    auto* op = new ChildOperation(name, file, program, all, this);
+        common.project = project->filePath();
+    return common;
+}
+
+ChildOperation* MainWindow::startOperation(const QString& name, const QString& file,
+                                           const QStringList& arguments)
+{
+    // The window stays responsive: every operation it starts runs in a child.
+    Q_ASSERT(placementOf(Caller::Window, false) == Placement::Child);
+    const QString program = m_verifyProgram.isEmpty() ? QCoreApplication::applicationFilePath()
+                                                      : m_verifyProgram;
+    auto* op = new ChildOperation(name, file, program, arguments, this);
     QString why;
     if (!op->start(&why)) {
         Host::error(tr("%1: %2 did not start: %3")
@@ -242,13 +251,14 @@ bool MainWindow::verifyInstance(const QString& file)
     if (refuseBusy(file, tr("Verify")))
         return false;
     const FileStates before = fileStates(file);
-    ChildOperation* op = startOperation(tr("Verify"), file,
-                                         {QStringLiteral("verify"), file, QStringLiteral("--json")});
+    VerifyRequest request;
+    request.common = commonOptions();
+    request.file = file;
+    ChildOperation* op = startOperation(tr("Verify"), file, request.arguments());
     if (!op)
         return false;
     connect(op, &ChildOperation::finished, this,
-            [op, file, shown, before](int exitCode, bool crashed, const QByteArray& out,
-                                      const QByteArray& err) {
+            [op, file, shown, before](int, bool crashed, const QByteArray&, const QByteArray&) {
                 if (op->isCancelled()) {
                     Host::warning(tr("%1: not verified: cancelled").arg(shown));
                     return;
@@ -266,7 +276,7 @@ bool MainWindow::verifyInstance(const QString& file)
                                     .arg(shown, changed.join(QStringLiteral(", "))));
                     return;
                 }
-                logVerifyResult(shown, exitCode, out, err);
+                logVerifyResult(shown, op->report());
             });
     Host::info(tr("%1: verifying...").arg(shown));
     return true;
@@ -281,7 +291,9 @@ bool MainWindow::writeTestBench(const QString& file)
     for (const QString& bench : benchFiles(file))
         if (QFileInfo::exists(bench))
             existing << QDir::toNativeSeparators(bench);
-    QStringList arguments = {QStringLiteral("testbench"), file, QStringLiteral("--json")};
+    TestbenchRequest request;
+    request.common = commonOptions();
+    request.file = file;
     if (!existing.isEmpty()) {
         const QString text = tr("The test bench already exists:\n%1\n\nReplace it?")
                                  .arg(existing.join(QLatin1Char('\n')));
@@ -291,44 +303,45 @@ bool MainWindow::writeTestBench(const QString& file)
             Host::info(tr("%1: the test bench was kept; none was written").arg(shown));
             return false;
         }
-        arguments << QStringLiteral("--force");
+        request.force = true;
     }
     QMap<QString, QStringList> partial; // leftovers of a stopped write that were there before
     for (const QString& bench : benchFiles(file))
         partial.insert(bench, partialWrites(bench));
-    ChildOperation* op = startOperation(tr("Write Test Bench"), file, arguments);
+    ChildOperation* op = startOperation(tr("Write Test Bench"), file, request.arguments());
     if (!op)
         return false;
     connect(op, &ChildOperation::finished, this,
-            [this, op, file, partial](int, bool, const QByteArray& out, const QByteArray&) {
+            [this, op, file, partial](int, bool, const QByteArray&, const QByteArray&) {
                 if (op->isCancelled())
                     for (auto it = partial.begin(); it != partial.end(); ++it)
                         for (const QString& left : partialWrites(it.key()))
                             if (!it.value().contains(left))
                                 QFile::remove(left);
-                finishWriteTestBench(file, op->isCancelled(), out);
+                finishWriteTestBench(file, op->isCancelled(), op->report());
             });
     Host::info(tr("%1: writing the test bench...").arg(shown));
     return true;
 }
 
-void MainWindow::finishWriteTestBench(const QString& file, bool cancelled, const QByteArray& out)
+void MainWindow::finishWriteTestBench(const QString& file, bool cancelled,
+                                      const OperationReport& report)
 {
     const QString shown = QDir::toNativeSeparators(file);
-    const QJsonObject report = QJsonDocument::fromJson(out).object();
-    logChildMessages(report.value(QStringLiteral("messages")).toArray(), false);
-    QStringList written;
-    for (const QJsonValue& w : report.value(QStringLiteral("written")).toArray())
-        written << w.toString();
+    // A run that printed no document of its own said nothing here before.
+    const bool reported = report.shape == OperationReport::Shape::Batch;
+    if (reported)
+        logReportMessages(report.messages, false);
+    const QStringList written = report.written;
     if (cancelled) {
-        Host::warning(written.isEmpty() || report.isEmpty()
+        Host::warning(written.isEmpty() || !reported
                           ? tr("%1: Write Test Bench cancelled; no test bench was written")
                                 .arg(shown)
                           : tr("%1: Write Test Bench cancelled after the bench was written")
                                 .arg(shown));
         return;
     }
-    if (report.value(QStringLiteral("exitCode")).toInt(-1) != 0 || written.isEmpty()) {
+    if (!reported || report.exitCode != 0 || written.isEmpty()) {
         Host::error(tr("%1: no test bench was written").arg(shown));
         return;
     }

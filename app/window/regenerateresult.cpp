@@ -5,21 +5,10 @@
 #include "host/messages.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
 
 namespace IPGen {
 
 namespace {
-
-QStringList strings(const QJsonValue& value)
-{
-    QStringList list;
-    for (const QJsonValue& v : value.toArray())
-        list << v.toString();
-    return list;
-}
 
 QString tr(const char* text)
 {
@@ -29,17 +18,13 @@ QString tr(const char* text)
 } // namespace
 
 RegenerateResult RegenerateResult::read(int exitCode, bool crashed, bool cancelled,
-                                        const QByteArray& out, const QByteArray& err)
+                                        const OperationReport& report, const QByteArray& err)
 {
     RegenerateResult r;
     r.exitCode = exitCode;
     r.crashed = crashed;
     r.cancelled = cancelled;
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(out, &parseError);
-    const QJsonObject o = doc.object();
-    if (parseError.error == QJsonParseError::NoError && doc.isObject())
-        r.take(o);
+    r.take(report);
     for (const QString& line : QString::fromLocal8Bit(err).split(QLatin1Char('\n'),
                                                                  Qt::SkipEmptyParts))
         if (line.startsWith(QLatin1String("error: ")))
@@ -51,21 +36,21 @@ RegenerateResult RegenerateResult::fromEntry(const QJsonObject& entry, bool canc
 {
     RegenerateResult r;
     r.cancelled = cancelled;
-    r.take(entry);
+    r.take(OperationReport::fromJson(entry, -1));
     r.exitCode = r.reportedExit;
     return r;
 }
 
-void RegenerateResult::take(const QJsonObject& o)
+void RegenerateResult::take(const OperationReport& report)
 {
-    if (o.value(QStringLiteral("command")).toString() != QLatin1String("regenerate")
-        || !o.value(QStringLiteral("exitCode")).isDouble())
+    if (report.command != QLatin1String("regenerate")
+        || report.shape != OperationReport::Shape::Batch)
         return;
     reported = true;
-    reportedExit = o.value(QStringLiteral("exitCode")).toInt();
-    messages = o.value(QStringLiteral("messages")).toArray();
-    written = strings(o.value(QStringLiteral("written")));
-    opened = strings(o.value(QStringLiteral("opened")));
+    reportedExit = report.exitCode;
+    messages = report.messages;
+    written = report.written;
+    opened = report.opened;
 }
 
 bool RegenerateResult::regenerated() const
@@ -92,7 +77,7 @@ void RegenerateResult::logMessages() const
             Host::error(line);
         return;
     }
-    logChildMessages(messages, true);
+    logReportMessages(messages, true);
 }
 
 } // namespace IPGen

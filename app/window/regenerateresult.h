@@ -1,15 +1,17 @@
 #pragma once
 
+#include "operationreport.h"
+
 #include <QByteArray>
-#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace IPGen {
 
 // What a child `ipgen regenerate FILE.ipc --json` said when it ended: its
-// document (the messages, the files written and opened, its exit code), or
+// report (the messages, the files written and opened, its exit code), or
 // that it printed none.
 struct RegenerateResult {
     int exitCode = -1;      // the process's
@@ -17,13 +19,15 @@ struct RegenerateResult {
     bool cancelled = false; // the window stopped it
     bool reported = false;  // it printed its document
     int reportedExit = -1;  // the document's exit code
-    QJsonArray messages;    // the document's messages
+    QList<OperationMessage> messages; // the document's messages
     QStringList written;    // the files it wrote
     QStringList opened;     // the files the core opened in editors
-    QStringList errorLines; // its standard error's lines
+    QStringList errorLines; // the error lines of its standard error
 
+    // The child's report (ChildOperation::report()), how its process ended
+    // and its standard error.
     static RegenerateResult read(int exitCode, bool crashed, bool cancelled,
-                                 const QByteArray& out, const QByteArray& err);
+                                 const OperationReport& report, const QByteArray& err);
     // One instance's entry of a `regenerate --all --json` document: a run
     // that ended by itself with the entry's exit code.
     static RegenerateResult fromEntry(const QJsonObject& entry, bool cancelled);
@@ -44,8 +48,8 @@ struct RegenerateResult {
     void logMessages() const;
 
 private:
-    // The members of a regenerate document, when it is one.
-    void take(const QJsonObject& document);
+    // The members of a regenerate report, when it is one.
+    void take(const OperationReport& report);
 };
 
 } // namespace IPGen
