@@ -3,6 +3,7 @@
 #include "mainwindow_operations.h"
 #include "projectpane.h"
 #include "recentprojects.h"
+#include "regenerateall.h"
 #include "regenerateresult.h"
 #include "requests.h"
 #include "settingskeys.h"
@@ -181,7 +182,9 @@ bool MainWindow::regenerateAll()
         Host::warning(tr("Regenerate All: no project is open"));
         return false;
     }
-    const QStringList instances = m_project->instances();
+    // The instances the run regenerates, by the rule the command line's
+    // --all takes them.
+    const QStringList instances = projectInstances(project->files());
     if (instances.isEmpty()) {
         Host::warning(tr("Regenerate All: the project %1 lists no instance")
                           .arg(QDir::toNativeSeparators(project->filePath())));
