@@ -1,54 +1,14 @@
 #pragma once
 
-#include "core/editormanager.h"
+#include "fileeditor.h"
 
-#include <QPlainTextEdit>
 #include <QTabWidget>
 
 class QAction;
 class QFileSystemWatcher;
 class QLineEdit;
 
-namespace KSyntaxHighlighting { class SyntaxHighlighter; }
-
 namespace IPGen {
-
-// The editors' and the log's font: the platform's fixed-pitch font, else any
-// monospaced one.
-QFont fixedPitchFont();
-
-// A read-only editor tab on one file, with line numbers in a margin and the
-// highlighting of its language (Verilog, VHDL, INI, ... by the file's name,
-// from KSyntaxHighlighting); it is the Core::IEditor that
-// Core::EditorManager::openEditor hands out in the window.
-class FileEditor : public QPlainTextEdit, public Core::IEditor
-{
-    Q_OBJECT
-public:
-    FileEditor(const QString& filePath, QWidget* parent = nullptr);
-
-    // Reads the file again; false (with a host message) when it cannot be read.
-    bool reload();
-    // The file's state when it was last read: size and time of its last change.
-    QString loadedState() const { return m_loadedState; }
-    // The name of the highlighting in use; empty when the file has none.
-    QString highlighting() const;
-    // The width of the line-number margin, in pixels.
-    int lineNumberWidth() const;
-    void paintLineNumbers(QPaintEvent* event);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-signals:
-    void copyInstantiationRequested();
-
-private:
-    QWidget* m_lineNumbers;
-    KSyntaxHighlighting::SyntaxHighlighter* m_highlighter;
-    QString m_loadedState;
-};
 
 // The editor tabs of the main window, with a find field in the corner of the
 // tab bar (Ctrl+F shows it, Escape puts it away; Enter or F3 the next match,
