@@ -66,12 +66,11 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
         }
         return runRegenerate(regenerateRequest(inv, options), renderer);
     case Command::Estimate:
-        return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, inv.json,
-                           renderer);
+        return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, renderer);
     case Command::Project:
         if (!inv.newProject.isEmpty())
-            return runNewProject(inv.newProject, inv.json, renderer);
-        return runProject(options, inv.add, inv.remove, inv.merge, inv.json, renderer);
+            return runNewProject(inv.newProject, renderer);
+        return runProject(options, inv.add, inv.remove, inv.merge, renderer);
     case Command::Testbench:
     case Command::Verify:
         if (placementOf(Caller::CommandLine, inv.all) == Placement::Children) {

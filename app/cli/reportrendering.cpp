@@ -40,6 +40,46 @@ QStringList verifyLines(const QJsonObject& o)
     return lines;
 }
 
+// Tabs and line breaks inside a field would break the tab-separated output.
+QString field(QString text)
+{
+    for (QChar& c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+// One line per device: identifier, family, then the rSDP, DFF, LUT and MUX
+// usage, or why the memory does not fit.
+QStringList estimateLines(const QJsonObject& members)
+{
+    QStringList lines;
+    for (const QJsonValue& v : members.value(QStringLiteral("devices")).toArray()) {
+        const QJsonObject d = v.toObject();
+        QString line = field(d.value(QStringLiteral("id")).toString()) + QLatin1Char('\t')
+                       + field(d.value(QStringLiteral("family")).toString());
+        if (d.value(QStringLiteral("fits")).toBool()) {
+            const QJsonObject usage = d.value(QStringLiteral("usage")).toObject();
+            for (const char* figure : {"rSDP", "DFF", "LUT", "MUX"})
+                line += QLatin1Char('\t')
+                        + QString::number(qint64(usage.value(QLatin1String(figure)).toDouble()));
+        } else {
+            line += QLatin1Char('\t') + field(d.value(QStringLiteral("message")).toString());
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// The files a project lists, one per line.
+QStringList projectLines(const QJsonObject& members)
+{
+    QStringList lines;
+    for (const QJsonValue& f : members.value(QStringLiteral("files")).toArray())
+        lines << f.toString();
+    return lines;
+}
+
 } // namespace
 
 void CommandLineRenderer::message(const OperationMessage& m)
@@ -81,6 +121,10 @@ QStringList reportLines(const OperationReport& report)
     QStringList lines;
     if (report.command == QLatin1String("verify"))
         lines << verifyLines(report.members);
+    else if (report.command == QLatin1String("estimate"))
+        lines << estimateLines(report.members);
+    else if (report.command == QLatin1String("project"))
+        lines << projectLines(report.members);
     lines << report.usage;
     for (const QString& f : report.written)
         lines << QStringLiteral("wrote: %1").arg(QDir::toNativeSeparators(f));

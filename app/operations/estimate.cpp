@@ -21,7 +21,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <cstdio>
 
 namespace IPGen {
 
@@ -128,18 +127,10 @@ QJsonValue jsonValue(const QString& text)
     return number ? QJsonValue(n) : QJsonValue(text);
 }
 
-QString field(QString text)
-{
-    for (QChar& c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    return text;
-}
-
 } // namespace
 
 int runEstimate(const CommonOptions& options, const QString& deviceId,
-                const ScriptedChanges& changes, bool json, OperationObserver& observer)
+                const ScriptedChanges& changes, OperationObserver& observer)
 {
     OperationRecorder report(QStringLiteral("estimate"), observer);
     report.insert(QStringLiteral("devices"), QJsonArray());
@@ -208,7 +199,6 @@ int runEstimate(const CommonOptions& options, const QString& deviceId,
         entry.insert(QStringLiteral("device"), d.device());
         entry.insert(QStringLiteral("family"), d.family());
         entry.insert(QStringLiteral("fits"), e.message.isEmpty());
-        QString line = field(d.id()) + QLatin1Char('\t') + field(d.family());
         if (e.message.isEmpty()) {
             ++fitting;
             QJsonObject figures;
@@ -217,20 +207,11 @@ int runEstimate(const CommonOptions& options, const QString& deviceId,
             figures.insert(QStringLiteral("LUT"), e.usage.lutCount);
             figures.insert(QStringLiteral("MUX"), e.usage.muxCount);
             entry.insert(QStringLiteral("usage"), figures);
-            line += QStringLiteral("\t%1\t%2\t%3\t%4")
-                        .arg(e.usage.rsdpCount)
-                        .arg(e.usage.dffCount)
-                        .arg(e.usage.lutCount)
-                        .arg(e.usage.muxCount);
         } else {
             entry.insert(QStringLiteral("message"), e.message);
-            line += QLatin1Char('\t') + field(e.message);
         }
         results.append(entry);
-        if (!json)
-            std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
     }
-    std::fflush(stdout);
     report.insert(QStringLiteral("devices"), results);
     if (fitting == 0) {
         Host::error(devices.size() == 1

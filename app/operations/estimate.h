@@ -13,10 +13,10 @@ struct ScriptedChanges;
 // for the first device the core supports) takes the changes through the
 // settings round trip; then each device is set in it and OK is pressed in a
 // confirmation that writes nothing: each figure is the record of the
-// estimate the dialog's own check made. One line per device: identifier,
-// family, then the rSDP, DFF, LUT and MUX usage, or why the memory does not
-// fit; with `json`, one document. Exit 0 when it fits at least one device.
+// estimate the dialog's own check made. The report's member "devices" holds
+// each device's "id", "device", "family", "fits" and its "usage" (rSDP, DFF,
+// LUT, MUX) or the "message" why the memory does not fit it. Exit 0 when it fits at least one device.
 int runEstimate(const CommonOptions& options, const QString& deviceId,
-                const ScriptedChanges& changes, bool json, OperationObserver& observer);
+                const ScriptedChanges& changes, OperationObserver& observer);
 
 } // namespace IPGen

@@ -7,16 +7,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <cstdio>
+#include <QJsonArray>
 
 namespace IPGen {
 
 namespace {
 
-// The files a project lists, printed (or for JSON, gathered) as the project
-// holds them: relative to its directory where they lie below it.
-int printProject(OperationRecorder& report, bool json, const Core::IProject* project)
+// The files a project lists, as the project holds them: relative to its
+// directory where they lie below it.
+int reportProject(OperationRecorder& report, const Core::IProject* project)
 {
     QJsonArray list;
     const QDir dir(project->directory());
@@ -24,10 +23,7 @@ int printProject(OperationRecorder& report, bool json, const Core::IProject* pro
         const QString shown = QDir::toNativeSeparators(
             f.startsWith(dir.path() + QLatin1Char('/')) ? dir.relativeFilePath(f) : f);
         list.append(shown);
-        if (!json)
-            std::printf("%s\n", shown.toLocal8Bit().constData());
     }
-    std::fflush(stdout);
     report.insert(QStringLiteral("project"), QDir::toNativeSeparators(project->filePath()));
     report.insert(QStringLiteral("files"), list);
     return report.finish(ExitOk);
@@ -48,17 +44,17 @@ bool openProjectFile(const QString& file)
     return Core::ProjectManager::openProject(file);
 }
 
-int runNewProject(const QString& file, bool json, OperationObserver& observer)
+int runNewProject(const QString& file, OperationObserver& observer)
 {
     OperationRecorder report(QStringLiteral("project"), observer);
     if (!Core::ProjectManager::createProject(file))
         return report.finish(ExitFailure);
     Host::info(QStringLiteral("made the project %1").arg(QDir::toNativeSeparators(file)));
-    return printProject(report, json, Core::ProjectManager::currentProject());
+    return reportProject(report, Core::ProjectManager::currentProject());
 }
 
 int runProject(const CommonOptions& options, const QStringList& add, const QStringList& remove,
-               const QStringList& merge, bool json, OperationObserver& observer)
+               const QStringList& merge, OperationObserver& observer)
 {
     OperationRecorder report(QStringLiteral("project"), observer);
     // The projects to merge are read first: each must be whole before the
@@ -74,7 +70,7 @@ int runProject(const CommonOptions& options, const QStringList& add, const QStri
     Core::IProject* project = Core::ProjectManager::currentProject();
     if ((!added.isEmpty() || !remove.isEmpty()) && !project->update(added, remove))
         return report.finish(ExitFailure);
-    return printProject(report, json, project);
+    return reportProject(report, project);
 }
 
 } // namespace IPGen
