@@ -5,7 +5,6 @@
 #include "commandrequests.h"
 #include "commonoptions.h"
 #include "createcommand.h"
-#include "windowcommands.h"
 #include "estimate.h"
 #include "operationrun.h"
 #include "projectcommand.h"
@@ -17,11 +16,28 @@
 #include "requests.h"
 #include "scriptedchanges.h"
 #include "verifycommand.h"
+#include "windowcommands.h"
 
 #include "host/messages.h"
 #include "host/pluginloader.h"
 
 namespace IPGen {
+
+namespace {
+
+// One instance's operation for the command line, where the operations layer
+// puts a caller that waits for it: in this process, reporting to the
+// renderer. The exit code.
+template <typename Request>
+int runOne(const Request& request, CommandLineRenderer& renderer)
+{
+    const StartedOperation started = startOperation(
+        QString(), request.file, request, Caller::CommandLine, &renderer, QString(), nullptr);
+    Q_ASSERT(started.placement == Placement::InProcess && !started.child);
+    return started.exitCode;
+}
+
+} // namespace
 
 int runInvocation(const Invocation& inv, bool haveDisplay)
 {
@@ -64,7 +80,7 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
             several.json = inv.json;
             return runRegenerateSeveral(options, several, renderer);
         }
-        return runRegenerate(regenerateRequest(inv, options), renderer);
+        return runOne(regenerateRequest(inv, options), renderer);
     case Command::Estimate:
         return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, renderer);
     case Command::Project:
@@ -86,8 +102,8 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
                        : runTestbenchSeveral(options, several, renderer);
         }
         if (inv.command == Command::Testbench)
-            return runTestbench(testbenchRequest(inv, options), renderer);
-        return runVerify(verifyRequest(inv, options), renderer);
+            return runOne(testbenchRequest(inv, options), renderer);
+        return runOne(verifyRequest(inv, options), renderer);
     case Command::Report:
         return runReport(options, inv.json, inv.html, inv.requireProofs);
     }

@@ -1,6 +1,15 @@
 #pragma once
 
+#include "childoperation.h"
+#include "requests.h"
+
+#include <QString>
+
+class QObject;
+
 namespace IPGen {
+
+class OperationObserver;
 
 // Who asks for an operation.
 enum class Caller {
@@ -24,5 +33,51 @@ enum class Placement {
 // is itself a command-line caller with one instance, so it runs the
 // operation in its own process.
 Placement placementOf(Caller caller, bool severalInstances);
+
+// The entry point of each operation in this process.
+int runOperation(const VerifyRequest& request, OperationObserver& observer);
+int runOperation(const TestbenchRequest& request, OperationObserver& observer);
+int runOperation(const RegenerateRequest& request, OperationObserver& observer);
+int runOperation(const RegenerateAllRequest& request, OperationObserver& observer);
+
+inline bool isSeveral(const VerifyRequest&) { return false; }
+inline bool isSeveral(const TestbenchRequest&) { return false; }
+inline bool isSeveral(const RegenerateRequest&) { return false; }
+inline bool isSeveral(const RegenerateAllRequest&) { return true; }
+
+// An operation as started: one in this process has ended with exitCode; one
+// in a child runs on (`child`, which ends with ChildOperation::finished()).
+struct StartedOperation {
+    Placement placement = Placement::InProcess;
+    ChildOperation* child = nullptr;
+    int exitCode = -1;
+    QString failure; // why the child did not start; empty when it did
+};
+
+// Starts `request` on `instance` where placementOf() puts it for `caller`:
+// in this process at once, or in a child of `program` (ChildOperation named
+// `name`, owned by `parent`), which reports to `observer` where one is given.
+template <typename Request>
+StartedOperation startOperation(const QString& name, const QString& instance,
+                                const Request& request, Caller caller,
+                                OperationObserver* observer, const QString& program,
+                                QObject* parent)
+{
+    StartedOperation started;
+    started.placement = placementOf(caller, isSeveral(request));
+    if (started.placement == Placement::InProcess) {
+        OperationObserver none;
+        started.exitCode = runOperation(request, observer ? *observer : none);
+        return started;
+    }
+    auto* child = new ChildOperation(name, instance, program, request.arguments(), parent);
+    child->setObserver(observer);
+    if (!child->start(&started.failure)) {
+        delete child;
+        return started;
+    }
+    started.child = child;
+    return started;
+}
 
 } // namespace IPGen

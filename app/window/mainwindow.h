@@ -1,5 +1,7 @@
 #pragma once
 
+#include "operationrun.h"
+
 #include "host/messages.h"
 #include "host/pluginloader.h"
 
@@ -25,7 +27,6 @@ class EditorArea;
 class LogPane;
 class OperationIndicator;
 class ProjectPane;
-class ChildOperation;
 struct CommonOptions;
 struct OperationReport;
 struct RegenerateResult;
@@ -189,10 +190,22 @@ private:
     bool refuseBusy(const QString& file, const QString& action);
     // The plug-ins and the project an operation of the window runs with.
     CommonOptions commonOptions() const;
-    // Starts an operation's request (its arguments()) on an instance as a
-    // window operation, in a child (placementOf(Caller::Window, ...)).
+    // Starts an operation's request on an instance as a window operation,
+    // where the operations layer puts the window's requests (a child), and
+    // tracks it: busy, in the progress indicator. Null after a message when
+    // it did not start.
+    template <typename Request>
     ChildOperation* startOperation(const QString& name, const QString& file,
-                                   const QStringList& arguments);
+                                   const Request& request)
+    {
+        return track(name, file,
+                     IPGen::startOperation(name, file, request, Caller::Window, nullptr,
+                                           operationProgram(), this));
+    }
+    ChildOperation* track(const QString& name, const QString& file,
+                          const StartedOperation& started);
+    // The ipgen that runs the window's operations.
+    QString operationProgram() const;
     void startNextWaiting();
     void finishWriteTestBench(const QString& file, bool cancelled, const OperationReport& report);
     // Logs how a regenerate ended and, where it regenerated the instance,

@@ -305,7 +305,7 @@ bool MainWindow::regenerateInstance(const QString& file)
     request.common = commonOptions();
     request.file = path;
     request.force = true;
-    ChildOperation* op = startOperation(tr("Regenerate"), path, request.arguments());
+    ChildOperation* op = startOperation(tr("Regenerate"), path, request);
     if (!op)
         return false;
     connect(op, &ChildOperation::finished, this,

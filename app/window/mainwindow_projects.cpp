@@ -197,7 +197,7 @@ bool MainWindow::regenerateAll()
     RegenerateAllRequest request;
     request.common = commonOptions();
     request.force = true;
-    ChildOperation* op = startOperation(action, projectFile, request.arguments());
+    ChildOperation* op = startOperation(action, projectFile, request);
     if (!op)
         return false;
     // Every instance is busy while the run lasts.

@@ -2,7 +2,6 @@
 
 #include "editorarea.h"
 #include "mainwindow_operations.h"
-#include "operationrun.h"
 #include "projectpane.h"
 #include "requests.h"
 
@@ -166,19 +165,21 @@ CommonOptions MainWindow::commonOptions() const
     return common;
 }
 
-ChildOperation* MainWindow::startOperation(const QString& name, const QString& file,
-                                           const QStringList& arguments)
+QString MainWindow::operationProgram() const
 {
-    // The window stays responsive: every operation it starts runs in a child.
-    Q_ASSERT(placementOf(Caller::Window, false) == Placement::Child);
-    const QString program = m_verifyProgram.isEmpty() ? QCoreApplication::applicationFilePath()
-                                                      : m_verifyProgram;
-    auto* op = new ChildOperation(name, file, program, arguments, this);
-    QString why;
-    if (!op->start(&why)) {
-        Host::error(tr("%1: %2 did not start: %3")
-                        .arg(QDir::toNativeSeparators(file), name, why));
-        delete op;
+    return m_verifyProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_verifyProgram;
+}
+
+ChildOperation* MainWindow::track(const QString& name, const QString& file,
+                                  const StartedOperation& started)
+{
+    ChildOperation* op = started.child;
+    if (!op) {
+        // The window's caller puts every operation in a child; one that ran
+        // here has ended already and has nothing to track.
+        if (started.placement != Placement::InProcess)
+            Host::error(tr("%1: %2 did not start: %3")
+                            .arg(QDir::toNativeSeparators(file), name, started.failure));
         return nullptr;
     }
     m_operations.insert(file, op);
@@ -254,7 +255,7 @@ bool MainWindow::verifyInstance(const QString& file)
     VerifyRequest request;
     request.common = commonOptions();
     request.file = file;
-    ChildOperation* op = startOperation(tr("Verify"), file, request.arguments());
+    ChildOperation* op = startOperation(tr("Verify"), file, request);
     if (!op)
         return false;
     connect(op, &ChildOperation::finished, this,
@@ -308,7 +309,7 @@ bool MainWindow::writeTestBench(const QString& file)
     QMap<QString, QStringList> partial; // leftovers of a stopped write that were there before
     for (const QString& bench : benchFiles(file))
         partial.insert(bench, partialWrites(bench));
-    ChildOperation* op = startOperation(tr("Write Test Bench"), file, request.arguments());
+    ChildOperation* op = startOperation(tr("Write Test Bench"), file, request);
     if (!op)
         return false;
     connect(op, &ChildOperation::finished, this,
