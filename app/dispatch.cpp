@@ -29,10 +29,10 @@ namespace {
 // puts a caller that waits for it: in this process, reporting to the
 // renderer. The exit code.
 template <typename Request>
-int runOne(const Request& request, CommandLineRenderer& renderer)
+int runOne(const QString& instance, const Request& request, CommandLineRenderer& renderer)
 {
     const StartedOperation started = startOperation(
-        QString(), request.file, request, Caller::CommandLine, &renderer, QString(), nullptr);
+        QString(), instance, request, Caller::CommandLine, &renderer, QString(), nullptr);
     Q_ASSERT(started.placement == Placement::InProcess && !started.child);
     return started.exitCode;
 }
@@ -60,8 +60,7 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
         return openProjectOption(options) ? runDevices(options, inv.json) : int(ExitFailure);
     case Command::Create:
         if (runsScripted(inv, haveDisplay))
-            return runScriptedCreate(options, inv.dir, inv.device, changes, renderer,
-                                     inv.depfile, inv.force);
+            return runOne(inv.dir, createRequest(inv, options), renderer);
         return runCreate(options, inv.dir, inv.device, changes, inv.screenshot);
     case Command::Open:
         return runOpen(options, inv.file, inv.screenshot);
@@ -80,7 +79,7 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
             several.json = inv.json;
             return runRegenerateSeveral(options, several, renderer);
         }
-        return runOne(regenerateRequest(inv, options), renderer);
+        return runOne(inv.file, regenerateRequest(inv, options), renderer);
     case Command::Estimate:
         return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, renderer);
     case Command::Project:
@@ -102,8 +101,8 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
                        : runTestbenchSeveral(options, several, renderer);
         }
         if (inv.command == Command::Testbench)
-            return runOne(testbenchRequest(inv, options), renderer);
-        return runOne(verifyRequest(inv, options), renderer);
+            return runOne(inv.file, testbenchRequest(inv, options), renderer);
+        return runOne(inv.file, verifyRequest(inv, options), renderer);
     case Command::Report:
         return runReport(options, inv.json, inv.html, inv.requireProofs);
     }

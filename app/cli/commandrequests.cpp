@@ -4,6 +4,30 @@
 
 namespace IPGen {
 
+namespace {
+
+ScriptedChanges changesOf(const Invocation& inv)
+{
+    ScriptedChanges changes = ScriptedChanges::fromSets(inv.sets);
+    changes.name = inv.name;
+    changes.language = inv.language;
+    return changes;
+}
+
+} // namespace
+
+CreateRequest createRequest(const Invocation& inv, const CommonOptions& common)
+{
+    CreateRequest request;
+    request.common = common;
+    request.dir = inv.dir;
+    request.device = inv.device;
+    request.changes = changesOf(inv);
+    request.depfile = inv.depfile;
+    request.force = inv.force;
+    return request;
+}
+
 VerifyRequest verifyRequest(const Invocation& inv, const CommonOptions& common)
 {
     VerifyRequest request;
@@ -29,9 +53,7 @@ RegenerateRequest regenerateRequest(const Invocation& inv, const CommonOptions& 
     request.common = common;
     request.file = inv.file;
     request.force = inv.force;
-    request.changes = ScriptedChanges::fromSets(inv.sets);
-    request.changes.name = inv.name;
-    request.changes.language = inv.language;
+    request.changes = changesOf(inv);
     request.depfile = inv.depfile;
     request.device = inv.device;
     return request;

@@ -1,6 +1,7 @@
 #include "createcommand.h"
 
 #include "operationrecorder.h"
+#include "requests.h"
 #include "depfile.h"
 #include "commonoptions.h"
 #include "scripteddialog.h"
@@ -61,10 +62,14 @@ int OutputDirectory::keepIf(int exitCode)
     return exitCode;
 }
 
-int runScriptedCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
-                      const ScriptedChanges& changes, OperationObserver& observer,
-                      const QString& depfile, bool force)
+int runScriptedCreate(const CreateRequest& request, OperationObserver& observer)
 {
+    const CommonOptions& options = request.common;
+    const QString& dir = request.dir;
+    const QString& deviceId = request.device;
+    const ScriptedChanges& changes = request.changes;
+    const QString& depfile = request.depfile;
+    const bool force = request.force;
     OperationRecorder report(QStringLiteral("create"), observer);
     report.setWritten(QStringList());
     Host::PluginLoader loader;

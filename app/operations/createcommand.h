@@ -7,6 +7,7 @@
 namespace IPGen {
 
 class OperationObserver;
+struct CreateRequest;
 struct ScriptedChanges;
 
 // The output directory of a new instance: made, with its missing parents,
@@ -32,8 +33,6 @@ private:
 // (Host::FileTransaction), so that a failed create puts every one back.
 // With a `depfile`, writes the dependency file of the run once it succeeded
 // (see depfile.h): the instance file is one of its outputs.
-int runScriptedCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
-                      const ScriptedChanges& changes, OperationObserver& observer,
-                      const QString& depfile = QString(), bool force = false);
+int runScriptedCreate(const CreateRequest& request, OperationObserver& observer);
 
 } // namespace IPGen

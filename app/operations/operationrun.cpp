@@ -1,5 +1,6 @@
 #include "operationrun.h"
 
+#include "createcommand.h"
 #include "regenerate.h"
 #include "regenerateall.h"
 #include "testbenchcommand.h"
@@ -12,6 +13,11 @@ Placement placementOf(Caller caller, bool severalInstances)
     if (severalInstances)
         return Placement::Children;
     return caller == Caller::Window ? Placement::Child : Placement::InProcess;
+}
+
+int runOperation(const CreateRequest& request, OperationObserver& observer)
+{
+    return runScriptedCreate(request, observer);
 }
 
 int runOperation(const VerifyRequest& request, OperationObserver& observer)

@@ -35,11 +35,13 @@ enum class Placement {
 Placement placementOf(Caller caller, bool severalInstances);
 
 // The entry point of each operation in this process.
+int runOperation(const CreateRequest& request, OperationObserver& observer);
 int runOperation(const VerifyRequest& request, OperationObserver& observer);
 int runOperation(const TestbenchRequest& request, OperationObserver& observer);
 int runOperation(const RegenerateRequest& request, OperationObserver& observer);
 int runOperation(const RegenerateAllRequest& request, OperationObserver& observer);
 
+inline bool isSeveral(const CreateRequest&) { return false; }
 inline bool isSeveral(const VerifyRequest&) { return false; }
 inline bool isSeveral(const TestbenchRequest&) { return false; }
 inline bool isSeveral(const RegenerateRequest&) { return false; }

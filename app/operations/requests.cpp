@@ -52,6 +52,19 @@ QStringList TestbenchRequest::arguments() const
     return a + commonArguments(common);
 }
 
+QStringList CreateRequest::arguments() const
+{
+    QStringList a = {QStringLiteral("create")};
+    if (!dir.isEmpty())
+        a << QStringLiteral("--dir") << dir;
+    a << QStringLiteral("--device") << device << QStringLiteral("--json");
+    if (force)
+        a << QStringLiteral("--force");
+    if (!depfile.isEmpty())
+        a << QStringLiteral("--depfile") << depfile;
+    return a + changeArguments(changes) + commonArguments(common);
+}
+
 QStringList RegenerateRequest::arguments() const
 {
     QStringList a = {QStringLiteral("regenerate"), file};

@@ -37,6 +37,19 @@ struct TestbenchRequest {
     QStringList arguments() const;
 };
 
+// Creates an instance without a user: the core's dialog on a new instance in
+// `dir` for the device, with the changes, confirmed as OK would.
+struct CreateRequest {
+    CommonOptions common;
+    QString dir;                  // the output directory; empty: the current one
+    QString device;               // --device
+    ScriptedChanges changes;      // --name, --language, --set
+    QString depfile;              // the run's dependency file; empty: none
+    bool force = false;           // existing files of the instance are replaced
+
+    QStringList arguments() const;
+};
+
 // Regenerates one instance through its core's dialog, confirmed as OK
 // would; with a device, moves it to that device (retarget).
 struct RegenerateRequest {

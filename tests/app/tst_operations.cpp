@@ -3,6 +3,7 @@
 // process reports what the same request run by a child ipgen reports.
 #include "ipgenprocess.h"
 
+#include "createcommand.h"
 #include "operationreport.h"
 #include "regenerate.h"
 #include "requests.h"
@@ -116,6 +117,7 @@ void tst_Operations::inProcessIsChild_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("set"); // a --set of the run; empty: none
     QTest::newRow("testbench") << "testbench" << QString();
+    QTest::newRow("create") << "create" << "READ=0";
     QTest::newRow("regenerate") << "regenerate" << QString();
     QTest::newRow("regenerate with a change") << "regenerate" << "READ=0";
     QTest::newRow("regenerate refused") << "regenerate" << "NO_SUCH_KEY=1";
@@ -134,7 +136,18 @@ void tst_Operations::inProcessIsChild()
     Capture here;
     QStringList arguments;
     int exitCode = -1;
-    if (command == QLatin1String("testbench")) {
+    if (command == QLatin1String("create")) {
+        // A new directory, made by the run and removed again before the child's.
+        CreateRequest request;
+        request.common = common();
+        request.dir = dir.filePath(QStringLiteral("new"));
+        request.device = QStringLiteral("MX40-CS256-C6");
+        request.changes = ScriptedChanges::fromSets({set});
+        exitCode = runScriptedCreate(request, here);
+        arguments = request.arguments();
+        QVERIFY(QDir(request.dir).removeRecursively());
+        set.clear();
+    } else if (command == QLatin1String("testbench")) {
         TestbenchRequest request;
         request.common = common();
         request.file = ipc;
