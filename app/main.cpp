@@ -2,11 +2,12 @@
 // the commands serve scripts and continuous integration.
 
 #include "batchrendering.h"
-#include "batchreport.h"
+#include "operationrecorder.h"
+#include "reportrendering.h"
 #include "commandline.h"
-#include "commands.h"
+#include "commonoptions.h"
 #include "corekeys.h"
-#include "regenerate.h"
+#include "dispatch.h"
 
 #include <QApplication>
 #include <QJsonObject>
@@ -43,7 +44,8 @@ int usageError(const IPGen::Invocation& inv)
     using namespace IPGen;
     printText(stderr, QStringLiteral("ipgen: %1\nTry 'ipgen --help'.\n").arg(inv.error));
     if (inv.json) {
-        BatchReport report(commandName(inv.command), true);
+        CommandLineRenderer renderer(true);
+        OperationRecorder report(commandName(inv.command), renderer);
         report.addUsageError(inv.error);
         return report.finish(ExitUsage);
     }

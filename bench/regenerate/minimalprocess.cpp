@@ -1,6 +1,6 @@
 // The baseline of bench_regenerate: the least a Qt Widgets process has to do
 // to regenerate an instance. It starts a QApplication on the platform that
-// ipgen's batch commands use (app/batchrendering.cpp), reads the instance's
+// ipgen's batch commands use (app/cli/batchrendering.cpp), reads the instance's
 // configuration file and its memory initialization file, and writes the
 // bytes that `ipgen regenerate` writes: configuration file, mod file, module,
 // its data file and template, each whole through its own QSaveFile (one sync

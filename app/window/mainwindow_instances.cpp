@@ -1,0 +1,459 @@
+#include "mainwindow.h"
+
+#include "catalogueview.h"
+#include "corechoice.h"
+#include "devicechooser.h"
+#include "instancecheck.h"
+#include "instancefile.h"
+#include "mainwindow_operations.h"
+#include "regenerateresult.h"
+#include "requests.h"
+#include "dialogdriver.h"
+#include "editorarea.h"
+#include "optionrules.h"
+#include "projectpane.h"
+#include "recentprojects.h"
+#include "settingsroundtrip.h"
+#include "settingskeys.h"
+
+#include "core/idecore.h"
+#include "dev/devicearg.h"
+#include "host/instancelock.h"
+#include "host/messageboxcatcher.h"
+#include "host/messages.h"
+#include "ipcore/baseipcore.h"
+#include "ipcore/modulegendialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QAction>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+
+#include <functional>
+
+// The main window's instances: new ones in a directory, existing ones from
+// their IP configuration file, both run by the core.
+
+namespace IPGen {
+
+namespace {
+
+// While it lives, puts the options of the instance file that the next
+// configuration dialog shows, and that the dialog did not take as written,
+// into the host's messages as warnings. The dialog has read the file by the
+// time it is shown, so its widgets tell what it made of each value, and what
+// it would save tells which keys it keeps.
+class OptionWarner : public QObject
+{
+public:
+    explicit OptionWarner(const InstanceFile& file) : m_file(file)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~OptionWarner() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_done && event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<IPCore::ModuleGenDialog*>(watched)) {
+                m_done = true;
+                // Once shown: the round trip presses OK in a confirmation that
+                // writes nothing, which needs the dialog's own loop.
+                QTimer::singleShot(0, dialog, [this, dialog] { warn(dialog); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void warn(IPCore::ModuleGenDialog* dialog)
+    {
+        const OptionRules rules = OptionRules::fromDialog(dialog);
+        QStringList problems = optionProblems(m_file, rules);
+        {
+            Host::MessageBoxCatcher quiet;  // its checks speak again on OK
+            problems += roundTripProblems(m_file, rules, dryConfirm(dialog),
+                                          dialog->createPath());
+        }
+        const QString shown = QDir::toNativeSeparators(m_file.path);
+        for (const QString& p : problems)
+            Host::warning(QStringLiteral("%1: %2").arg(shown, p));
+    }
+
+    InstanceFile m_file;
+    bool m_done = false;
+};
+
+// While it lives, watches the next configuration dialog: records the
+// instance file it wrote when it closes accepted, and can run an action on it
+// once it is shown (from its modal loop, before anything else is queued).
+class InstanceWatcher : public QObject
+{
+public:
+    std::function<void(IPCore::ModuleGenDialog*)> onShown;
+    QString accepted; // the .ipc file of the dialog that closed accepted
+
+    InstanceWatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InstanceWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<IPCore::ModuleGenDialog*>(watched)) {
+                m_seen = true;
+                QPointer<IPCore::ModuleGenDialog> guard(dialog);
+                connect(dialog, &QDialog::finished, this, [this, guard](int result) {
+                    if (guard && result == QDialog::Accepted)
+                        accepted = guard->createPath() + QLatin1Char('/') + guard->fileName()
+                                   + QLatin1String(".ipc");
+                });
+                if (onShown)
+                    QTimer::singleShot(0, dialog, [this, guard] {
+                        if (guard && guard->isVisible())
+                            onShown(guard);
+                    });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
+
+void MainWindow::newInstance()
+{
+    IPCore::BaseIPCore* core = m_catalogue->currentCore();
+    if (!core) {
+        Host::warning(tr("Select an IP core in the catalogue first."));
+        return;
+    }
+    const QString dir = choosePath(QFileDialog::Directory,
+                                   tr("Output Directory of the New %1 Instance").arg(core->name()),
+                                   startDirectory(SettingsKey::instanceDir), QString());
+    if (!dir.isEmpty())
+        newInstanceIn(dir);
+}
+
+bool MainWindow::newInstanceIn(const QString& dir)
+{
+    IPCore::BaseIPCore* core = m_catalogue->currentCore();
+    const DEV::DeviceArg device = m_devices->currentDevice();
+    if (!core) {
+        Host::warning(tr("Select an IP core in the catalogue first."));
+        return false;
+    }
+    if (!m_devices->isSupported()) {
+        Host::error(m_devices->supportText());
+        return false;
+    }
+    const QFileInfo info(dir);
+    if (!info.isDir()) {
+        Host::error(tr("%1: not a directory").arg(QDir::toNativeSeparators(dir)));
+        return false;
+    }
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    QSettings().setValue(QLatin1String(SettingsKey::instanceDir), path);
+    Host::info(tr("New %1 instance in %2 for %3.")
+                   .arg(core->name(), QDir::toNativeSeparators(path), device.id()));
+    InstanceWatcher watcher;
+    core->create(path, device);
+    if (!watcher.accepted.isEmpty())
+        instanceWritten(QDir::cleanPath(watcher.accepted));
+    return true;
+}
+
+void MainWindow::openInstance()
+{
+    const QString filter = Core::IdeCore::mimeDatabase()
+                               ->findByType(QStringLiteral("text/x-ipc"))
+                               .filterString()
+                           + tr(";;All Files (*)");
+    const QString file = choosePath(QFileDialog::ExistingFile, tr("Open Instance"),
+                                    startDirectory(SettingsKey::instanceDir), filter);
+    if (!file.isEmpty())
+        openInstanceFile(file);
+}
+
+bool MainWindow::openInstanceFile(const QString& file)
+{
+    return openInstanceFor(file, QString());
+}
+
+bool MainWindow::retargetInstance(const QString& file, const QString& deviceId)
+{
+    const DEV::DeviceArg device = DEV::DeviceLibrary::find(deviceId);
+    if (!device.isValid()) {
+        Host::error(tr("%1: not in the device catalogue").arg(deviceId));
+        return false;
+    }
+    return openInstanceFor(file, device.id());
+}
+
+bool MainWindow::openInstanceFor(const QString& file, const QString& deviceId)
+{
+    const QFileInfo info(file);
+    const QString shown = QDir::toNativeSeparators(file);
+    if (!info.isFile()) {
+        Host::error(tr("%1: no such file").arg(shown));
+        return false;
+    }
+    if (refuseBusy(QDir::cleanPath(info.absoluteFilePath()), tr("Open")))
+        return false;
+    IPCore::BaseIPCore* selected = m_catalogue->currentCore();
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    const CoreChoice choice =
+        chooseCore(m_loader.cores(), QString(), path,
+                   selected ? selected->id() : QString::fromLatin1(kDefaultCoreId));
+    if (!choice.core) {
+        Host::error(choice.error);
+        return false;
+    }
+    m_catalogue->selectCore(choice.core->id());
+    QSettings().setValue(QLatin1String(SettingsKey::instanceDir), info.absolutePath());
+    Host::info(tr("Opening the %1 instance %2.").arg(choice.core->name(), shown));
+    if (const QString unfinished = Host::recoverInstance(path); !unfinished.isEmpty())
+        Host::error(unfinished);
+    const InstanceFile text = InstanceFile::read(path);
+    OptionWarner warner(text);
+    InstanceWatcher watcher;
+    if (!deviceId.isEmpty()) {
+        const DEV::DeviceArg device = DEV::DeviceLibrary::find(deviceId);
+        if (!choice.core->supportsDevice(device)) {
+            Host::error(tr("%1: %2 does not support %3 (family %4)")
+                            .arg(shown, choice.core->name(), device.id(), device.family()));
+            return false;
+        }
+        Host::info(tr("Re-opening %1 for %2: the instance changes to it when OK succeeds.")
+                       .arg(shown, deviceId));
+        watcher.onShown = [deviceId](IPCore::ModuleGenDialog* dialog) {
+            retargetDialog(dialog, deviceId);
+        };
+    }
+    choice.core->open(info.absolutePath(), path);
+    // The title names an instance once its dialog's OK made it; one that was
+    // only looked at joins the recent ones.
+    if (watcher.accepted.isEmpty())
+        rememberInstance(path, false);
+    else
+        instanceWritten(QDir::cleanPath(watcher.accepted));
+    return true;
+}
+
+QStringList MainWindow::deviceChoices(const QString& file) const
+{
+    // The devices the instance's core does not support say so in the list.
+    IPCore::BaseIPCore* selected = m_catalogue->currentCore();
+    const CoreChoice choice =
+        chooseCore(m_loader.cores(), QString(), file,
+                   selected ? selected->id() : QString::fromLatin1(kDefaultCoreId));
+    QStringList items;
+    for (const DEV::DeviceArg& d : DEV::DeviceLibrary::devices()) {
+        QString item = QStringLiteral("%1 (%2)").arg(d.id(), d.family());
+        if (choice.core && !choice.core->supportsDevice(d))
+            item += tr(" - not supported by %1").arg(choice.core->name());
+        items << item;
+    }
+    return items;
+}
+
+void MainWindow::changeDevice(const QString& file)
+{
+    if (file.isEmpty() || refuseBusy(file, tr("Change Device")))
+        return;
+    const QStringList items = deviceChoices(file);
+    int current = 0;
+    const QString now =
+        QSettings(file, QSettings::IniFormat).value(QStringLiteral("target_device")).toString();
+    const QList<DEV::DeviceArg> devices = DEV::DeviceLibrary::devices();
+    for (int i = 0; i < devices.size(); ++i)
+        if (devices.at(i).id() == now)
+            current = i;
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(
+        this, tr("Change Device"),
+        tr("Target device for %1:").arg(QFileInfo(file).completeBaseName()), items, current,
+        false, &ok);
+    if (ok && !chosen.isEmpty())
+        retargetInstance(file, chosen.section(QLatin1Char(' '), 0, 0));
+}
+
+bool MainWindow::regenerateInstance(const QString& file)
+{
+    const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    const QString shown = QDir::toNativeSeparators(path);
+    if (refuseBusy(path, tr("Regenerate")))
+        return false;
+    if (!QFileInfo(path).isFile()) {
+        Host::error(tr("%1: not regenerated: no such file").arg(shown));
+        return false;
+    }
+    // The command line's regenerate, in a process of its own: it overwrites
+    // the instance's own files without a question and answers every other
+    // box with its default, as the dialog's OK would have them answered.
+    RegenerateRequest request;
+    request.common = commonOptions();
+    request.file = path;
+    request.force = true;
+    ChildOperation* op = startOperation(tr("Regenerate"), path, request);
+    if (!op)
+        return false;
+    connect(op, &ChildOperation::finished, this,
+            [this, op, path](int exitCode, bool crashed, const QByteArray&,
+                             const QByteArray& err) {
+                finishRegenerate(path, RegenerateResult::read(exitCode, crashed, op->isCancelled(),
+                                                              op->report(), err));
+            });
+    Host::info(tr("%1: regenerating...").arg(shown));
+    return true;
+}
+
+void MainWindow::finishRegenerate(const QString& file, const RegenerateResult& result,
+                                  bool current)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    result.logMessages();
+    // The tabs of what was written show it as it is now, whatever the
+    // outcome; on success the files the core opens on OK are opened as the
+    // dialog's OK opens them.
+    for (const QString& f : result.written)
+        if (m_editors->editorFor(f))
+            m_editors->openFile(f);
+    if (result.regenerated()) {
+        for (const QString& f : result.opened)
+            m_editors->openFile(f);
+        if (current)
+            instanceWritten(file);
+        else
+            m_project->rescan(file);
+    }
+    if (result.cancelled) {
+        Host::warning(result.regenerated()
+                          ? tr("%1: Regenerate cancelled after it had finished; the instance is "
+                               "as regenerated")
+                                .arg(shown)
+                      : result.reported
+                          ? tr("%1: Regenerate cancelled; the instance is as it was").arg(shown)
+                          : tr("%1: Regenerate cancelled before it reported; the instance may "
+                               "need Regenerate")
+                                .arg(shown));
+        return;
+    }
+    if (result.regenerated()) {
+        Host::info(tr("Regenerated %1.").arg(shown));
+        return;
+    }
+    if (!result.reported || result.reportedExit == 0) {
+        Host::error(tr("%1: not regenerated: %2; the instance may need Regenerate")
+                        .arg(shown, result.failure()));
+        return;
+    }
+    // A failed run reports only the files it left written (those it could
+    // not put back, or what a later step had left).
+    QStringList left;
+    for (const QString& f : result.written)
+        left << QDir::toNativeSeparators(f);
+    Host::error(left.isEmpty()
+                    ? tr("%1: not regenerated; nothing was changed").arg(shown)
+                    : tr("%1: not regenerated, but it left these files written: %2 (see above)")
+                          .arg(shown, left.join(QStringLiteral(", "))));
+}
+
+void MainWindow::instanceAction(int action, const QString& file)
+{
+    switch (ProjectPane::InstanceAction(action)) {
+    case ProjectPane::InstanceAction::Open:
+        openInstanceFile(file);
+        break;
+    case ProjectPane::InstanceAction::Regenerate:
+        regenerateInstance(file);
+        break;
+    case ProjectPane::InstanceAction::WriteTestBench:
+        writeTestBench(file);
+        break;
+    case ProjectPane::InstanceAction::Verify:
+        verifyInstance(file);
+        break;
+    case ProjectPane::InstanceAction::ChangeDevice:
+        changeDevice(file);
+        break;
+    case ProjectPane::InstanceAction::Cancel:
+        cancelOperation(file);
+        break;
+    case ProjectPane::InstanceAction::VerifyAll:
+        verifyAll();
+        break;
+    case ProjectPane::InstanceAction::RegenerateAll:
+        regenerateAll();
+        break;
+    case ProjectPane::InstanceAction::ShowInFolder:
+        break; // the pane does it
+    }
+}
+
+QStringList MainWindow::recentInstances() const
+{
+    return RecentProjects::load(QSettings(), SettingsKey::recentInstances).files();
+}
+
+void MainWindow::rememberInstance(const QString& file, bool current)
+{
+    if (!QFileInfo(file).isFile())
+        return;
+    QSettings settings;
+    RecentProjects recent = RecentProjects::load(settings, SettingsKey::recentInstances);
+    recent.add(file);
+    recent.save(settings);
+    if (current)
+        setCurrentInstance(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+    fillRecentInstancesMenu();
+}
+
+void MainWindow::instanceWritten(const QString& file)
+{
+    rememberInstance(file, true);
+    // What the window wrote is what the pane takes as generated now.
+    m_project->rescan(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+}
+
+void MainWindow::fillRecentInstancesMenu()
+{
+    // Later, not now: this may run from the triggered() of one of these actions.
+    for (QAction* action : m_recentInstancesMenu->actions()) {
+        m_recentInstancesMenu->removeAction(action);
+        action->deleteLater();
+    }
+    const QStringList files = recentInstances();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString file = files.at(i);
+        QAction* action = m_recentInstancesMenu->addAction(
+            tr("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(file)));
+        connect(action, &QAction::triggered, this, [this, file] { openInstanceFile(file); });
+    }
+    if (files.isEmpty()) {
+        m_recentInstancesMenu->addAction(tr("(none)"))->setEnabled(false);
+        return;
+    }
+    m_recentInstancesMenu->addSeparator();
+    m_recentInstancesMenu->addAction(tr("Clear List"), this, [this] {
+        QSettings settings;
+        RecentProjects recent = RecentProjects::load(settings, SettingsKey::recentInstances);
+        recent.clear();
+        recent.save(settings);
+        fillRecentInstancesMenu();
+    });
+}
+
+} // namespace IPGen
