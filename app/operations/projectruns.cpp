@@ -44,7 +44,7 @@ int runVerifySeveral(const CommonOptions& options, SeveralInstances request, boo
 {
     request.command = QStringLiteral("verify");
     request.doneVerb = QStringLiteral("proven");
-    request.success = QStringLiteral("proven");
+    request.success = QStringList{QStringLiteral("proven")};
     request.outcome = proofOutcome;
     // An instance without a document of its own run has one saying the run failed.
     request.failedDocument = [](const QString& instance, const QString& why) {
@@ -83,11 +83,14 @@ int runTestbenchSeveral(const CommonOptions& options, SeveralInstances request,
                         OperationObserver& observer)
 {
     request.command = QStringLiteral("testbench");
-    request.doneVerb = QStringLiteral("written");
-    request.success = QStringLiteral("written");
+    request.doneVerb = QStringLiteral("written or up to date");
+    request.success = QStringList{QStringLiteral("written"), QStringLiteral("up to date")};
     request.outcome = [](const JobResult& result) {
-        return !result.crashed && result.exitCode == ExitOk ? QStringLiteral("written")
-                                                            : QStringLiteral("error");
+        if (result.crashed || result.exitCode != ExitOk)
+            return QStringLiteral("error");
+        return result.err.contains(": the test bench is up to date; not written")
+                   ? QStringLiteral("up to date")
+                   : QStringLiteral("written");
     };
     return runRegenerateSeveral(options, request, observer);
 }

@@ -254,7 +254,7 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
         if (request.outcome)
             outcomes[result.index] = request.outcome(result);
         const bool ok = !result.crashed && result.exitCode == ExitOk
-                        && (!request.outcome || outcomes.at(result.index) == request.success);
+                        && (!request.outcome || request.success.contains(outcomes.at(result.index)));
         progress.wipe();
         if (request.json)
             documents[result.index] = instanceDocument(result, instance, request);

@@ -35,9 +35,9 @@ struct SeveralInstances {
     std::function<QJsonObject(const QString& instance, const QString& why)> failedDocument;
     // Where set, each instance's outcome from its run ("proven", "refuted"),
     // and a summary at the end names each instance with its outcome; the run
-    // succeeds only when every outcome is `success`.
+    // succeeds only when every outcome is one of `success`.
     std::function<QString(const JobResult& result)> outcome;
-    QString success;
+    QStringList success;
 };
 
 // Regenerates several instances, each by a run of this program on its own

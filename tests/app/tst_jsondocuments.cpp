@@ -79,8 +79,10 @@ void tst_JsonDocuments::documents_data()
         << 1 << "rsdp.estimate";
     QTest::newRow("testbench") << QStringList{"testbench", "ram.ipc", "--json"} << 0
                                << "rsdp.testbench";
-    QTest::newRow("testbench, kept") << QStringList{"testbench", "ram.ipc", "--json"} << 1
-                                     << "rsdp.testbench";
+    QTest::newRow("testbench, up to date") << QStringList{"testbench", "ram.ipc", "--json"} << 0
+                                           << "rsdp.testbench";
+    QTest::newRow("testbench, kept")
+        << QStringList{"testbench", "ram.ipc", "--seed", "5", "--json"} << 1 << "rsdp.testbench";
     QTest::newRow("project") << QStringList{"project", "--project", "design.ipproj", "--json"} << 0
                              << "rsdp.project";
     QTest::newRow("project --new") << QStringList{"project", "--new", "other.ipproj", "--json"} << 0
@@ -100,8 +102,10 @@ void tst_JsonDocuments::documents_data()
         << "rsdp.verify";
     QTest::newRow("testbench --all --force") << (QStringList{"testbench", "--force"} + project)
                                              << 0 << "rsdp.testbench";
-    QTest::newRow("testbench --all, kept") << (QStringList{"testbench"} + project) << 1
-                                           << "rsdp.testbench";
+    QTest::newRow("testbench --all, up to date") << (QStringList{"testbench"} + project) << 0
+                                                 << "rsdp.testbench";
+    QTest::newRow("testbench --all, kept")
+        << (QStringList{"testbench", "--seed", "5"} + project) << 1 << "rsdp.testbench";
     QTest::newRow("testbench, usage") << (QStringList{"testbench", "--shard", "9/2"} + project)
                                       << 2 << "rsdp.testbench";
     QTest::newRow("testbench --all, empty shard")

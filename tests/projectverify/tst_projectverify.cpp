@@ -292,6 +292,14 @@ void tst_ProjectVerify::testbenchAll()
         const QByteArray out = sim.readAllStandardOutput();
         QVERIFY2(out.contains("PASS") && !out.contains("FAIL"), out.constData());
     }
+    // The same benches again are up to date, and the run succeeds.
+    const IpgenRun again = ipgen({"testbench", "--project", m_project, "--all", "--jobs", "2",
+                                  "--cycles", "400"});
+    QVERIFY2(again.exitCode == 0, describe(again));
+    for (QString& outcome : expected)
+        outcome = QStringLiteral("up to date");
+    QCOMPARE(summary(again), expected);
+    // Others (the default cycles) are refused where a bench exists.
     const IpgenRun kept = ipgen({"testbench", "--project", m_project, "--all", "--shard", "2/2"});
     QCOMPARE(kept.exitCode, 1);
     QCOMPARE(summary(kept).size(), 2);

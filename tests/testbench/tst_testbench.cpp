@@ -599,6 +599,27 @@ void tst_Testbench::keptWithoutForce()
     QCOMPARE(done.value("status").toString(), QStringLiteral("ok"));
     QCOMPARE(done.value("seed").toInt(), 9);
     QVERIFY2(done.value("written").toArray().contains(bench), replaced.outBytes);
+
+    // The same bench again is up to date: kept, its file untouched, and a
+    // success; another seed is a different bench and is refused.
+    const QByteArray written = readFile(bench);
+    QVERIFY(QFile::setPermissions(bench, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFileInfo before(bench);
+    const IpgenRun same = runIpgen({"testbench", ipc, "--seed", "9"});
+    QVERIFY2(same.exitCode == 0 && !same.crashed, describe(same));
+    QVERIFY2(same.err.contains(bench + ": the test bench is up to date; not written"),
+             describe(same));
+    QVERIFY2(!same.out.contains(QLatin1String("wrote:")), describe(same));
+    QCOMPARE(readFile(bench), written);
+    const QFileInfo after(bench);
+    QCOMPARE(after.lastModified(), before.lastModified());
+    QCOMPARE(after.permissions(), before.permissions());
+    const IpgenRun other = runIpgen({"testbench", ipc, "--seed", "10"});
+    QCOMPARE(other.exitCode, 1);
+    QVERIFY2(other.err.contains(bench
+                                + ": the test bench exists; not written (--force replaces it)"),
+             describe(other));
+    QCOMPARE(readFile(bench), written);
 }
 
 void tst_Testbench::coverageShortfall()

@@ -41,10 +41,11 @@ HOST_EXPORT QString modFileDisagreement(const QString& modPath, const QStringLis
 // agree with the instance (modFileDisagreement()); the module must exist; the
 // initialization file is read as the module generator reads it and must be
 // the file the module was generated from (staleInitFileProblem()). An
-// existing bench is replaced only with `force`. The bench is written whole or
+// existing bench is replaced only with `force`; one that holds the bytes
+// this run would write is up to date, said so with Host::info(), and kept. The bench is written whole or
 // not at all and recorded with recordWrittenFile().
 //
-// True when it was written; false, after reporting each fault with
+// True when it was written or up to date; false, after reporting each fault with
 // Host::error() (naming the file, and the key or line), when nothing was.
 HOST_EXPORT bool writeInstanceTestbench(const QString& instanceFile, const QString& fileName,
                                         qint64 cycles, qint64 seed, bool force = false);

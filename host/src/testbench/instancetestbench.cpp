@@ -10,12 +10,35 @@
 #include "testbench/testbench.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace Host {
+
+namespace {
+
+// Whether the file at `path` holds exactly `text`: read in pieces, so that a
+// large file that differs early costs little.
+bool sameFileContent(const QString& path, const std::string& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != qint64(text.size()))
+        return false;
+    constexpr qint64 kPiece = 1 << 20;
+    for (qint64 at = 0; at < qint64(text.size()); at += kPiece) {
+        const QByteArray piece = file.read(kPiece);
+        const qint64 n = qMin(kPiece, qint64(text.size()) - at);
+        if (piece.size() != n || std::memcmp(piece.constData(), text.data() + at, size_t(n)) != 0)
+            return false;
+    }
+    return file.read(1).isEmpty();
+}
+
+} // namespace
 
 static_assert(kDefaultTestbenchCycles == rsdp::kDefaultTestbenchCycles
                   && kMaxTestbenchCycles == rsdp::kMaxTestbenchCycles
@@ -106,12 +129,20 @@ bool writeInstanceTestbench(const QString& instanceFile, const QString& fileName
 
     const QString benchPath = dir.filePath(
         QString::fromStdString(rsdp::testbenchFileName(model.fileName, model.language)));
-    if (!force && QFileInfo::exists(benchPath)) {
+    const std::string text = rsdp::writeTestbench(model);
+    if (!force && (QFileInfo::exists(benchPath) || QFileInfo(benchPath).isSymLink())) {
+        // The bench is made from the mod file, the initialization file, the
+        // cycles and the seed alone: one that holds these very bytes is the
+        // bench of this instance as it is now.
+        if (sameFileContent(benchPath, text)) {
+            Host::info(QStringLiteral("%1: the test bench is up to date; not written")
+                           .arg(QDir::toNativeSeparators(benchPath)));
+            return true;
+        }
         Host::error(QStringLiteral("%1: the test bench exists; not written (--force replaces it)")
                         .arg(QDir::toNativeSeparators(benchPath)));
         return false;
     }
-    const std::string text = rsdp::writeTestbench(model);
     if (text.size() > std::size_t(INT_MAX)) {
         Host::error(QStringLiteral("%1: cannot write the file: the test bench would be %2 "
                                    "bytes, beyond the 2 GiB that the host writes in one file")
