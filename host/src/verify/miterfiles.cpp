@@ -16,7 +16,8 @@ QString yosysQuoted(const QString& path)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool withModule, bool view)
+QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool withModule, bool view,
+                     bool masked)
 {
     const qint64 wa = c.memory.widthA;
     const qint64 wb = c.memory.widthB;
@@ -130,10 +131,17 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool with
                  .arg(awb - 1).arg(address).arg(wb - 1).arg(n - 1).arg(word, QLatin1String(kViewModule));
     }
     const QString symShown = c.memory.pipeline ? QStringLiteral("out_sym") : QStringLiteral("read_sym");
-    const QString symSame = wb > wa
+    QString symSame = wb > wa
         ? QStringLiteral("dout_module[sym[%1:0] * %2 +: %2] == dout_reference[sym[%1:0] * %2 +: %2]")
               .arg(shift - 1).arg(wa)
         : QStringLiteral("dout_module == dout_reference");
+    if (withModule && view && masked) {
+        v += QStringLiteral("    (* anyconst *) wire [%1:0] compared;\n").arg(c.narrowWidth() - 1);
+        symSame = wb > wa
+            ? QStringLiteral("((dout_module[sym[%1:0] * %2 +: %2] ^ dout_reference[sym[%1:0] * %2 +: %2]) "
+                             "& compared) == 0").arg(shift - 1).arg(wa)
+            : QStringLiteral("((dout_module ^ dout_reference) & compared) == 0");
+    }
     const QString symDepth = c.narrowDepth() < (qint64(1) << awn)
         ? QStringLiteral("        assume(sym < %1);\n").arg(c.narrowDepth())
         : QString();
@@ -333,6 +341,10 @@ endmodule
 QString moduleReadScript(const MiterScriptFiles& f)
 {
     QString s = QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(yosysQuoted(f.moduleFile));
+    // Cells left out of an obligation: their outputs are undriven, which
+    // setundef makes free values below.
+    for (const QString& cell : f.deleteCells)
+        s += QStringLiteral("delete \\%1/\\%2\n").arg(f.moduleName, cell);
     // Cell libraries hold models of every cell of a family, some of them
     // large: only those that the module instantiates are elaborated.
     if (!f.libFile.isEmpty())

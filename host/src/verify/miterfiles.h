@@ -29,8 +29,13 @@ extern const char kViewModule[];
 // The module's read register (pipeline), found by what it does: a wire of
 // the module under this name.
 extern const char kReadRegisterWire[];
+//
+// With `masked` (with a view), the assertion compares only the bits of the
+// storage word that the free constant `compared` has set; an obligation of a
+// netlist's decomposition fixes it (netlistslices.h), and without a
+// constraint every value of it, all bits set among them, is proven.
 QString miterVerilog(const VerifyConfig& config, const QString& moduleName,
-                     bool withModule = true, bool view = false);
+                     bool withModule = true, bool view = false, bool masked = false);
 
 // A Yosys techmap file that makes every clocked element an element of the
 // solver's step, enabled at the step where its clock has its active edge
@@ -52,6 +57,7 @@ QString unknownResetTechmap();
 
 struct MiterScriptFiles {
     QString moduleFile;   // the module under test, Verilog; empty: none
+    QStringList deleteCells; // cells of the module deleted before it is elaborated
     QString libFile;      // empty, or Verilog models of the module's cells
     QString moduleName;
     QString reference, miter, techmap;

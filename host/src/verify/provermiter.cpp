@@ -70,6 +70,7 @@ bool Prover::buildMiter()
 {
     MiterScriptFiles f;
     f.moduleFile = m_moduleFile;
+    f.deleteCells = m_deleteCells;
     f.libFile = m_libFile;
     f.moduleName = m_moduleName;
     f.reference = m_work.filePath(QStringLiteral("reference.v"));
@@ -90,7 +91,7 @@ bool Prover::buildMiter()
     f.readRegisterWidth = m_config.memory.widthB;
     const QString script = m_work.filePath(QStringLiteral("miter.ys"));
     if (!writeWorkFile(f.reference, referenceModelVerilog(m_config))
-        || !writeWorkFile(f.miter, miterVerilog(m_config, m_moduleName, true, m_view))
+        || !writeWorkFile(f.miter, miterVerilog(m_config, m_moduleName, true, m_view, m_slice != nullptr))
         || !writeWorkFile(f.techmap, edgeTechmap())
         || !writeWorkFile(f.unknownResetTechmap, unknownResetTechmap())
         || (m_view && !writeWorkFile(f.viewTechmap, viewTechmap()))
