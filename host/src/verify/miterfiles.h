@@ -30,12 +30,11 @@ extern const char kViewModule[];
 // the module under this name.
 extern const char kReadRegisterWire[];
 //
-// With `masked` (with a view), the assertion compares only the bits of the
-// storage word that the free constant `compared` has set; an obligation of a
-// netlist's decomposition fixes it (netlistslices.h), and without a
-// constraint every value of it, all bits set among them, is proven.
+// With a `mask` (with a view: binary digits, one per bit of the storage
+// word, most significant first), the assertion and view_word hold only the
+// bits set: an obligation of a netlist's decomposition (netlistslices.h).
 QString miterVerilog(const VerifyConfig& config, const QString& moduleName,
-                     bool withModule = true, bool view = false, bool masked = false);
+                     bool withModule = true, bool view = false, const QString& mask = QString());
 
 // A Yosys techmap file that makes every clocked element an element of the
 // solver's step, enabled at the step where its clock has its active edge
@@ -58,6 +57,8 @@ QString unknownResetTechmap();
 struct MiterScriptFiles {
     QString moduleFile;   // the module under test, Verilog; empty: none
     QStringList deleteCells; // cells of the module deleted before it is elaborated
+    QStringList stubCells;   // cells whose memories are deleted once flattened
+    QStringList keepWires;   // wires of the module kept in an obligation's miter
     QString libFile;      // empty, or Verilog models of the module's cells
     QString moduleName;
     QString reference, miter, techmap;

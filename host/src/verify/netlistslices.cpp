@@ -19,7 +19,7 @@ namespace Host {
 
 namespace {
 
-// A bit's value in the evaluation: a constant or not known.
+// A constant bit of the netlist, or none.
 constexpr char Zero = 0, One = 1, Open = 2;
 
 // One cell of the gate netlist: its input and output nets (-1: a constant
@@ -115,124 +115,233 @@ bool readNetlist(const QByteArray& json, const QString& top, Netlist& n, QString
     return true;
 }
 
-char in(const Gate& g, const char* port, const std::vector<char>& v)
+// The view's read path as a graph of shared nodes: one node for equal
+// functions of the same nodes, constants folded, a multiplexer whose select
+// is fixed or whose inputs are one node is what it selects. A storage cell's
+// outputs are ends; a cell that is no gate, and a loop (a register made a
+// wire, with its enable), is a node that depends on all its inputs.
+struct Node {
+    QString type;          // empty: an end
+    std::vector<int> kids;
+    int storage = -1;      // an end: the storage cell whose output it is
+};
+
+class Graph
 {
-    const auto it = g.inputs.find(QLatin1String(port));
-    return it == g.inputs.end() || it->second.size() != 1 ? Open : v[std::size_t(it->second[0])];
-}
+public:
+    Graph() { nodes.resize(2); } // 0 and 1: the constants
+    std::vector<Node> nodes;
+    int end(int storage)
+    {
+        nodes.push_back({QString(), {}, storage});
+        return int(nodes.size()) - 1;
+    }
+    int opaque(const QString& type)
+    {
+        nodes.push_back({type, {}, -1});
+        return int(nodes.size()) - 1;
+    }
+    int make(const QString& type, std::vector<int> kids)
+    {
+        const auto key = std::make_pair(type, kids);
+        const auto it = m_shared.find(key);
+        if (it != m_shared.end())
+            return it->second;
+        nodes.push_back({type, kids, -1});
+        return m_shared[key] = int(nodes.size()) - 1;
+    }
+    int notOf(int a)
+    {
+        if (a < 2)
+            return 1 - a;
+        if (nodes[std::size_t(a)].type == QLatin1String("not"))
+            return nodes[std::size_t(a)].kids[0];
+        return make(QStringLiteral("not"), {a});
+    }
+    int andOf(int a, int b)
+    {
+        if (a == 0 || b == 0)
+            return 0;
+        if (a == 1 || a == b)
+            return b;
+        if (b == 1)
+            return a;
+        return make(QStringLiteral("and"), {qMin(a, b), qMax(a, b)});
+    }
+    int orOf(int a, int b) { return notOf(andOf(notOf(a), notOf(b))); }
+    int xorOf(int a, int b)
+    {
+        if (a < 2 && b < 2)
+            return a ^ b;
+        if (a == b)
+            return 0;
+        if (a == 0 || b == 0)
+            return a + b;
+        if (a == 1 || b == 1)
+            return notOf(a + b - 1);
+        return make(QStringLiteral("xor"), {qMin(a, b), qMax(a, b)});
+    }
+    int muxOf(int a, int b, int s)
+    {
+        if (s == 0 || a == b)
+            return a;
+        if (s == 1)
+            return b;
+        if (a == 0 && b == 1)
+            return s;
+        if (a == 1 && b == 0)
+            return notOf(s);
+        return make(QStringLiteral("mux"), {a, b, s});
+    }
 
-char notOf(char a) { return a == Open ? Open : char(1 - a); }
-char andOf(char a, char b) { return a == Zero || b == Zero ? Zero : a == One && b == One ? One : Open; }
-char orOf(char a, char b) { return a == One || b == One ? One : a == Zero && b == Zero ? Zero : Open; }
-char xorOf(char a, char b) { return a == Open || b == Open ? Open : char(a ^ b); }
+private:
+    std::map<std::pair<QString, std::vector<int>>, int> m_shared;
+};
 
-// The value of a gate's output Y; Open for a cell that is not a gate.
-char evaluate(const Gate& g, const std::vector<char>& v)
+// A gate's output from its inputs' nodes (`known`: -1 where not yet known);
+// -1 while it cannot be told.
+int gateNode(Graph& graph, const Gate& g, const std::function<int(const char*)>& known)
 {
     const QString& t = g.type;
-    const char a = in(g, "A", v), b = in(g, "B", v);
+    const int a = known("A"), b = known("B");
+    if (t == QLatin1String("$_MUX_") || t == QLatin1String("$_NMUX_")) {
+        const int s = known("S");
+        int y = -1;
+        if (s == 0 || s == 1)
+            y = s == 0 ? a : b;
+        else if (s >= 0 && a >= 0 && b >= 0)
+            y = graph.muxOf(a, b, s);
+        return y < 0 || t == QLatin1String("$_MUX_") ? y : graph.notOf(y);
+    }
+    if (a < 0 || (t != QLatin1String("$_BUF_") && t != QLatin1String("$_NOT_") && b < 0))
+        return -1;
     if (t == QLatin1String("$_BUF_"))
         return a;
     if (t == QLatin1String("$_NOT_"))
-        return notOf(a);
+        return graph.notOf(a);
     if (t == QLatin1String("$_AND_"))
-        return andOf(a, b);
+        return graph.andOf(a, b);
     if (t == QLatin1String("$_NAND_"))
-        return notOf(andOf(a, b));
+        return graph.notOf(graph.andOf(a, b));
     if (t == QLatin1String("$_OR_"))
-        return orOf(a, b);
+        return graph.orOf(a, b);
     if (t == QLatin1String("$_NOR_"))
-        return notOf(orOf(a, b));
+        return graph.notOf(graph.orOf(a, b));
     if (t == QLatin1String("$_XOR_"))
-        return xorOf(a, b);
+        return graph.xorOf(a, b);
     if (t == QLatin1String("$_XNOR_"))
-        return notOf(xorOf(a, b));
+        return graph.notOf(graph.xorOf(a, b));
     if (t == QLatin1String("$_ANDNOT_"))
-        return andOf(a, notOf(b));
+        return graph.andOf(a, graph.notOf(b));
     if (t == QLatin1String("$_ORNOT_"))
-        return orOf(a, notOf(b));
-    if (t == QLatin1String("$_MUX_") || t == QLatin1String("$_NMUX_")) {
-        const char s = in(g, "S", v);
-        const char y = s == Zero ? a : s == One ? b : a == b ? a : Open;
-        return t == QLatin1String("$_MUX_") ? y : notOf(y);
-    }
-    return Open;
+        return graph.orOf(a, graph.notOf(b));
+    return -1;
 }
 
-// The view's read path with the top `prefixBits` bits of adb fixed to
-// `prefix`: every net's value.
-std::vector<char> evaluateView(const Netlist& n, int awb, int prefixBits, qint64 prefix)
+bool isGate(const Gate& g)
 {
-    std::vector<char> v = n.fixed;
-    const auto set = [&](const char* port, char value) {
+    static const QStringList gates = {
+        QStringLiteral("$_BUF_"), QStringLiteral("$_NOT_"), QStringLiteral("$_AND_"),
+        QStringLiteral("$_NAND_"), QStringLiteral("$_OR_"), QStringLiteral("$_NOR_"),
+        QStringLiteral("$_XOR_"), QStringLiteral("$_XNOR_"), QStringLiteral("$_ANDNOT_"),
+        QStringLiteral("$_ORNOT_"), QStringLiteral("$_MUX_"), QStringLiteral("$_NMUX_")};
+    return !g.storage && gates.contains(g.type) && g.outputs.size() == 1
+           && g.outputs.begin()->second.size() == 1;
+}
+
+// The storage cells that the nets `from` depend on in the view's read path
+// with the top `prefixBits` bits of adb fixed to `prefix` (and ceb and oce
+// high, resetb and clkb low, as the view reads).
+std::vector<std::set<int>> storageCones(const Netlist& n, int awb, int prefixBits, qint64 prefix,
+                                        const std::vector<std::vector<int>>& from)
+{
+    Graph graph;
+    std::vector<int> node(std::size_t(n.nets), -1);
+    for (std::size_t i = 0; i < node.size(); ++i)
+        if (n.fixed[i] != Open)
+            node[i] = n.fixed[i];
+    const auto set = [&](const char* port, int value) {
         const auto it = n.ports.find(QLatin1String(port));
         if (it != n.ports.end())
             for (int b : it->second)
-                v[std::size_t(b)] = value;
+                node[std::size_t(b)] = value;
     };
-    set("ceb", One);
-    set("oce", One);
-    set("resetb", Zero);
-    set("clkb", Zero);
+    set("ceb", 1);
+    set("oce", 1);
+    set("resetb", 0);
+    set("clkb", 0);
     const auto adb = n.ports.find(QStringLiteral("adb"));
     if (adb != n.ports.end())
         for (int k = 0; k < prefixBits && awb - 1 - k < int(adb->second.size()); ++k)
-            v[std::size_t(adb->second[std::size_t(awb - 1 - k)])] =
-                char((prefix >> (prefixBits - 1 - k)) & 1);
-    // Until nothing changes (the netlist may hold loops through registers
-    // made wires, which stay open).
+            node[std::size_t(adb->second[std::size_t(awb - 1 - k)])] =
+                int((prefix >> (prefixBits - 1 - k)) & 1);
+    // Inputs and undriven nets are ends; so are a storage cell's outputs.
+    for (std::size_t i = 0; i < node.size(); ++i)
+        if (node[i] < 0 && n.driver[i] < 0)
+            node[i] = graph.end(-1);
+    for (std::size_t i = 0; i < n.gates.size(); ++i)
+        if (n.gates[i].storage)
+            for (const auto& p : n.gates[i].outputs)
+                for (int b : p.second)
+                    node[std::size_t(b)] = graph.end(int(i));
+    std::vector<char> done(n.gates.size(), 0);
     for (bool changed = true; changed;) {
         changed = false;
-        for (const Gate& g : n.gates) {
-            const auto y = g.outputs.find(QStringLiteral("Y"));
-            if (g.storage || y == g.outputs.end() || y->second.size() != 1)
+        for (std::size_t i = 0; i < n.gates.size(); ++i) {
+            const Gate& g = n.gates[i];
+            if (done[i] || !isGate(g))
                 continue;
-            const std::size_t out = std::size_t(y->second[0]);
-            if (v[out] != Open)
-                continue;
-            const char value = evaluate(g, v);
-            if (value != Open) {
-                v[out] = value;
+            const int y = gateNode(graph, g, [&](const char* port) {
+                const auto it = g.inputs.find(QLatin1String(port));
+                return it == g.inputs.end() || it->second.size() != 1 ? -1
+                                                                      : node[std::size_t(it->second[0])];
+            });
+            if (y >= 0) {
+                node[std::size_t(g.outputs.begin()->second[0])] = y;
+                done[i] = 1;
                 changed = true;
             }
         }
     }
-    return v;
-}
-
-// The storage cells that the nets `from` depend on, through what the values
-// `v` leave open (a multiplexer with a fixed select only through the input it
-// selects); storage cells are ends.
-std::set<int> storageCone(const Netlist& n, const std::vector<char>& v, const std::vector<int>& from)
-{
-    std::set<int> cells;
-    std::vector<char> seen(std::size_t(n.nets), 0);
-    std::vector<char> gateSeen(n.gates.size(), 0);
-    std::vector<int> todo = from;
-    while (!todo.empty()) {
-        const int net = todo.back();
-        todo.pop_back();
-        if (seen[std::size_t(net)] || v[std::size_t(net)] != Open)
+    // What is left (loops, cells that are no gates) depends on all its inputs.
+    std::vector<std::pair<std::size_t, int>> left; // gate, node
+    for (std::size_t i = 0; i < n.gates.size(); ++i) {
+        const Gate& g = n.gates[i];
+        if (done[i] || g.storage)
             continue;
-        seen[std::size_t(net)] = 1;
-        const int d = n.driver[std::size_t(net)];
-        if (d < 0 || gateSeen[std::size_t(d)])
-            continue;
-        gateSeen[std::size_t(d)] = 1;
-        const Gate& g = n.gates[std::size_t(d)];
-        if (g.storage) {
-            cells.insert(d);
-            continue;
-        }
-        const bool mux = g.type == QLatin1String("$_MUX_") || g.type == QLatin1String("$_NMUX_");
-        const char s = mux ? in(g, "S", v) : Open;
-        for (const auto& p : g.inputs) {
-            if (mux && s != Open && p.first != QLatin1String(s == One ? "B" : "A"))
-                continue;
-            todo.insert(todo.end(), p.second.begin(), p.second.end());
-        }
+        for (const auto& p : g.outputs)
+            for (int b : p.second)
+                if (node[std::size_t(b)] < 0) {
+                    node[std::size_t(b)] = graph.opaque(g.type);
+                    left.emplace_back(i, node[std::size_t(b)]);
+                }
     }
-    return cells;
+    for (const auto& l : left)
+        for (const auto& p : n.gates[l.first].inputs)
+            for (int b : p.second)
+                graph.nodes[std::size_t(l.second)].kids.push_back(node[std::size_t(b)]);
+
+    std::vector<std::set<int>> cones;
+    for (const auto& nets : from) {
+        std::set<int> cells;
+        std::vector<char> seen(graph.nodes.size(), 0);
+        std::vector<int> todo;
+        for (int net : nets)
+            todo.push_back(node[std::size_t(net)]);
+        while (!todo.empty()) {
+            const int x = todo.back();
+            todo.pop_back();
+            if (x < 2 || seen[std::size_t(x)])
+                continue;
+            seen[std::size_t(x)] = 1;
+            const Node& nd = graph.nodes[std::size_t(x)];
+            if (nd.storage >= 0)
+                cells.insert(nd.storage);
+            todo.insert(todo.end(), nd.kids.begin(), nd.kids.end());
+        }
+        cones.push_back(cells);
+    }
+    return cones;
 }
 
 } // namespace
@@ -289,13 +398,7 @@ NetlistSlicing sliceNetlist(const QByteArray& json, const QString& moduleName, c
             bitNets[std::size_t(b)].push_back(dout->second[std::size_t(l * width + b)]);
     const int awb = addressBits(c.memory.depthB);
     using Cones = std::vector<std::set<int>>;
-    const auto conesAt = [&](int k, qint64 p) {
-        const std::vector<char> v = evaluateView(n, awb, k, p);
-        Cones cones;
-        for (const auto& nets : bitNets)
-            cones.push_back(storageCone(n, v, nets));
-        return cones;
-    };
+    const auto conesAt = [&](int k, qint64 p) { return storageCones(n, awb, k, p, bitNets); };
     const auto total = [](const Cones& cones) {
         std::size_t t = 0;
         for (const auto& s : cones)
@@ -327,10 +430,8 @@ NetlistSlicing sliceNetlist(const QByteArray& json, const QString& moduleName, c
         }
         leaves.push_back({{k, p}, std::move(cones)});
     };
-    if (qEnvironmentVariableIntValue("IPGEN_VERIFY_SPLIT") == 1)
-        visit(0, 0, conesAt(0, 0));
-    else
-        leaves.push_back({{0, 0}, conesAt(0, 0)});
+    const Cones whole = conesAt(0, 0);
+    visit(0, 0, whole);
 
     // In each slice, the bits whose cells overlap are compared together.
     for (const auto& leaf : leaves) {
@@ -372,8 +473,17 @@ NetlistSlicing sliceNetlist(const QByteArray& json, const QString& moduleName, c
                 if (!s.kept.contains(n.gates[std::size_t(cell)].name))
                     s.kept << n.gates[std::size_t(cell)].name;
         }
-        for (auto& s : slices)
+        // The cells that the same bits read at other addresses stay, their
+        // memories' reads free (their registers still hold what they read).
+        for (auto& s : slices) {
+            for (int b : s.second.bits)
+                for (int cell : whole[std::size_t(b)]) {
+                    const QString& name = n.gates[std::size_t(cell)].name;
+                    if (!s.second.kept.contains(name) && !s.second.stubbed.contains(name))
+                        s.second.stubbed << name;
+                }
             out.slices << s.second;
+        }
     }
     if (out.slices.size() < 2) {
         out.problem = QStringLiteral("one obligation only");

@@ -14,14 +14,18 @@ struct VerifyConfig;
 // the miter with `sym` restricted to one slice of the address space (its top
 // port-B address bits fixed), the assertion and the invariants restricted to
 // some bits of the storage word, and only the storage cells that the view
-// reads there kept (the others deleted, their outputs free values of the
-// solver). The slices cover every address below the depth and, in each
+// reads there kept whole; the cells that those bits read at other addresses
+// are kept without their memories (their reads free values of the solver),
+// the rest deleted (their outputs free values). The slices cover every address below the depth and, in each
 // slice, the obligations every bit of the word (see docs/verify.md).
 struct NetlistSlice {
     int prefixBits = 0;   // the top bits of the port-B address that are fixed
     qint64 prefix = 0;    // their value
     QVector<int> bits;    // the storage word's bits compared, ascending
     QStringList kept;     // the storage cells kept, by instance name
+    // Cells that the same bits read at other addresses: kept without their
+    // memories, whose reads are free values of the solver.
+    QStringList stubbed;
 };
 
 struct NetlistSlicing {

@@ -164,6 +164,7 @@ private:
     QString m_solverGaveUp; // the log of a base case or induction that z3 left unknown
     const NetlistSlice* m_slice = nullptr; // the obligation this prover proves; none: the whole
     QStringList m_deleteCells; // the storage cells the obligation leaves out
+    QStringList m_stubCells;   // the storage cells it keeps without their memories
     bool m_skipVacuity = false; // another obligation checks it
     bool m_contentReadOut = false; // the whole netlist's content was read out and agrees
     QString m_refuteWhy; // an obligation did not close: the whole is searched, not proven

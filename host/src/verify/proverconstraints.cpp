@@ -210,9 +210,6 @@ bool Prover::writeConstraints()
             slice += QStringLiteral("assume (= ((_ extract %1 %2) %3) %4)\n")
                          .arg(bits - 1).arg(bits - m_slice->prefixBits).arg(sym)
                          .arg(binaryOf(m_slice->prefix, m_slice->prefixBits));
-        slice += QStringLiteral("assume (= %1 %2)\n")
-                     .arg(vectorRef(QStringLiteral("compared"), n),
-                          mask.isEmpty() ? QStringLiteral("#b") + QString(int(n), QLatin1Char('1')) : mask);
         if (!writeWorkFile(m_work.filePath(QStringLiteral("slice.smtc")), slice))
             return false;
     }

@@ -4,6 +4,11 @@
 #include "netlistcontent.h"
 #include "netlistslices.h"
 
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -11,6 +16,9 @@ namespace Host {
 namespace Proof {
 
 namespace {
+
+// The obligation that this thread proves, for its messages.
+thread_local int t_part = -1;
 
 // "port-B words 0x800 to 0xfff, bits 0 to 1 (cells mem.1.0)"
 QString sliceText(const NetlistSlice& s, const VerifyConfig& c)
@@ -62,29 +70,73 @@ bool Prover::proveSlices()
         readOut = read.result == NetlistContent::Result::Same;
     }
 
+    // The obligations, each in a prover of its own, several at a time
+    // (IPGEN_VERIFY_JOBS, default one per processor core up to 8); after
+    // the first that does not close no further one starts.
+    struct Part {
+        VerifyResult result;
+        std::vector<std::pair<Severity, QString>> messages;
+        bool ran = false;
+    };
+    const int count = int(slicing.slices.size());
+    std::vector<Part> parts(static_cast<std::size_t>(count));
+    const int asked = qEnvironmentVariableIntValue("IPGEN_VERIFY_JOBS");
+    const int jobs = qBound(1, asked > 0 ? asked : qMin(QThread::idealThreadCount(), 8), count);
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    // Their messages are held back: after an error of an obligation's own
+    // the whole module is tried instead, and they would only confuse.
+    const MessageSink before = setMessageSink([&](Severity severity, const QString& text) {
+        const std::lock_guard<std::mutex> guard(lock);
+        parts[std::size_t(qMax(0, t_part))].messages.emplace_back(severity, text);
+    });
+    const auto work = [&]() {
+        for (int i = next++; i < count && !stop; i = next++) {
+            t_part = i;
+            const NetlistSlice& s = slicing.slices[i];
+            Part& part = parts[std::size_t(i)];
+            Prover prover(m_config, m_options, part.result, m_clock);
+            prover.m_slice = &s;
+            for (const QString& cell : slicing.cells)
+                if (!s.kept.contains(cell) && !s.stubbed.contains(cell))
+                    prover.m_deleteCells << cell;
+            prover.m_stubCells = s.stubbed;
+            // One vacuity check covers them all: it does not depend on the module.
+            prover.m_skipVacuity = i > 0;
+            prover.m_contentReadOut = readOut;
+            prover.run();
+            part.ran = true;
+            if (part.result.status != VerifyResult::Status::Proven)
+                stop = true;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int j = 0; j < jobs; ++j)
+        threads.emplace_back(work);
+    for (std::thread& t : threads)
+        t.join();
+    setMessageSink(before);
+
     QString method;
     int most = 0;
-    for (int i = 0; i < slicing.slices.size(); ++i) {
+    const bool wholeLeft = m_clock.totalLeftMs() > 0 && slicing.cells.size() <= kMostCellsSearchedWhole;
+    for (int i = 0; i < count; ++i) {
         const NetlistSlice& s = slicing.slices[i];
-        VerifyResult result;
-        Prover part(m_config, m_options, result, m_clock);
-        part.m_slice = &s;
-        for (const QString& cell : slicing.cells)
-            if (!s.kept.contains(cell))
-                part.m_deleteCells << cell;
-        // One vacuity check covers them all: it does not depend on the module.
-        part.m_skipVacuity = i > 0;
-        part.m_contentReadOut = readOut;
-        // Its messages are held back: after an error of its own the whole
-        // module is tried instead, and they would only confuse.
-        std::vector<std::pair<Severity, QString>> messages;
-        const MessageSink before = setMessageSink(
-            [&messages](Severity severity, const QString& text) { messages.emplace_back(severity, text); });
-        part.run();
-        setMessageSink(before);
-        const bool wholeLeft = m_clock.totalLeftMs() > 0 && slicing.cells.size() <= kMostCellsSearchedWhole;
-        if (result.status != VerifyResult::Status::Failed || !wholeLeft)
-            for (const auto& m : messages)
+        const Part& part = parts[std::size_t(i)];
+        const VerifyResult& result = part.result;
+        if (!part.ran) {
+            if (stop)
+                continue; // another did not close
+            notProven(QStringLiteral("the time limit of %1 s ran out before the obligation of %2 "
+                                     "(--timeout S)")
+                          .arg(m_options.timeoutSeconds).arg(sliceText(s, m_config)));
+            return true;
+        }
+        // (With IPGEN_VERIFY_KEEP=1 each obligation names its files.)
+        if (result.status != VerifyResult::Status::Failed || !wholeLeft
+            || qEnvironmentVariableIntValue("IPGEN_VERIFY_KEEP") == 1)
+            for (const auto& m : part.messages)
                 Host::message(m.first, m.second);
         most = qMax(most, int(s.kept.size()));
         if (result.status == VerifyResult::Status::Proven) {
