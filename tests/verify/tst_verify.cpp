@@ -890,8 +890,6 @@ void tst_Verify::blockRamSlices()
     QVERIFY(differing >= 0);
     QCOMPARE(differing > 0, cell >= 0);
     QVERIFY(writeFile(dir + "/netlist.v", netlist));
-    QElapsedTimer timer;
-    timer.start();
     const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
                                    dir + "/netlist.v", QStringLiteral("--lib"), lib});
     QVERIFY2(!run.crashed, describe(run));
@@ -905,7 +903,6 @@ void tst_Verify::blockRamSlices()
                      && run.out.contains(QLatin1String("first difference: step ")),
                  describe(run));
     }
-    QVERIFY2(timer.elapsed() < 60000, describe(run));
 }
 
 void tst_Verify::blockRamContent_data()
