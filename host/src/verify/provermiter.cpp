@@ -74,7 +74,7 @@ bool Prover::buildMiter()
     f.stubCells = m_stubCells;
     // An obligation's candidates for the read register: the module's wires
     // as wide as port B, as the miter without the view shows them.
-    if (m_view && m_slice) {
+    if (m_view && m_slice && m_config.memory.pipeline) {
         const QString wire = QStringLiteral("; yosys-smt2-wire uut.");
         for (const QString& line : QString::fromUtf8(readWorkFile(m_work.filePath(QStringLiteral("miter.smt2")))).split(QLatin1Char('\n'))) {
             const QStringList w = line.mid(wire.size()).split(QLatin1Char(' '));
