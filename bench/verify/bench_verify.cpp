@@ -1,6 +1,7 @@
 // ipgen verify over a table of shapes, up to the largest memory that the
-// largest device of the catalogue holds (MX160: 160 blocks of 16 Kbit): each
-// instance is generated, then proven; one line per shape with the result, the
+// largest device of the catalogue holds (MX160: 160 blocks of 16 Kbit), and
+// over netlists of Yosys's iCE40 flow up to the same capacity: each instance
+// is generated (and synthesised), then proven; one line per shape with the result, the
 // proof's time and the peak memory of the tools it ran. Fails when a shape is
 // not proven.
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -45,6 +48,20 @@ const Shape kShapes[] = {
     {"b_80k_x32_bypass", 81920, 32, 81920, 32, false, true, false},
 };
 
+// Netlists of Yosys's iCE40 flow (synth_ice40, block RAMs of 4 Kbit), proven
+// with --module and the flow's cell models: one cell, four, sixteen, 32 (the
+// block RAM of the largest iCE40 devices), and with IPGEN_BENCH_LARGEST=1 the
+// largest device's whole capacity (2,621,440 bits: 640 cells), which takes
+// far longer than the others.
+const Shape kNetlists[] = {
+    {"n_1_cell", 512, 8, 512, 8, false, false, false},
+    {"n_4_cells", 2048, 8, 512, 32, true, true, false},
+    {"n_16_cells", 4096, 16, 4096, 16, false, false, false},
+    {"n_32_cells", 8192, 16, 8192, 16, false, true, false},
+};
+const Shape kLargestNetlist = {"n_640_cells", 81920, 32, 81920, 32, false, true, false};
+const char kIce40Cells[] = "/usr/share/yosys/ice40/cells_sim.v";
+
 bool write(const QString& path, const QByteArray& text)
 {
     QFile f(path);
@@ -62,7 +79,24 @@ int main(int argc, char** argv)
     int failures = 0;
     std::printf("%-20s %-10s %10s %12s  %s\n", "shape", "result", "seconds", "peak MiB", "method");
     std::fflush(stdout); // before the children inherit the buffer
-    for (const Shape& s : kShapes) {
+    // IPGEN_BENCH_NETLISTS=1: the netlist rows only; =0: the generated
+    // modules only.
+    const int netlists = qEnvironmentVariableIsSet("IPGEN_BENCH_NETLISTS")
+                             ? qEnvironmentVariableIntValue("IPGEN_BENCH_NETLISTS") : -1;
+    std::vector<std::pair<const Shape*, bool>> rows;
+    if (netlists != 1)
+        for (const Shape& s : kShapes)
+            rows.emplace_back(&s, false);
+    if (netlists != 0 && QFile::exists(QLatin1String(kIce40Cells)))
+    {
+        for (const Shape& s : kNetlists)
+            rows.emplace_back(&s, true);
+        if (qEnvironmentVariableIntValue("IPGEN_BENCH_LARGEST") == 1)
+            rows.emplace_back(&kLargestNetlist, true);
+    }
+    for (const auto& row : rows) {
+        const Shape& s = *row.first;
+        const bool netlist = row.second;
         const QString dir = tmp.filePath(QLatin1String(s.name));
         QDir().mkpath(dir);
         QByteArray ipc = "[General]\nfile=" + QByteArray(s.name) + "\nmodule=" + s.name
@@ -93,17 +127,38 @@ int main(int argc, char** argv)
             ++failures;
             continue;
         }
+        if (netlist) {
+            QProcess synth;
+            synth.setWorkingDirectory(dir);
+            synth.start(QStringLiteral("yosys"),
+                        {QStringLiteral("-q"), QStringLiteral("-p"),
+                         QStringLiteral("read_verilog -DSYNTHESIS %1.v; synth_ice40 -top %1; "
+                                        "write_verilog -noattr netlist.v").arg(QLatin1String(s.name))});
+            synth.waitForFinished(600000);
+            if (synth.exitCode() != 0) {
+                std::printf("%-20s synthesis failed: %s\n", s.name,
+                            synth.readAllStandardError().constData());
+                ++failures;
+                continue;
+            }
+        }
         // The proof in a child of its own, so that its peak memory is its own.
         QElapsedTimer timer;
         timer.start();
         const QByteArray ipgen(IPGEN_EXE);
         const QByteArray file = (dir + "/" + s.name + ".ipc").toLocal8Bit();
         const QByteArray report = (dir + "/verify.json").toLocal8Bit();
+        const QByteArray module = (dir + "/netlist.v").toLocal8Bit();
         const pid_t pid = fork();
         if (pid == 0) {
             freopen(report.constData(), "w", stdout);
-            execl(ipgen.constData(), ipgen.constData(), "verify", file.constData(), "--json",
-                  "--timeout", "600", static_cast<char*>(nullptr));
+            if (netlist)
+                execl(ipgen.constData(), ipgen.constData(), "verify", file.constData(), "--json",
+                      "--timeout", "3000", "--module", module.constData(), "--lib", kIce40Cells,
+                      static_cast<char*>(nullptr));
+            else
+                execl(ipgen.constData(), ipgen.constData(), "verify", file.constData(), "--json",
+                      "--timeout", "600", static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;

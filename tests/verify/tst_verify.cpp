@@ -343,6 +343,74 @@ QStringList icarusPowerUpWords(const QString& dir, const QByteArray& netlist, co
     }
     return words;
 }
+// Independently of the proof: Icarus runs the netlist (its module renamed)
+// beside the generated module, writes every port A word with random data,
+// runs port A's clock over every word again without cea, then reads every
+// port-B word; the number of reads whose dout differs, -1
+// when the simulation fails.
+int icarusReadsDiffering(const QString& dir, const QByteArray& netlist, const SimConfig& c,
+                         const QString& lib)
+{
+    const QByteArray name(c.name);
+    QByteArray renamed = netlist;
+    renamed.replace("module " + name + "(", "module " + name + "_net(");
+    const auto bits = [](qint64 depth) {
+        int n = 1;
+        while ((qint64(1) << n) < depth)
+            ++n;
+        return QByteArray::number(n - 1);
+    };
+    const QByteArray ports = "(.din(din), .ada(ada), .clka(clka), .cea(cea), .reseta(1'b0), .oce(1'b1),"
+                             " .adb(adb), .clkb(clkb), .ceb(1'b1), .resetb(1'b0), .dout(";
+    const QByteArray bench =
+        "module tb;\n  reg clka = 0, clkb = 0, cea = 0;\n  reg [" + bits(c.depthA) + ":0] ada = 0;\n"
+        "  reg [" + QByteArray::number(c.widthA - 1) + ":0] din = 0;\n  reg [" + bits(c.depthB)
+        + ":0] adb = 0;\n  wire [" + QByteArray::number(c.widthB - 1) + ":0] d_rtl, d_net;\n"
+        "  integer a, seed = 7, bad = 0;\n  " + name + " rtl " + ports + "d_rtl));\n  " + name
+        + "_net net " + ports + "d_net));\n  initial begin\n"
+        "    for (a = 0; a < " + QByteArray::number(c.depthA) + "; a = a + 1) begin\n"
+        "      ada = a; din = $random(seed); cea = 1; #5 clka = 1; #5 clka = 0;\n    end\n"
+        // Port A's clock runs on without cea: nothing may change.
+        "    for (a = 0; a < " + QByteArray::number(c.depthA) + "; a = a + 1) begin\n"
+        "      ada = a; din = $random(seed); cea = 0; #5 clka = 1; #5 clka = 0;\n    end\n"
+        "    cea = 0;\n    for (a = 0; a < " + QByteArray::number(c.depthB) + "; a = a + 1) begin\n"
+        "      adb = a; #5 clkb = 1; #5 clkb = 0; #5 clkb = 1; #5 clkb = 0;\n"
+        "      if (d_rtl !== d_net) bad = bad + 1;\n    end\n"
+        "    $display(\"differing %0d\", bad);\n    $finish;\n  end\nendmodule\n";
+    if (!writeFile(dir + "/renamed.v", renamed) || !writeFile(dir + "/cmp.v", bench))
+        return -1;
+    const ToolRun build = runTool(QStringLiteral("iverilog"),
+                                  {QStringLiteral("-DNO_ICE40_DEFAULT_ASSIGNMENTS"),
+                                   QStringLiteral("-o"), QStringLiteral("cmp.vvp"), QStringLiteral("-s"),
+                                   QStringLiteral("tb"), QStringLiteral("cmp.v"), QStringLiteral("renamed.v"),
+                                   QLatin1String(name) + QStringLiteral(".v"), lib},
+                                  dir);
+    const ToolRun sim = build.exitCode == 0
+                            ? runTool(QStringLiteral("vvp"), {QStringLiteral("-n"), QStringLiteral("cmp.vvp")}, dir)
+                            : build;
+    const int at = sim.out.indexOf(QLatin1String("differing "));
+    if (sim.exitCode != 0 || at < 0) {
+        qWarning("icarus failed: %s", qPrintable(sim.all));
+        return -1;
+    }
+    return sim.out.mid(at + 10).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+}
+
+// `netlist` with `from` replaced by `to` within the text of its block-RAM
+// cell `cell` (in the order of the text) only; empty when it is not there.
+QByteArray changeCell(const QByteArray& netlist, int cell, const QByteArray& from, const QByteArray& to)
+{
+    int at = -1;
+    for (int c = 0; c <= cell; ++c)
+        if ((at = netlist.indexOf("SB_RAM40_4K ", at + 1)) < 0)
+            return QByteArray();
+    const int end = netlist.indexOf(");", at);
+    const int found = netlist.indexOf(from, at);
+    if (found < 0 || found > end)
+        return QByteArray();
+    QByteArray changed = netlist;
+    return changed.replace(found, from.size(), to);
+}
 } // namespace
 
 Q_DECLARE_METATYPE(SimConfig)
@@ -374,6 +442,8 @@ private slots:
     void signalStopsTools();
     void blockRamNetlists_data();
     void blockRamNetlists();
+    void blockRamSlices_data();
+    void blockRamSlices();
     void blockRamContent_data();
     void blockRamContent();
 
@@ -766,6 +836,67 @@ void tst_Verify::blockRamNetlists()
     if (from.isEmpty() && !contentFault) {
         QVERIFY2(run.exitCode == 0 && run.out.startsWith(QLatin1String("PROVEN: "))
                      && run.out.contains(QLatin1String("read through a copy of the module's read path")),
+                 describe(run));
+    } else {
+        QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("COUNTEREXAMPLE: "))
+                     && run.out.contains(QLatin1String("first difference: step ")),
+                 describe(run));
+    }
+}
+
+void tst_Verify::blockRamSlices_data()
+{
+    // Four cells, each two bits of every word: proven in one obligation per
+    // cell. A fault in one cell only is refuted with a trace (the obligation
+    // of that cell does not close, the whole module is searched).
+    QTest::addColumn<int>("cell"); // -1: none
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    // (Tags without spaces: each row is a test of its own, see CMakeLists.txt.)
+    QTest::newRow("clean") << -1 << QString() << QString();
+    QTest::newRow("read-address")
+        << 0 << QStringLiteral(".RADDR({ 2'h0, adb[0], adb[8:1] })")
+        << QStringLiteral(".RADDR({ 2'h0, adb[8:0] })");
+    QTest::newRow("data-bits-swapped")
+        << 2 << QStringLiteral("din[5], 7'hxx, din[4]") << QStringLiteral("din[4], 7'hxx, din[5]");
+    QTest::newRow("write-enable-stuck")
+        << 3 << QStringLiteral(".WCLKE(cea)") << QStringLiteral(".WCLKE(1'h1)");
+}
+
+void tst_Verify::blockRamSlices()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const QString lib = QStringLiteral("/usr/share/yosys/ice40/cells_sim.v");
+    if (!haveTools(false) || !QFileInfo::exists(lib)
+        || QStandardPaths::findExecutable(QStringLiteral("iverilog")).isEmpty())
+        QSKIP("yosys, yosys-smtbmc, z3, iverilog or Yosys's iCE40 cell models are not installed");
+    const SimConfig config = {"n_c4", 2048, 8, 512, 32, true, true};
+    const QString ipc = generated(config, true);
+    QVERIFY(!ipc.isEmpty());
+    const QString dir = QFileInfo(ipc).absolutePath();
+    const QByteArray clean = synthIce40(dir, QLatin1String(config.name));
+    QVERIFY(!clean.isEmpty());
+    QCOMPARE(clean.count("SB_RAM40_4K "), 4);
+    QByteArray netlist = clean;
+    if (cell >= 0) {
+        netlist = changeCell(clean, cell, from.toUtf8(), to.toUtf8());
+        QVERIFY2(!netlist.isEmpty(), qPrintable(from));
+    }
+    // Icarus: the clean netlist reads as the generated module does, the
+    // faulty one does not.
+    const int differing = icarusReadsDiffering(dir, netlist, config, lib);
+    QVERIFY(differing >= 0);
+    QCOMPARE(differing > 0, cell >= 0);
+    QVERIFY(writeFile(dir + "/netlist.v", netlist));
+    const IpgenRun run = runVerify({QStringLiteral("verify"), ipc, QStringLiteral("--module"),
+                                   dir + "/netlist.v", QStringLiteral("--lib"), lib});
+    QVERIFY2(!run.crashed, describe(run));
+    if (cell < 0) {
+        QVERIFY2(run.exitCode == 0 && run.out.startsWith(QLatin1String("PROVEN: "))
+                     && run.out.contains(QLatin1String("in 4 obligations"))
+                     && run.out.contains(QLatin1String("at most 1 of the 4 cells")),
                  describe(run));
     } else {
         QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("COUNTEREXAMPLE: "))

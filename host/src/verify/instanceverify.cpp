@@ -161,11 +161,17 @@ void Prover::run()
         m_work.setAutoRemove(false);
         Host::info(QStringLiteral("verify: the proof's files are in %1").arg(m_work.path()));
     }
-    if (!moduleFiles() || !buildMiter())
+    if (!moduleFiles())
+        return;
+    // A netlist of several storage cells (with their models) is proven in
+    // obligations that each keep the cells of one slice.
+    if (!m_slice && !m_options.libFile.isEmpty() && proveSlices())
+        return;
+    if (!buildMiter())
         return;
     // A module given with --module whose storage the invariants cannot name
     // (block-RAM cells) is proven through the view, in a miter built anew.
-    if (!m_options.moduleFile.isEmpty() && storageSpread()) {
+    if (!m_options.moduleFile.isEmpty() && (storageSpread() || m_slice)) {
         m_view = true;
         if (!buildMiter())
             return;
@@ -180,7 +186,7 @@ void Prover::run()
         return searchCounterexample(QStringLiteral("the power-up content differs: %1")
                                         .arg(content.difference),
                                     false);
-    m_contentCompared = content.result == PowerUpComparison::Result::Same;
+    m_contentCompared = content.result == PowerUpComparison::Result::Same || m_contentReadOut;
     if (m_clock.totalLeftMs() <= 0) {
         notProven(QStringLiteral("the time limit of %1 s ran out while the power-up content "
                                  "was compared (--timeout S)").arg(m_options.timeoutSeconds));
@@ -190,7 +196,9 @@ void Prover::run()
     // the cells' read path, is read out by Yosys's simulator (when the
     // instance has one to compare; else the cells start at zero, which is
     // quick).
-    if (m_view && !m_config.initPath.isEmpty()) {
+    // (An obligation's base case starts from the kept cells' own content,
+    // which the solver compares quickly for a few cells.)
+    if (m_view && !m_config.initPath.isEmpty() && !m_slice) {
         const NetlistContent read =
             readNetlistContent(m_config, m_yosys, m_moduleFile, m_libFile, m_work.path(), m_clock);
         if (read.result == NetlistContent::Result::Differs) {
@@ -227,6 +235,9 @@ void Prover::run()
         return;
     }
 
+    if (!m_refuteWhy.isEmpty())
+        return searchCounterexample(m_refuteWhy, false);
+
     bool baseFailed = false;
     Outcome outcome = Outcome::Failed;
     QString readRegister;
@@ -252,6 +263,14 @@ void Prover::run()
         if (outcome != Outcome::Failed || baseFailed)
             break;
     }
+    // An obligation's trace may rest on the free outputs of the cells it
+    // leaves out: the caller searches the whole module instead.
+    if (m_slice && outcome != Outcome::Passed) {
+        if (outcome == Outcome::Failed)
+            notProven(baseFailed ? QStringLiteral("its invariant does not hold at power-up")
+                                 : QStringLiteral("its invariant is not inductive"));
+        return;
+    }
     if (outcome == Outcome::Other)
         return;
     if (outcome == Outcome::Failed && !m_solverGaveUp.isEmpty() && !baseFailed) {
@@ -270,6 +289,12 @@ void Prover::run()
                                         : QStringLiteral("the invariant is not inductive"),
                                     !m_view && (!baseFailed || m_contentCompared));
 
+    if (m_skipVacuity) {
+        m_result.status = VerifyResult::Status::Proven;
+        m_result.method = QLatin1String(method->description);
+        m_result.seconds = m_clock.seconds();
+        return;
+    }
     // Vacuity: under the assumptions, a read returns a written word.
     // On the whole miter, from the start that the base case assumed, so that
     // the run found keeps the assertion at every step.
@@ -327,7 +352,9 @@ QVector<const ProofMethod*> Prover::methodOrder() const
 
 Outcome Prover::proveWith(const ProofMethod& method, bool& baseFailed, QString& readRegister)
 {
-    const QStringList invariant = {QStringLiteral("--smtc"), QLatin1String(method.invariantFile)};
+    QStringList invariant = {QStringLiteral("--smtc"), QLatin1String(method.invariantFile)};
+    if (m_slice)
+        invariant << QStringLiteral("--smtc") << QStringLiteral("slice.smtc");
     readRegister.clear();
     if (m_readRegisters.isEmpty())
         return prove(method, invariant, baseFailed);
@@ -359,7 +386,11 @@ Outcome Prover::prove(const ProofMethod& method, const QStringList& invariant, b
                           QStringLiteral("free.smt2")}
             : QStringList{QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"), smt2};
     baseFailed = false;
-    if (!startAdmitsAState(powerUp))
+    // (With an obligation's constraints: a slice without a state would let
+    // its base case pass.)
+    const QStringList slice = m_slice ? QStringList{QStringLiteral("--smtc"), QStringLiteral("slice.smtc")}
+                                      : QStringList();
+    if (!startAdmitsAState(slice + powerUp))
         return Outcome::Other;
     // Base case: from power-up, the invariant holds in the first two steps.
     const ToolRun base = smtbmc(QStringList{QStringLiteral("--noinfo"), QStringLiteral("-t"),

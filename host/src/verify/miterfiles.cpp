@@ -16,7 +16,8 @@ QString yosysQuoted(const QString& path)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool withModule, bool view)
+QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool withModule, bool view,
+                     const QString& mask)
 {
     const qint64 wa = c.memory.widthA;
     const qint64 wb = c.memory.widthB;
@@ -123,17 +124,26 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool with
         v += QStringLiteral(
                  "    wire [%1:0] view_address = %2;\n"
                  "    wire [%3:0] view_dout;\n"
-                 "    (* keep *) wire [%4:0] view_word = %5;\n"
+                 "    (* keep *) wire [%4:0] view_word = %5%7;\n"
                  "    %6 view (.din(din), .ada(ada), .clka(clka), .cea(cea), .reseta(reseta),\n"
                  "        .oce(1'b1), .adb(view_address), .clkb(1'b0), .ceb(1'b1), .resetb(1'b0),\n"
                  "        .dout(view_dout));\n")
-                 .arg(awb - 1).arg(address).arg(wb - 1).arg(n - 1).arg(word, QLatin1String(kViewModule));
+                 .arg(awb - 1).arg(address).arg(wb - 1).arg(n - 1)
+                 .arg(word, QLatin1String(kViewModule),
+                      mask.isEmpty() ? QString() : QStringLiteral(" & %1'b%2").arg(n).arg(mask));
     }
     const QString symShown = c.memory.pipeline ? QStringLiteral("out_sym") : QStringLiteral("read_sym");
-    const QString symSame = wb > wa
+    QString symSame = wb > wa
         ? QStringLiteral("dout_module[sym[%1:0] * %2 +: %2] == dout_reference[sym[%1:0] * %2 +: %2]")
               .arg(shift - 1).arg(wa)
         : QStringLiteral("dout_module == dout_reference");
+    if (withModule && view && !mask.isEmpty()) {
+        const QString bits = QStringLiteral("%1'b%2").arg(c.narrowWidth()).arg(mask);
+        symSame = wb > wa
+            ? QStringLiteral("((dout_module[sym[%1:0] * %2 +: %2] ^ dout_reference[sym[%1:0] * %2 +: %2]) "
+                             "& %3) == 0").arg(shift - 1).arg(wa).arg(bits)
+            : QStringLiteral("((dout_module ^ dout_reference) & %1) == 0").arg(bits);
+    }
     const QString symDepth = c.narrowDepth() < (qint64(1) << awn)
         ? QStringLiteral("        assume(sym < %1);\n").arg(c.narrowDepth())
         : QString();
@@ -333,6 +343,10 @@ endmodule
 QString moduleReadScript(const MiterScriptFiles& f)
 {
     QString s = QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(yosysQuoted(f.moduleFile));
+    // Cells left out of an obligation: their outputs are undriven, which
+    // setundef makes free values below.
+    for (const QString& cell : f.deleteCells)
+        s += QStringLiteral("delete \\%1/\\%2\n").arg(f.moduleName, cell);
     // Cell libraries hold models of every cell of a family, some of them
     // large: only those that the module instantiates are elaborated.
     if (!f.libFile.isEmpty())
@@ -342,6 +356,10 @@ QString moduleReadScript(const MiterScriptFiles& f)
         s += QStringLiteral("proc\nwrite_json %1\n").arg(yosysQuoted(f.moduleJson));
     // The module flattened, its cells' models inlined.
     s += QStringLiteral("hierarchy -simcheck -top \\%1\nproc\nflatten\nopt_clean\n").arg(f.moduleName);
+    // Cells kept without their memories: what they read is undriven, which
+    // setundef makes free values below.
+    for (const QString& cell : f.stubCells)
+        s += QStringLiteral("delete \\%1/r:MEMID=\\%2.* \\%1/m:%2.*\n").arg(f.moduleName, cell);
     // A high-impedance value (z) has no counterpart in the solver, which
     // would read it as 0: a module that can drive one is refused (the
     // runner names it from this assertion).
@@ -391,8 +409,16 @@ QString yosysScript(const MiterScriptFiles& f)
                             "delete t:$memwr* t:$meminit* %u r:MEMID=\\view.%1 %i\n"
                             "delete m:\\view.%1\n")
                  .arg(memory);
-    s += QStringLiteral("opt_expr\nwreduce\nopt_clean\nmemory -nomap -nordff\n"
-                        "opt_clean\ndffunmap\n");
+    // An obligation's miter loses what its assertion and invariants do not
+    // read (the other bits' read path, whatever names it has); the read
+    // register's candidates stay.
+    const bool slice = (!f.deleteCells.isEmpty() || !f.stubCells.isEmpty()) && !f.viewTechmap.isEmpty();
+    for (const QString& wire : f.keepWires)
+        s += QStringLiteral("setattr -set keep 1 w:uut.%1\n").arg(wire);
+    if (slice)
+        s += QStringLiteral("setattr -set keep 1 w:sym w:read_sym w:out_sym w:ref.read_reg\n");
+    s += QStringLiteral("opt_expr\nwreduce\nopt_clean%1\nmemory -nomap -nordff\n"
+                        "opt_clean%1\ndffunmap\n").arg(slice ? QStringLiteral(" -purge") : QString());
     s += QStringLiteral("techmap -max_iter 1 -map %1 t:$dff t:$adff t:$aldff t:$mem_v2 r:WR_PORTS>0 %i %u\n")
              .arg(yosysQuoted(f.techmap));
     // Clocked elements that the edge map does not model stop the proof here.

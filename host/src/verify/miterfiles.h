@@ -29,8 +29,12 @@ extern const char kViewModule[];
 // The module's read register (pipeline), found by what it does: a wire of
 // the module under this name.
 extern const char kReadRegisterWire[];
+//
+// With a `mask` (with a view: binary digits, one per bit of the storage
+// word, most significant first), the assertion and view_word hold only the
+// bits set: an obligation of a netlist's decomposition (netlistslices.h).
 QString miterVerilog(const VerifyConfig& config, const QString& moduleName,
-                     bool withModule = true, bool view = false);
+                     bool withModule = true, bool view = false, const QString& mask = QString());
 
 // A Yosys techmap file that makes every clocked element an element of the
 // solver's step, enabled at the step where its clock has its active edge
@@ -52,6 +56,9 @@ QString unknownResetTechmap();
 
 struct MiterScriptFiles {
     QString moduleFile;   // the module under test, Verilog; empty: none
+    QStringList deleteCells; // cells of the module deleted before it is elaborated
+    QStringList stubCells;   // cells whose memories are deleted once flattened
+    QStringList keepWires;   // wires of the module kept in an obligation's miter
     QString libFile;      // empty, or Verilog models of the module's cells
     QString moduleName;
     QString reference, miter, techmap;

@@ -9,6 +9,7 @@
 
 #include "host/verify.h"
 #include "miterfiles.h"
+#include "netlistslices.h"
 #include "proofrun.h"
 #include "readregister.h"
 #include "verifyconfig.h"
@@ -30,6 +31,10 @@ constexpr int kCounterexampleSteps = 12;
 constexpr int kFocusSteps = 8;
 // Steps within which the vacuity check must reach a read of a written word.
 constexpr int kCoverSteps = 10;
+// A netlist of at most this many storage cells whose obligation did not
+// close is searched for a counterexample as a whole; a larger one ends NOT
+// PROVEN, naming the obligation.
+constexpr int kMostCellsSearchedWhole = 16;
 // The read registers tried at most (pipeline modules).
 constexpr int kMostReadRegisterCandidates = 16;
 
@@ -86,6 +91,14 @@ public:
     void run();
 
 private:
+    // A netlist of several storage cells is proven in obligations
+    // (netlistslices.h), one after the other; true when that decided the
+    // result, false when the whole module is to be searched for a
+    // counterexample (an obligation did not close).
+    bool proveSlices();
+    // The constraint of the obligation m_slice: sym in its slice, its bits
+    // compared (slice.smtc); the mask of those bits for the invariants.
+    QString sliceMask() const;
     bool findTools();
     bool moduleFiles();
     bool buildMiter();
@@ -149,6 +162,12 @@ private:
     QStringList m_startsChecked; // starts that admit a state, joined by spaces
     bool m_fastStart = false; // samestart.smtc names the module's storage
     QString m_solverGaveUp; // the log of a base case or induction that z3 left unknown
+    const NetlistSlice* m_slice = nullptr; // the obligation this prover proves; none: the whole
+    QStringList m_deleteCells; // the storage cells the obligation leaves out
+    QStringList m_stubCells;   // the storage cells it keeps without their memories
+    bool m_skipVacuity = false; // another obligation checks it
+    bool m_contentReadOut = false; // the whole netlist's content was read out and agrees
+    QString m_refuteWhy; // an obligation did not close: the whole is searched, not proven
 };
 
 } // namespace Proof

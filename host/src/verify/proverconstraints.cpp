@@ -196,8 +196,23 @@ bool Prover::writeConstraints()
     // The view: the word that the module's read path gives at sym is the
     // reference's.
     const QString viewWord = vectorRef(QStringLiteral("view_word"), n);
-    const QString view = QStringLiteral("logic ALL\nalways\nassert (= %1 (select %2 %3))\n")
-                             .arg(viewWord, netRef(storage->smtName), sym);
+    // (An obligation of a netlist compares some bits of the word only.)
+    const QString mask = sliceMask();
+    const auto masked = [&](const QString& word) {
+        return mask.isEmpty() ? word : QStringLiteral("(bvand %1 %2)").arg(word, mask);
+    };
+    const QString view = QStringLiteral("logic ALL\nalways\nassert (= %1 %2)\n")
+                             .arg(masked(viewWord),
+                                  masked(QStringLiteral("(select %1 %2)").arg(netRef(storage->smtName), sym)));
+    if (m_slice) {
+        QString slice = QStringLiteral("always\n");
+        if (m_slice->prefixBits > 0)
+            slice += QStringLiteral("assume (= ((_ extract %1 %2) %3) %4)\n")
+                         .arg(bits - 1).arg(bits - m_slice->prefixBits).arg(sym)
+                         .arg(binaryOf(m_slice->prefix, m_slice->prefixBits));
+        if (!writeWorkFile(m_work.filePath(QStringLiteral("slice.smtc")), slice))
+            return false;
+    }
     // What the base case showed, for the search of a counterexample in the
     // miter whose memories start free.
     const QString alike = QStringLiteral("logic ALL\ninitial\nassume %1\n").arg(same);
@@ -219,8 +234,10 @@ bool Prover::writeConstraints()
         return writeWorkFile(m_work.filePath(QStringLiteral("powerup.smtc")), power)
                && writeWorkFile(m_work.filePath(QStringLiteral("view.smtc")), view)
                && writeWorkFile(m_work.filePath(QStringLiteral("alikeview.smtc")),
-                            QStringLiteral("logic ALL\ninitial\nassume (= %1 (select %2 %3))\n")
-                                .arg(viewWord, netRef(storage->smtName), sym))
+                            QStringLiteral("logic ALL\ninitial\nassume (= %1 %2)\n")
+                                .arg(masked(viewWord),
+                                     masked(QStringLiteral("(select %1 %2)")
+                                                .arg(netRef(storage->smtName), sym))))
                && writeReadRegisterInvariants();
     return writeWorkFile(m_work.filePath(QStringLiteral("powerup.smtc")), power)
            && writeWorkFile(m_work.filePath(QStringLiteral("alike.smtc")), alike)
@@ -231,6 +248,17 @@ bool Prover::writeConstraints()
                                        "(select %3 %4))\n")
                             .arg(netRef(module->smtName), symIndex, netRef(storage->smtName), sym))
            && writeReadRegisterInvariants();
+}
+
+QString Prover::sliceMask() const
+{
+    const qint64 n = m_config.narrowWidth();
+    if (!m_slice || m_slice->bits.size() == n)
+        return QString();
+    QString digits(int(n), QLatin1Char('0'));
+    for (int b : m_slice->bits)
+        digits[int(n) - 1 - b] = QLatin1Char('1');
+    return QStringLiteral("#b") + digits;
 }
 
 bool Prover::writeReadRegisterInvariants()
@@ -248,13 +276,17 @@ bool Prover::writeReadRegisterInvariants()
             .arg(wa - 1).arg(reg).arg(wb - shift).arg(shift - 1).arg(binaryOf(wa, int(wb)))
             .arg(vectorRef(QStringLiteral("sym"), addressBits(m_config.narrowDepth())));
     };
+    const QString mask = sliceMask();
+    const auto masked = [&](const QString& word) {
+        return mask.isEmpty() ? word : QStringLiteral("(bvand %1 %2)").arg(word, mask);
+    };
     for (int i = 0; i < m_readRegisters.size(); ++i) {
         const QString reg = QStringLiteral("[uut.%1]").arg(m_readRegisters[i]);
         if (!writeWorkFile(m_work.filePath(QStringLiteral("register%1.smtc").arg(i)),
                        QStringLiteral("always\nassert (= %1 [ref.read_reg])\n").arg(reg))
             || !writeWorkFile(m_work.filePath(QStringLiteral("symregister%1.smtc").arg(i)),
                           QStringLiteral("always\nassert (=> [read_sym] (= %1 %2))\n")
-                              .arg(lane(reg), lane(QStringLiteral("[ref.read_reg]")))))
+                              .arg(masked(lane(reg)), masked(lane(QStringLiteral("[ref.read_reg]"))))))
             return false;
     }
     return true;

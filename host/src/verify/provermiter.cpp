@@ -70,6 +70,20 @@ bool Prover::buildMiter()
 {
     MiterScriptFiles f;
     f.moduleFile = m_moduleFile;
+    f.deleteCells = m_deleteCells;
+    f.stubCells = m_stubCells;
+    // An obligation's candidates for the read register: the module's wires
+    // as wide as port B, as the miter without the view shows them.
+    if (m_view && m_slice && m_config.memory.pipeline) {
+        const QString wire = QStringLiteral("; yosys-smt2-wire uut.");
+        for (const QString& line : QString::fromUtf8(readWorkFile(m_work.filePath(QStringLiteral("miter.smt2")))).split(QLatin1Char('\n'))) {
+            const QStringList w = line.mid(wire.size()).split(QLatin1Char(' '));
+            if (line.startsWith(wire) && w.size() == 2 && w[1].toLongLong() == m_config.memory.widthB
+                && !w[0].startsWith(QLatin1Char('$')) && !w[0].contains(QLatin1Char('.'))
+                && !w[0].contains(QLatin1Char('*')))
+                f.keepWires << w[0];
+        }
+    }
     f.libFile = m_libFile;
     f.moduleName = m_moduleName;
     f.reference = m_work.filePath(QStringLiteral("reference.v"));
@@ -90,7 +104,7 @@ bool Prover::buildMiter()
     f.readRegisterWidth = m_config.memory.widthB;
     const QString script = m_work.filePath(QStringLiteral("miter.ys"));
     if (!writeWorkFile(f.reference, referenceModelVerilog(m_config))
-        || !writeWorkFile(f.miter, miterVerilog(m_config, m_moduleName, true, m_view))
+        || !writeWorkFile(f.miter, miterVerilog(m_config, m_moduleName, true, m_view, sliceMask().mid(2)))
         || !writeWorkFile(f.techmap, edgeTechmap())
         || !writeWorkFile(f.unknownResetTechmap, unknownResetTechmap())
         || (m_view && !writeWorkFile(f.viewTechmap, viewTechmap()))
