@@ -251,6 +251,7 @@ private:
     QAction* m_newProject = nullptr;
     QAction* m_openProject = nullptr;
     QAction* m_closeProject = nullptr;
+    QAction* m_projectReport = nullptr;
     QAction* m_quit = nullptr;
     QMenu* m_recentMenu = nullptr;
     QMenu* m_recentInstancesMenu = nullptr;
