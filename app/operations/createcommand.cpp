@@ -72,6 +72,7 @@ int runScriptedCreate(const CreateRequest& request, OperationObserver& observer)
     const bool force = request.force;
     OperationRecorder report(QStringLiteral("create"), observer);
     report.setWritten(QStringList());
+    report.listRemoved();
     Host::PluginLoader loader;
     QString path;
     DEV::DeviceArg device;

@@ -42,6 +42,9 @@ public:
     void setInstance(const QString& path);
     void setUsage(const QStringList& lines);
     void setWritten(const QStringList& files);
+    // The files this run's transaction removed are a member of the document
+    // too ("removed"), from here on.
+    void listRemoved();
 
     // A wrong command line, as a message of the document (the caller has
     // printed it already).

@@ -140,6 +140,8 @@ QJsonObject OperationReport::toJson() const
             document.insert(QStringLiteral("written"), pathArray(written));
             document.insert(QStringLiteral("opened"), pathArray(opened));
         }
+        if (hasRemoved)
+            document.insert(QStringLiteral("removed"), pathArray(removed));
         QJsonArray list;
         for (const OperationMessage& m : messages)
             list.append(m.toJson());
@@ -155,6 +157,7 @@ OperationReport OperationReport::fromJson(const QJsonObject& document, int proce
     static const QStringList own = {
         QStringLiteral("command"), QStringLiteral("exitCode"), QStringLiteral("meaning"),
         QStringLiteral("usage"), QStringLiteral("written"), QStringLiteral("opened"),
+        QStringLiteral("removed"),
         QStringLiteral("messages"), QStringLiteral("schema"), QStringLiteral("schema_version"),
         QStringLiteral("generator")};
     OperationReport report;
@@ -181,6 +184,10 @@ OperationReport OperationReport::fromJson(const QJsonObject& document, int proce
         report.hasFiles = true;
         report.written = stringList(document.value(QStringLiteral("written")));
         report.opened = stringList(document.value(QStringLiteral("opened")));
+    }
+    if (document.contains(QStringLiteral("removed"))) {
+        report.hasRemoved = true;
+        report.removed = stringList(document.value(QStringLiteral("removed")));
     }
     if (document.contains(QStringLiteral("messages"))) {
         for (const QJsonValue& m : document.value(QStringLiteral("messages")).toArray())

@@ -39,7 +39,7 @@ struct OperationMessage {
 //
 // The document has one of two shapes. The batch shape (every command but
 // verify): "command", "exitCode", "status", "meaning", the command's own
-// members, "usage" and "written"/"opened" where set, "messages". The
+// members, "usage", "written"/"opened" and "removed" where set, "messages". The
 // result shape (verify): the command's own members only. Both are stamped
 // (stampDocument()).
 struct OperationReport {
@@ -55,6 +55,7 @@ struct OperationReport {
     QStringList written;         // files this run wrote
     QStringList opened;          // files the core asked editors for
     QStringList removed;         // files this run removed (its transaction's)
+    bool hasRemoved = false;     // removed is a member of the document (create, regenerate)
     QJsonObject members;         // the command's own members ("instance", "status", ...)
 
     // The instance file the report is about (member "instance"); empty when none.

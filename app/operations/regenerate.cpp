@@ -29,6 +29,7 @@ int runRegenerate(const RegenerateRequest& request, OperationObserver& observer)
     const QString& deviceId = request.device;
     OperationRecorder report(QStringLiteral("regenerate"), observer);
     report.setWritten(QStringList());
+    report.listRemoved();
     const QFileInfo info(file);
     const QString shown = QDir::toNativeSeparators(file);
     const QString path = QDir::cleanPath(info.absoluteFilePath());

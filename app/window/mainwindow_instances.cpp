@@ -360,15 +360,24 @@ void MainWindow::finishRegenerate(const QString& file, const RegenerateResult& r
                         .arg(shown, result.failure()));
         return;
     }
-    // A failed run reports only the files it left written (those it could
-    // not put back, or what a later step had left).
+    // A failed run reports only the files it left written or removed (those
+    // it could not put back, or what a later step had left).
     QStringList left;
     for (const QString& f : result.written)
         left << QDir::toNativeSeparators(f);
-    Host::error(left.isEmpty()
-                    ? tr("%1: not regenerated; nothing was changed").arg(shown)
-                    : tr("%1: not regenerated, but it left these files written: %2 (see above)")
-                          .arg(shown, left.join(QStringLiteral(", "))));
+    QStringList gone;
+    for (const QString& f : result.removed)
+        gone << QDir::toNativeSeparators(f);
+    if (left.isEmpty() && gone.isEmpty())
+        Host::error(tr("%1: not regenerated; nothing was changed").arg(shown));
+    else if (gone.isEmpty())
+        Host::error(tr("%1: not regenerated, but it left these files written: %2 (see above)")
+                        .arg(shown, left.join(QStringLiteral(", "))));
+    else
+        Host::error(tr("%1: not regenerated, but it left these files written: %2, and these "
+                       "removed: %3 (see above)")
+                        .arg(shown, left.isEmpty() ? tr("none") : left.join(QStringLiteral(", ")),
+                             gone.join(QStringLiteral(", "))));
 }
 
 void MainWindow::instanceAction(int action, const QString& file)

@@ -258,6 +258,18 @@ void MainWindow::finishRegenerateAll(const QStringList& instances, const QDir& d
     // logged once.
     RegenerateResult none = run;
     none.reported = false;
+    // The run ends a failure with its own summary of the instances that
+    // failed; the window gives its summary below, so it is said once.
+    QStringList runFailed;
+    for (const QJsonValue& f : report.members.value(QStringLiteral("failed")).toArray())
+        runFailed << f.toString();
+    const QString runSummary =
+        QStringLiteral("%1 of %2 instances not regenerated: %3")
+            .arg(runFailed.size())
+            .arg(report.members.value(QStringLiteral("instances")).toArray().size())
+            .arg(runFailed.join(QStringLiteral(", ")));
+    if (!runFailed.isEmpty())
+        none.errorLines.removeAll(runSummary);
     none.logMessages();
     none.errorLines.clear();
     QStringList all = instances;

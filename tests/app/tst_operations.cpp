@@ -9,6 +9,7 @@
 #include "requests.h"
 #include "testbenchcommand.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -70,6 +71,10 @@ void tst_Operations::childDocumentReadsBack_data()
                                 << QString();
     QTest::newRow("regenerate refused")
         << QStringList{"regenerate", "IPC", "--set", "NO_SUCH_KEY=1", "--json"} << 2 << "NO_SUCH_KEY";
+    // The Verilog files that VHDL no longer makes are the document's "removed".
+    QTest::newRow("regenerate to another language")
+        << QStringList{"regenerate", "IPC", "--force", "--set", "LANG=1", "--json"} << 0
+        << QString();
     QTest::newRow("testbench") << QStringList{"testbench", "IPC", "--force", "--json"} << 0
                                << QString();
     QTest::newRow("verify without instance")
@@ -109,6 +114,14 @@ void tst_Operations::childDocumentReadsBack()
         QVERIFY2(report.errors().join('\n').contains(error), describe(run));
     else
         QVERIFY2(report.errors().isEmpty(), describe(run));
+    // What create and regenerate removed is listed, and gone.
+    QCOMPARE(report.hasRemoved, report.command == QLatin1String("regenerate"));
+    const bool removes = arguments.contains(QStringLiteral("LANG=1"));
+    QVERIFY2(report.removed.isEmpty() != removes, describe(run));
+    for (const QString& f : report.removed) {
+        QVERIFY2(f.endsWith(QLatin1String(".v")), qPrintable(f));
+        QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
+    }
 }
 
 // The same request, run here and by a child ipgen, yields the same report.
