@@ -26,7 +26,8 @@ private:
 
 // The text lines of a report: those of its command (verify: PROVEN,
 // COUNTEREXAMPLE and its cycles, NOT PROVEN; estimate: a line per device;
-// project: a line per file it lists), then the usage lines, a
+// project: a line per file it lists; report: a line per instance and per
+// device, unless the run was refused before it showed them), then the usage lines, a
 // "wrote: PATH" line per file written and, where files are members, a
 // "removed: PATH" line per file removed.
 QStringList reportLines(const OperationReport& report);

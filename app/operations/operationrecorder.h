@@ -50,6 +50,10 @@ public:
     // printed it already).
     void addUsageError(const QString& text);
 
+    // The run was refused before its result is shown: the text form renders
+    // none of the members (the document still holds them).
+    void setResultShown(bool shown);
+
     // Any other member of the document.
     void insert(const QString& key, const QJsonValue& value);
 

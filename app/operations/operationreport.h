@@ -57,6 +57,8 @@ struct OperationReport {
     QStringList removed;         // files this run removed (its transaction's)
     bool hasRemoved = false;     // removed is a member of the document (create, regenerate)
     QJsonObject members;         // the command's own members ("instance", "status", ...)
+    bool resultShown = true;     // the text form renders the members (false: a run
+                                 // refused before it showed its result)
 
     // The instance file the report is about (member "instance"); empty when none.
     QString instance() const;
