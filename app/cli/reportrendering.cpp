@@ -167,6 +167,14 @@ void CommandLineRenderer::finished(const OperationReport& report)
     std::fflush(stdout);
 }
 
+void CommandLineRenderer::instanceFinished(const QString& instance, const OperationReport& report)
+{
+    if (m_json)
+        return;
+    for (const QString& line : reportLines(report))
+        printLine(stdout, QStringLiteral("%1: %2").arg(instance, line));
+}
+
 QStringList reportLines(const OperationReport& report)
 {
     QStringList lines;

@@ -19,6 +19,9 @@ public:
 
     void message(const OperationMessage& message) override;
     void finished(const OperationReport& report) override;
+    // Without `json`: the instance's text lines (reportLines()), each with
+    // the instance in front ("ip/a.ipc: wrote: ...").
+    void instanceFinished(const QString& instance, const OperationReport& report) override;
 
 private:
     bool m_json;

@@ -174,11 +174,20 @@ OperationReport OperationReport::fromJson(const QJsonObject& document, int proce
             report.members.insert(it.key(), it.value());
     if (document.contains(QStringLiteral("usage"))) {
         report.hasUsage = true;
+        // The lines in the order the dialog's record gives them
+        // (usageLines()), then any other figure by name.
         const QJsonObject usage = document.value(QStringLiteral("usage")).toObject();
+        QStringList names;
+        for (const char* name : {"rSDP", "DFF", "LUT", "MUX"})
+            if (usage.contains(QLatin1String(name)))
+                names << QLatin1String(name);
         for (auto it = usage.begin(); it != usage.end(); ++it)
+            if (!names.contains(it.key()))
+                names << it.key();
+        for (const QString& name : names)
             report.usage << QStringLiteral("%1 Usage: %2")
-                                .arg(it.key())
-                                .arg(qint64(it.value().toDouble()));
+                                .arg(name)
+                                .arg(qint64(usage.value(name).toDouble()));
     }
     if (document.contains(QStringLiteral("written"))) {
         report.hasFiles = true;
@@ -205,6 +214,7 @@ OperationObserver::~OperationObserver() = default;
 void OperationObserver::step(const QString&) {}
 void OperationObserver::progress(int, int) {}
 void OperationObserver::message(const OperationMessage&) {}
+void OperationObserver::instanceFinished(const QString&, const OperationReport&) {}
 void OperationObserver::finished(const OperationReport&) {}
 bool OperationObserver::opensEditors() const { return false; }
 

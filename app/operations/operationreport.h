@@ -93,6 +93,9 @@ public:
     virtual void progress(int done, int total);
     // A message or a message box with its answer, as it comes.
     virtual void message(const OperationMessage& message);
+    // In a run over several instances, one instance's run ended with this
+    // report (its child's document read back), as it ends.
+    virtual void instanceFinished(const QString& instance, const OperationReport& report);
     // The operation ended; `report` holds everything it said and did.
     virtual void finished(const OperationReport& report);
 
