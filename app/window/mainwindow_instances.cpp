@@ -3,46 +3,35 @@
 #include "catalogueview.h"
 #include "corechoice.h"
 #include "devicechooser.h"
-#include "instancecheck.h"
-#include "instancefile.h"
 #include "mainwindow_operations.h"
+#include "editorarea.h"
+#include "instancedialog.h"
 #include "operationrecorder.h"
-#include "windowanswerer.h"
 #include "regenerateresult.h"
 #include "requests.h"
-#include "dialogdriver.h"
-#include "editorarea.h"
-#include "optionrules.h"
+#include "windowanswerer.h"
 #include "projectpane.h"
 #include "recentprojects.h"
-#include "settingsroundtrip.h"
 #include "settingskeys.h"
 
 #include "core/idecore.h"
 #include "dev/devicearg.h"
-#include "host/instancelock.h"
-#include "host/messageboxcatcher.h"
 #include "host/messages.h"
 #include "ipcore/baseipcore.h"
-#include "ipcore/modulegendialog.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QAction>
 #include <QInputDialog>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPointer>
 #include <QSettings>
-#include <QTimer>
 
 #include <functional>
 
 // The main window's instances: new ones in a directory, existing ones from
-// their IP configuration file, both run by the core.
+// their IP configuration file, each in its core's dialog through the
+// operations' runNewDialog() and runOpenDialog(), shown to the user.
 
 namespace IPGen {
 
