@@ -7,6 +7,7 @@
 #include "regenerateresult.h"
 #include "requests.h"
 #include "settingskeys.h"
+#include "windowanswerer.h"
 
 #include "core/projectmanager.h"
 #include "host/messages.h"
@@ -113,11 +114,16 @@ bool MainWindow::openProject(const QString& file)
 
 bool MainWindow::createProject(const QString& file)
 {
-    if (!Core::ProjectManager::createProject(file))
+    // The command line's project --new, in this process: it is made at once
+    // and becomes the open project; it says so in the log.
+    ProjectRequest request;
+    request.common = dialogOptions();
+    request.newProject = file;
+    WindowDialogObserver observer;
+    if (runOperation(request, observer) != ExitOk)
         return false;
     rememberProject(file);
     followProjectOnDisk(this);
-    Host::info(tr("Created the project %1.").arg(QDir::toNativeSeparators(file)));
     return true;
 }
 

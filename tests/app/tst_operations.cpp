@@ -4,6 +4,7 @@
 #include "ipgenprocess.h"
 
 #include "createcommand.h"
+#include "operationrun.h"
 #include "operationreport.h"
 #include "regenerate.h"
 #include "requests.h"
@@ -134,6 +135,9 @@ void tst_Operations::inProcessIsChild_data()
     QTest::newRow("regenerate") << "regenerate" << QString();
     QTest::newRow("regenerate with a change") << "regenerate" << "READ=0";
     QTest::newRow("regenerate refused") << "regenerate" << "NO_SUCH_KEY=1";
+    QTest::newRow("estimate") << "estimate" << "1024x8 / 256x32";
+    QTest::newRow("estimate on every device") << "estimate" << QString();
+    QTest::newRow("project, new") << "project" << QString();
 }
 
 void tst_Operations::inProcessIsChild()
@@ -160,6 +164,25 @@ void tst_Operations::inProcessIsChild()
         arguments = request.arguments();
         QVERIFY(QDir(request.dir).removeRecursively());
         set.clear();
+    } else if (command == QLatin1String("estimate")) {
+        EstimateRequest request;
+        request.common = common();
+        if (!set.isEmpty()) {
+            request.device = QStringLiteral("MX40-CS256-C6");
+            request.changes = ScriptedChanges::fromSets(
+                {"DEPTH_A=1024", "WIDTH_A=8", "DEPTH_B=256", "WIDTH_B=32"});
+        }
+        exitCode = runOperation(request, here);
+        arguments = request.arguments();
+        set.clear();
+    } else if (command == QLatin1String("project")) {
+        // Made here, then removed again before the child makes it.
+        ProjectRequest request;
+        request.common = common();
+        request.newProject = dir.filePath(QStringLiteral("new.ipproj"));
+        exitCode = runOperation(request, here);
+        arguments = request.arguments();
+        QVERIFY(QFile::remove(request.newProject));
     } else if (command == QLatin1String("testbench")) {
         TestbenchRequest request;
         request.common = common();
