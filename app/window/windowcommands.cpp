@@ -1,25 +1,21 @@
 #include "windowcommands.h"
 
 #include "commonoptions.h"
-#include "createcommand.h"
-#include "instancedialog.h"
-#include "operationrecorder.h"
 #include "dialogdriver.h"
+#include "instancedialog.h"
 #include "mainwindow.h"
+#include "operationrecorder.h"
 #include "optionrules.h"
 #include "scriptedchanges.h"
 #include "screenshot.h"
 
-#include "dev/devicearg.h"
 #include "host/messageboxcatcher.h"
 #include "host/messages.h"
 #include "host/pluginloader.h"
-#include "ipcore/baseipcore.h"
 #include "ipcore/modulegendialog.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
