@@ -81,11 +81,9 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
         }
         return runOne(inv.file, regenerateRequest(inv, options), renderer);
     case Command::Estimate:
-        return runEstimate(options, inv.allDevices ? QString() : inv.device, changes, renderer);
+        return runOne(QString(), estimateRequest(inv, options), renderer);
     case Command::Project:
-        if (!inv.newProject.isEmpty())
-            return runNewProject(inv.newProject, renderer);
-        return runProject(options, inv.add, inv.remove, inv.merge, renderer);
+        return runOne(inv.project, projectRequest(inv, options), renderer);
     case Command::Testbench:
     case Command::Verify:
         if (placementOf(Caller::CommandLine, inv.all) == Placement::Children) {

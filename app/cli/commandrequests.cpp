@@ -59,4 +59,24 @@ RegenerateRequest regenerateRequest(const Invocation& inv, const CommonOptions& 
     return request;
 }
 
+EstimateRequest estimateRequest(const Invocation& inv, const CommonOptions& common)
+{
+    EstimateRequest request;
+    request.common = common;
+    request.device = inv.allDevices ? QString() : inv.device;
+    request.changes = changesOf(inv);
+    return request;
+}
+
+ProjectRequest projectRequest(const Invocation& inv, const CommonOptions& common)
+{
+    ProjectRequest request;
+    request.common = common;
+    request.add = inv.add;
+    request.remove = inv.remove;
+    request.merge = inv.merge;
+    request.newProject = inv.newProject;
+    return request;
+}
+
 } // namespace IPGen

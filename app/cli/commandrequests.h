@@ -12,5 +12,7 @@ CreateRequest createRequest(const Invocation& invocation, const CommonOptions& c
 VerifyRequest verifyRequest(const Invocation& invocation, const CommonOptions& common);
 TestbenchRequest testbenchRequest(const Invocation& invocation, const CommonOptions& common);
 RegenerateRequest regenerateRequest(const Invocation& invocation, const CommonOptions& common);
+EstimateRequest estimateRequest(const Invocation& invocation, const CommonOptions& common);
+ProjectRequest projectRequest(const Invocation& invocation, const CommonOptions& common);
 
 } // namespace IPGen

@@ -1,5 +1,8 @@
 #include "reportrendering.h"
 
+#include "reportmodel.h"
+#include "reportproof.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,6 +74,54 @@ QStringList estimateLines(const QJsonObject& members)
     return lines;
 }
 
+QString figure(const QJsonObject& usage, const char* name)
+{
+    return QString::number(usage.value(QLatin1String(name)).toVariant().toLongLong());
+}
+
+// The project report: one tab-separated line per instance, then one per device.
+QStringList projectReportLines(const QJsonObject& members)
+{
+    QStringList lines;
+    lines << QStringLiteral("instance\tdevice\tshape\tlanguage\trSDP\tDFF\tLUT\tMUX\tstate\tproof");
+    for (const QJsonValue& v : members.value(QStringLiteral("instances")).toArray()) {
+        const QJsonObject i = v.toObject();
+        const QJsonObject usage = i.value(QStringLiteral("usage")).toObject();
+        QStringList fields{i.value(QStringLiteral("instance")).toString(),
+                           i.value(QStringLiteral("device")).toString(),
+                           i.value(QStringLiteral("shape")).toString(),
+                           i.value(QStringLiteral("language")).toString()};
+        const bool hasUsage = i.contains(QStringLiteral("usage"));
+        for (const char* name : {"rSDP", "DFF", "LUT", "MUX"})
+            fields << (hasUsage ? figure(usage, name) : QStringLiteral("-"));
+        QString state = i.value(QStringLiteral("state")).toString();
+        if (i.contains(QStringLiteral("fits")) && !i.value(QStringLiteral("fits")).toBool())
+            state += QStringLiteral(", does not fit");
+        fields << state << proofText(i.value(QStringLiteral("proof")).toObject());
+        for (QString& f : fields)
+            f.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    for (const QJsonValue& v : members.value(QStringLiteral("devices")).toArray()) {
+        const QJsonObject d = v.toObject();
+        const QJsonObject usage = d.value(QStringLiteral("usage")).toObject();
+        const QString id = d.value(QStringLiteral("id")).toString();
+        const QString count = instanceCount(d.value(QStringLiteral("instances")).toInt());
+        if (!d.value(QStringLiteral("known")).toBool()) {
+            lines << QStringLiteral("device %1: not in the catalogue; %2").arg(id, count);
+            continue;
+        }
+        lines << QStringLiteral("device %1 (%2, %3): %4, %5 of %6 rSDP blocks, %7 "
+                                "DFF, %8 LUT, %9 MUX: %10")
+                     .arg(id, d.value(QStringLiteral("device")).toString(),
+                          d.value(QStringLiteral("family")).toString(), count,
+                          figure(usage, "rSDP"), figure(d, "capacity"), figure(usage, "DFF"),
+                          figure(usage, "LUT"), figure(usage, "MUX"))
+                     .arg(deviceVerdict(d));
+    }
+    return lines;
+}
+
 // The files a project lists, one per line.
 QStringList projectLines(const QJsonObject& members)
 {
@@ -116,6 +167,14 @@ void CommandLineRenderer::finished(const OperationReport& report)
     std::fflush(stdout);
 }
 
+void CommandLineRenderer::instanceFinished(const QString& instance, const OperationReport& report)
+{
+    if (m_json)
+        return;
+    for (const QString& line : reportLines(report))
+        printLine(stdout, QStringLiteral("%1: %2").arg(instance, line));
+}
+
 QStringList reportLines(const OperationReport& report)
 {
     QStringList lines;
@@ -125,6 +184,9 @@ QStringList reportLines(const OperationReport& report)
         lines << estimateLines(report.members);
     else if (report.command == QLatin1String("project"))
         lines << projectLines(report.members);
+    else if (report.command == QLatin1String("report") && report.resultShown
+             && report.members.contains(QStringLiteral("instances")))
+        lines << projectReportLines(report.members);
     lines << report.usage;
     for (const QString& f : report.written)
         lines << QStringLiteral("wrote: %1").arg(QDir::toNativeSeparators(f));

@@ -19,6 +19,9 @@ public:
 
     void message(const OperationMessage& message) override;
     void finished(const OperationReport& report) override;
+    // Without `json`: the instance's text lines (reportLines()), each with
+    // the instance in front ("ip/a.ipc: wrote: ...").
+    void instanceFinished(const QString& instance, const OperationReport& report) override;
 
 private:
     bool m_json;
@@ -26,7 +29,8 @@ private:
 
 // The text lines of a report: those of its command (verify: PROVEN,
 // COUNTEREXAMPLE and its cycles, NOT PROVEN; estimate: a line per device;
-// project: a line per file it lists), then the usage lines, a
+// project: a line per file it lists; report: a line per instance and per
+// device, unless the run was refused before it showed them), then the usage lines, a
 // "wrote: PATH" line per file written and, where files are members, a
 // "removed: PATH" line per file removed.
 QStringList reportLines(const OperationReport& report);

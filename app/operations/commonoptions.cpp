@@ -1,6 +1,7 @@
 #include "commonoptions.h"
 
 #include "corechoice.h"
+#include "instancedialog.h"
 #include "projectcommand.h"
 
 #include "dev/devicearg.h"
@@ -19,16 +20,18 @@ bool openProjectOption(const CommonOptions& options)
 }
 
 IPCore::BaseIPCore* loadCore(Host::PluginLoader& loader, const CommonOptions& options,
-                             const QString& ipcFile)
+                             const QString& ipcFile, const QString& fallbackId)
 {
-    loader.loadDirectory(options.pluginDir);
+    if (loader.cores().isEmpty())
+        loader.loadDirectory(options.pluginDir);
     if (loader.cores().isEmpty()) {
         Host::error(QStringLiteral("no IP core found in %1")
                         .arg(QDir::toNativeSeparators(options.pluginDir)));
         return nullptr;
     }
     const CoreChoice choice =
-        chooseCore(loader.cores(), options.coreId, ipcFile, QString::fromLatin1(kDefaultCoreId));
+        chooseCore(loader.cores(), options.coreId, ipcFile,
+                   fallbackId.isEmpty() ? QString::fromLatin1(kDefaultCoreId) : fallbackId);
     if (!choice.core)
         Host::error(choice.error);
     return choice.core;
@@ -61,9 +64,8 @@ IPCore::BaseIPCore* prepareNewInstance(Host::PluginLoader& loader, const CommonO
     IPCore::BaseIPCore* core = loadCore(loader, options, QString());
     if (!core)
         return nullptr;
-    if (!core->supportsDevice(device)) {
-        Host::error(QStringLiteral("%1 does not support %2 (family %3)")
-                        .arg(core->name(), device.id(), device.family()));
+    if (const QString unsupported = deviceSupportProblem(core, device); !unsupported.isEmpty()) {
+        Host::error(unsupported);
         return nullptr;
     }
     path = QDir::cleanPath(info.absoluteFilePath());

@@ -27,11 +27,11 @@ struct CommonOptions {
 // when it cannot be opened.
 bool openProjectOption(const CommonOptions& options);
 
-// Loads the plug-ins into loader and picks the core for a command (see
-// chooseCore; ipcFile may be empty). Null, after an error message, when there
-// is none.
+// Loads the plug-ins into loader, unless it holds some already, and picks
+// the core for a command (see chooseCore; ipcFile may be empty; fallbackId
+// empty: the default core). Null, after an error message, when there is none.
 IPCore::BaseIPCore* loadCore(Host::PluginLoader& loader, const CommonOptions& options,
-                             const QString& ipcFile);
+                             const QString& ipcFile, const QString& fallbackId = QString());
 
 // The catalogue's device of --device ID; an invalid one, after an error
 // message, when the catalogue has none of that identifier.
@@ -39,8 +39,8 @@ DEV::DeviceArg deviceOption(const QString& deviceId);
 
 // What a new instance needs before its dialog opens: the output directory
 // `dir` (empty: the current one) as an absolute path, the --device, the
-// --project opened, and the core loaded into `loader`, which must support the
-// device. Null, after an error message, when one of them is missing.
+// --project opened, and the core (--core, else the default one) from
+// `loader`, which must support the device. Null, after an error message, when one of them is missing.
 IPCore::BaseIPCore* prepareNewInstance(Host::PluginLoader& loader, const CommonOptions& options,
                                        const QString& dir, const QString& deviceId,
                                        QString& path, DEV::DeviceArg& device);

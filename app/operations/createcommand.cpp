@@ -4,6 +4,7 @@
 #include "requests.h"
 #include "depfile.h"
 #include "commonoptions.h"
+#include "instancedialog.h"
 #include "scripteddialog.h"
 
 #include "dev/devicearg.h"
@@ -64,40 +65,30 @@ int OutputDirectory::keepIf(int exitCode)
 
 int runScriptedCreate(const CreateRequest& request, OperationObserver& observer)
 {
-    const CommonOptions& options = request.common;
-    const QString& dir = request.dir;
-    const QString& deviceId = request.device;
-    const ScriptedChanges& changes = request.changes;
-    const QString& depfile = request.depfile;
-    const bool force = request.force;
     OperationRecorder report(QStringLiteral("create"), observer);
     report.setWritten(QStringList());
-    Host::PluginLoader loader;
-    QString path;
-    DEV::DeviceArg device;
-    IPCore::BaseIPCore* core = prepareNewInstance(loader, options, dir, deviceId, path, device);
-    if (!core)
-        return report.finish(ExitFailure);
-    OutputDirectory output;
-    if (!output.make(path))
-        return report.finish(ExitFailure);
+    report.listRemoved();
 
-    ScriptedDialog scripted;
-    scripted.changes = changes;
-    scripted.force = force;
-    if (!depfile.isEmpty())
-        scripted.finishing = [&] {
-            return writeRunDependencies(depfile, scripted.instance, false, options.project,
-                                        loader, core);
+    NewRequest create;
+    create.common = request.common;
+    create.dir = request.dir;
+    create.device = request.device;
+    Host::PluginLoader loader;
+    ScriptedAnswerer answerer;
+    answerer.scripted.changes = request.changes;
+    answerer.scripted.force = request.force;
+    answerer.notDoneText = QStringLiteral("not created");
+    answerer.filesExist = QStringLiteral("choose another --name or --dir, use 'ipgen regenerate' "
+                                         "on the existing instance, or replace it with --force");
+    answerer.refused = [](IPCore::BaseIPCore* core) {
+        return QStringLiteral("the IP core %1 showed no dialog").arg(core->id());
+    };
+    if (!request.depfile.isEmpty())
+        answerer.finishing = [&](const DialogContext& context) {
+            return writeRunDependencies(request.depfile, answerer.scripted.instance, false,
+                                        request.common.project, loader, context.core);
         };
-    const QString where = QDir::toNativeSeparators(path);
-    const ScriptedWording words{
-        QStringLiteral("not created"),
-        QStringLiteral("the IP core %1 showed no dialog").arg(core->id()),
-        QStringLiteral("choose another --name or --dir, use 'ipgen regenerate' on the "
-                       "existing instance, or replace it with --force")};
-    return output.keepIf(
-        runAndReport(scripted, report, where, words, [&] { core->create(path, device); }));
+    return runNewDialog(create, loader, answerer, report);
 }
 
 } // namespace IPGen

@@ -76,6 +76,16 @@ void OperationRecorder::setWritten(const QStringList& files)
     m_report.written = files;
 }
 
+void OperationRecorder::setResultShown(bool shown)
+{
+    m_report.resultShown = shown;
+}
+
+void OperationRecorder::listRemoved()
+{
+    m_report.hasRemoved = true;
+}
+
 void OperationRecorder::insert(const QString& key, const QJsonValue& value)
 {
     m_report.members.insert(key, value);

@@ -42,10 +42,17 @@ public:
     void setInstance(const QString& path);
     void setUsage(const QStringList& lines);
     void setWritten(const QStringList& files);
+    // The files this run's transaction removed are a member of the document
+    // too ("removed"), from here on.
+    void listRemoved();
 
     // A wrong command line, as a message of the document (the caller has
     // printed it already).
     void addUsageError(const QString& text);
+
+    // The run was refused before its result is shown: the text form renders
+    // none of the members (the document still holds them).
+    void setResultShown(bool shown);
 
     // Any other member of the document.
     void insert(const QString& key, const QJsonValue& value);

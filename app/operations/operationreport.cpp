@@ -140,6 +140,8 @@ QJsonObject OperationReport::toJson() const
             document.insert(QStringLiteral("written"), pathArray(written));
             document.insert(QStringLiteral("opened"), pathArray(opened));
         }
+        if (hasRemoved)
+            document.insert(QStringLiteral("removed"), pathArray(removed));
         QJsonArray list;
         for (const OperationMessage& m : messages)
             list.append(m.toJson());
@@ -155,6 +157,7 @@ OperationReport OperationReport::fromJson(const QJsonObject& document, int proce
     static const QStringList own = {
         QStringLiteral("command"), QStringLiteral("exitCode"), QStringLiteral("meaning"),
         QStringLiteral("usage"), QStringLiteral("written"), QStringLiteral("opened"),
+        QStringLiteral("removed"),
         QStringLiteral("messages"), QStringLiteral("schema"), QStringLiteral("schema_version"),
         QStringLiteral("generator")};
     OperationReport report;
@@ -171,16 +174,29 @@ OperationReport OperationReport::fromJson(const QJsonObject& document, int proce
             report.members.insert(it.key(), it.value());
     if (document.contains(QStringLiteral("usage"))) {
         report.hasUsage = true;
+        // The lines in the order the dialog's record gives them
+        // (usageLines()), then any other figure by name.
         const QJsonObject usage = document.value(QStringLiteral("usage")).toObject();
+        QStringList names;
+        for (const char* name : {"rSDP", "DFF", "LUT", "MUX"})
+            if (usage.contains(QLatin1String(name)))
+                names << QLatin1String(name);
         for (auto it = usage.begin(); it != usage.end(); ++it)
+            if (!names.contains(it.key()))
+                names << it.key();
+        for (const QString& name : names)
             report.usage << QStringLiteral("%1 Usage: %2")
-                                .arg(it.key())
-                                .arg(qint64(it.value().toDouble()));
+                                .arg(name)
+                                .arg(qint64(usage.value(name).toDouble()));
     }
     if (document.contains(QStringLiteral("written"))) {
         report.hasFiles = true;
         report.written = stringList(document.value(QStringLiteral("written")));
         report.opened = stringList(document.value(QStringLiteral("opened")));
+    }
+    if (document.contains(QStringLiteral("removed"))) {
+        report.hasRemoved = true;
+        report.removed = stringList(document.value(QStringLiteral("removed")));
     }
     if (document.contains(QStringLiteral("messages"))) {
         for (const QJsonValue& m : document.value(QStringLiteral("messages")).toArray())
@@ -198,6 +214,7 @@ OperationObserver::~OperationObserver() = default;
 void OperationObserver::step(const QString&) {}
 void OperationObserver::progress(int, int) {}
 void OperationObserver::message(const OperationMessage&) {}
+void OperationObserver::instanceFinished(const QString&, const OperationReport&) {}
 void OperationObserver::finished(const OperationReport&) {}
 bool OperationObserver::opensEditors() const { return false; }
 

@@ -39,7 +39,7 @@ struct OperationMessage {
 //
 // The document has one of two shapes. The batch shape (every command but
 // verify): "command", "exitCode", "status", "meaning", the command's own
-// members, "usage" and "written"/"opened" where set, "messages". The
+// members, "usage", "written"/"opened" and "removed" where set, "messages". The
 // result shape (verify): the command's own members only. Both are stamped
 // (stampDocument()).
 struct OperationReport {
@@ -55,7 +55,10 @@ struct OperationReport {
     QStringList written;         // files this run wrote
     QStringList opened;          // files the core asked editors for
     QStringList removed;         // files this run removed (its transaction's)
+    bool hasRemoved = false;     // removed is a member of the document (create, regenerate)
     QJsonObject members;         // the command's own members ("instance", "status", ...)
+    bool resultShown = true;     // the text form renders the members (false: a run
+                                 // refused before it showed its result)
 
     // The instance file the report is about (member "instance"); empty when none.
     QString instance() const;
@@ -90,6 +93,9 @@ public:
     virtual void progress(int done, int total);
     // A message or a message box with its answer, as it comes.
     virtual void message(const OperationMessage& message);
+    // In a run over several instances, one instance's run ended with this
+    // report (its child's document read back), as it ends.
+    virtual void instanceFinished(const QString& instance, const OperationReport& report);
     // The operation ended; `report` holds everything it said and did.
     virtual void finished(const OperationReport& report);
 

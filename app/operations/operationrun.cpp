@@ -1,6 +1,8 @@
 #include "operationrun.h"
 
 #include "createcommand.h"
+#include "estimate.h"
+#include "projectcommand.h"
 #include "regenerate.h"
 #include "regenerateall.h"
 #include "testbenchcommand.h"
@@ -33,6 +35,18 @@ int runOperation(const TestbenchRequest& request, OperationObserver& observer)
 int runOperation(const RegenerateRequest& request, OperationObserver& observer)
 {
     return runRegenerate(request, observer);
+}
+
+int runOperation(const EstimateRequest& request, OperationObserver& observer)
+{
+    return runEstimate(request.common, request.device, request.changes, observer);
+}
+
+int runOperation(const ProjectRequest& request, OperationObserver& observer)
+{
+    if (!request.newProject.isEmpty())
+        return runNewProject(request.newProject, observer);
+    return runProject(request.common, request.add, request.remove, request.merge, observer);
 }
 
 int runOperation(const RegenerateAllRequest& request, OperationObserver& observer)

@@ -40,12 +40,16 @@ int runOperation(const VerifyRequest& request, OperationObserver& observer);
 int runOperation(const TestbenchRequest& request, OperationObserver& observer);
 int runOperation(const RegenerateRequest& request, OperationObserver& observer);
 int runOperation(const RegenerateAllRequest& request, OperationObserver& observer);
+int runOperation(const EstimateRequest& request, OperationObserver& observer);
+int runOperation(const ProjectRequest& request, OperationObserver& observer);
 
 inline bool isSeveral(const CreateRequest&) { return false; }
 inline bool isSeveral(const VerifyRequest&) { return false; }
 inline bool isSeveral(const TestbenchRequest&) { return false; }
 inline bool isSeveral(const RegenerateRequest&) { return false; }
 inline bool isSeveral(const RegenerateAllRequest&) { return true; }
+inline bool isSeveral(const EstimateRequest&) { return false; }
+inline bool isSeveral(const ProjectRequest&) { return false; }
 
 // An operation as started: one in this process has ended with exitCode; one
 // in a child runs on (`child`, which ends with ChildOperation::finished()).

@@ -233,6 +233,10 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
         }
         QStringList args{request.command, instances.at(i)};
         args << request.instanceOptions;
+        // Each run's document is read back into its report, which the
+        // observer renders (the text lines, for a run without --json).
+        if (!args.contains(QStringLiteral("--json")))
+            args << QStringLiteral("--json");
         runs << args;
         runInstance << i;
     }
@@ -256,10 +260,17 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
         const bool ok = !result.crashed && result.exitCode == ExitOk
                         && (!request.outcome || request.success.contains(outcomes.at(result.index)));
         progress.wipe();
-        if (request.json)
+        if (request.json) {
             documents[result.index] = instanceDocument(result, instance, request);
-        else
-            writeText(stdout, prefixed(instance, result.out));
+        } else {
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(result.out, &error);
+            if (error.error == QJsonParseError::NoError && doc.isObject())
+                observer.instanceFinished(
+                    instance, OperationReport::fromJson(doc.object(), result.exitCode, result.err));
+            else
+                writeText(stdout, prefixed(instance, result.out));
+        }
         writeText(stderr, prefixed(instance, result.err));
         if (result.crashed)
             writeText(stderr, QStringLiteral("%1: error: %2\n").arg(instance, result.failure));

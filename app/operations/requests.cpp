@@ -78,6 +78,38 @@ QStringList RegenerateRequest::arguments() const
     return a + changeArguments(changes) + commonArguments(common);
 }
 
+QStringList EstimateRequest::arguments() const
+{
+    QStringList a = {QStringLiteral("estimate")};
+    if (device.isEmpty())
+        a << QStringLiteral("--all-devices");
+    else
+        a << QStringLiteral("--device") << device;
+    a << QStringLiteral("--json");
+    return a + changeArguments(changes) + commonArguments(common);
+}
+
+QStringList ProjectRequest::arguments() const
+{
+    QStringList a = {QStringLiteral("project")};
+    if (!newProject.isEmpty())
+    {
+        // A new project is made, none is opened.
+        CommonOptions own = common;
+        own.project.clear();
+        return a << QStringLiteral("--new") << newProject << QStringLiteral("--json")
+                 << commonArguments(own);
+    }
+    for (const QString& f : add)
+        a << QStringLiteral("--add") << f;
+    for (const QString& f : remove)
+        a << QStringLiteral("--remove") << f;
+    for (const QString& f : merge)
+        a << QStringLiteral("--merge") << f;
+    a << QStringLiteral("--json");
+    return a + commonArguments(common);
+}
+
 QStringList RegenerateAllRequest::arguments() const
 {
     QStringList a = {QStringLiteral("regenerate"), QStringLiteral("--all")};

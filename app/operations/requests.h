@@ -71,6 +71,28 @@ struct RegenerateAllRequest {
     QStringList arguments() const;
 };
 
+// The resource estimate of a configuration, the core's defaults with the
+// changes' options, on one device or on every device of the catalogue.
+struct EstimateRequest {
+    CommonOptions common;
+    QString device;               // --device; empty: every device (--all-devices)
+    ScriptedChanges changes;      // --set
+
+    QStringList arguments() const;
+};
+
+// A project's files: listed, and changed under the project's lock when
+// asked (added, removed, merged from other projects); or a new project made.
+struct ProjectRequest {
+    CommonOptions common;         // its project is the one listed and changed
+    QStringList add;              // --add
+    QStringList remove;           // --remove
+    QStringList merge;            // --merge: projects whose files are added
+    QString newProject;           // --new: the project file to make instead; empty: none
+
+    QStringList arguments() const;
+};
+
 // The options every child run gets: --plugins, --project and --core where set.
 QStringList commonArguments(const CommonOptions& common);
 // --name, --language and each --set KEY=VALUE in the order given.

@@ -120,6 +120,18 @@ void ScriptedDialog::run(OperationRecorder& report, const std::function<void()>&
             addBox(box);
 }
 
+int ScriptedAnswerer::answer(OperationRecorder& report, const DialogContext& context,
+                             const std::function<void()>& show)
+{
+    scripted.file = context.file;
+    scripted.device = context.device;
+    if (finishing)
+        scripted.finishing = [&] { return finishing(context); };
+    const ScriptedWording words{notDoneText, refused ? refused(context.core) : QString(),
+                                filesExist};
+    return runAndReport(scripted, report, context.shown, words, show);
+}
+
 int runAndReport(ScriptedDialog& scripted, OperationRecorder& report, const QString& shown,
                  const ScriptedWording& words, const std::function<void()>& start)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "instancedialog.h"
 #include "scriptedchanges.h"
 
 #include <QString>
@@ -58,5 +59,25 @@ struct ScriptedWording {
 // for refused --set values, 1 for every other failure.
 int runAndReport(ScriptedDialog& scripted, OperationRecorder& report, const QString& shown,
                  const ScriptedWording& words, const std::function<void()>& start);
+
+// A script's answer to the core's dialog (runOpenDialog(), runNewDialog()):
+// `scripted` run on the dialog of the context (its instance file and the
+// device it moves to) and reported by runAndReport() in the command's words.
+class ScriptedAnswerer : public DialogAnswerer
+{
+public:
+    ScriptedDialog scripted;   // the changes, force; file and device come from the context
+    QString notDoneText;       // "not regenerated"
+    QString filesExist;        // what to do when the instance's files exist
+    // Why the core showed no dialog, in its words.
+    std::function<QString(IPCore::BaseIPCore* core)> refused;
+    // The last step once accepted (the dependency file); empty: none.
+    std::function<QString(const DialogContext& context)> finishing;
+
+    bool isScripted() const override { return true; }
+    QString notDone() const override { return notDoneText; }
+    int answer(OperationRecorder& report, const DialogContext& context,
+               const std::function<void()>& show) override;
+};
 
 } // namespace IPGen

@@ -91,8 +91,14 @@ int runVerify(const VerifyRequest& request, OperationObserver& observer)
         report.insert(QStringLiteral("seconds"), r.seconds);
     if (!r.method.isEmpty())
         report.insert(QStringLiteral("method"), r.method);
-    if (!r.reason.isEmpty())
-        report.insert(QStringLiteral("reason"), r.reason);
+    // A run refused before the proof (a stale or missing file, the lock)
+    // has no reason of its own: its first error is why it has no verdict.
+    QString reason = r.reason;
+    if (reason.isEmpty() && r.status == Host::VerifyResult::Status::Failed
+        && !report.report().errors().isEmpty())
+        reason = report.report().errors().constFirst();
+    if (!reason.isEmpty())
+        report.insert(QStringLiteral("reason"), reason);
     if (r.status == Host::VerifyResult::Status::Counterexample) {
         report.insert(QStringLiteral("cycles"), QJsonArray::fromStringList(r.cycles));
         report.insert(QStringLiteral("firstDifference"), r.firstDifference);

@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QDir;
 class QDockWidget;
@@ -26,6 +28,8 @@ class DeviceChooser;
 class EditorArea;
 class LogPane;
 class OperationIndicator;
+class OperationRecorder;
+class WindowAnswerer;
 class ProjectPane;
 struct CommonOptions;
 struct OperationReport;
@@ -183,6 +187,12 @@ private:
     void instanceWritten(const QString& file);
     void fillRecentInstancesMenu();
     bool openInstanceFor(const QString& file, const QString& deviceId);
+    // Runs an instance's dialog (runOpenDialog(), runNewDialog()) answered
+    // by the user; false when it was refused before the dialog.
+    bool runInstanceDialog(WindowAnswerer& answerer,
+                           const std::function<int(OperationRecorder&)>& run);
+    // The options of the dialogs the window runs in this process.
+    CommonOptions dialogOptions() const;
     void instanceAction(int action, const QString& file);
     void showMessage(Host::Severity severity, const QString& text);
     void showStatus(const QString& text);
@@ -251,6 +261,7 @@ private:
     QAction* m_newProject = nullptr;
     QAction* m_openProject = nullptr;
     QAction* m_closeProject = nullptr;
+    QAction* m_projectReport = nullptr;
     QAction* m_quit = nullptr;
     QMenu* m_recentMenu = nullptr;
     QMenu* m_recentInstancesMenu = nullptr;

@@ -88,9 +88,11 @@ void MainWindow::buildMenus()
     m_recentMenu = file->addMenu(tr("Recent Pro&jects"));
     m_recentMenu->setObjectName(QStringLiteral("menuRecentProjects"));
     file->addAction(m_closeProject);
-    file->addAction(tr("Project R&eport"), this, [this] {
-            showProjectReport(this, m_verifyProgram);
-        })->setObjectName(QStringLiteral("actionProjectReport"));
+    // Enabled while a project is open (updateActions()).
+    m_projectReport = file->addAction(tr("Project R&eport"), this, [this] {
+        showProjectReport(this, m_verifyProgram);
+    });
+    m_projectReport->setObjectName(QStringLiteral("actionProjectReport"));
     QAction* reopen = file->addAction(tr("Reopen &Last Project at Start"));
     reopen->setObjectName(QStringLiteral("actionReopenLastProject"));
     reopen->setCheckable(true);
@@ -123,6 +125,8 @@ void MainWindow::updateActions()
 
     Core::IProject* project = Core::ProjectManager::currentProject();
     m_closeProject->setEnabled(project != nullptr);
+    if (m_projectReport)
+        m_projectReport->setEnabled(project != nullptr);
     m_statusProject->setText(project ? tr("Project: %1").arg(project->name())
                                      : tr("No project"));
 }

@@ -3,135 +3,37 @@
 #include "catalogueview.h"
 #include "corechoice.h"
 #include "devicechooser.h"
-#include "instancecheck.h"
-#include "instancefile.h"
 #include "mainwindow_operations.h"
+#include "editorarea.h"
+#include "instancedialog.h"
+#include "operationrecorder.h"
 #include "regenerateresult.h"
 #include "requests.h"
-#include "dialogdriver.h"
-#include "editorarea.h"
-#include "optionrules.h"
+#include "windowanswerer.h"
 #include "projectpane.h"
 #include "recentprojects.h"
-#include "settingsroundtrip.h"
 #include "settingskeys.h"
 
 #include "core/idecore.h"
 #include "dev/devicearg.h"
-#include "host/instancelock.h"
-#include "host/messageboxcatcher.h"
 #include "host/messages.h"
 #include "ipcore/baseipcore.h"
-#include "ipcore/modulegendialog.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QAction>
 #include <QInputDialog>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPointer>
 #include <QSettings>
-#include <QTimer>
 
 #include <functional>
 
 // The main window's instances: new ones in a directory, existing ones from
-// their IP configuration file, both run by the core.
+// their IP configuration file, each in its core's dialog through the
+// operations' runNewDialog() and runOpenDialog(), shown to the user.
 
 namespace IPGen {
-
-namespace {
-
-// While it lives, puts the options of the instance file that the next
-// configuration dialog shows, and that the dialog did not take as written,
-// into the host's messages as warnings. The dialog has read the file by the
-// time it is shown, so its widgets tell what it made of each value, and what
-// it would save tells which keys it keeps.
-class OptionWarner : public QObject
-{
-public:
-    explicit OptionWarner(const InstanceFile& file) : m_file(file)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~OptionWarner() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!m_done && event->type() == QEvent::Show) {
-            if (auto* dialog = qobject_cast<IPCore::ModuleGenDialog*>(watched)) {
-                m_done = true;
-                // Once shown: the round trip presses OK in a confirmation that
-                // writes nothing, which needs the dialog's own loop.
-                QTimer::singleShot(0, dialog, [this, dialog] { warn(dialog); });
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void warn(IPCore::ModuleGenDialog* dialog)
-    {
-        const OptionRules rules = OptionRules::fromDialog(dialog);
-        QStringList problems = optionProblems(m_file, rules);
-        {
-            Host::MessageBoxCatcher quiet;  // its checks speak again on OK
-            problems += roundTripProblems(m_file, rules, dryConfirm(dialog),
-                                          dialog->createPath());
-        }
-        const QString shown = QDir::toNativeSeparators(m_file.path);
-        for (const QString& p : problems)
-            Host::warning(QStringLiteral("%1: %2").arg(shown, p));
-    }
-
-    InstanceFile m_file;
-    bool m_done = false;
-};
-
-// While it lives, watches the next configuration dialog: records the
-// instance file it wrote when it closes accepted, and can run an action on it
-// once it is shown (from its modal loop, before anything else is queued).
-class InstanceWatcher : public QObject
-{
-public:
-    std::function<void(IPCore::ModuleGenDialog*)> onShown;
-    QString accepted; // the .ipc file of the dialog that closed accepted
-
-    InstanceWatcher() { QCoreApplication::instance()->installEventFilter(this); }
-    ~InstanceWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!m_seen && event->type() == QEvent::Show) {
-            if (auto* dialog = qobject_cast<IPCore::ModuleGenDialog*>(watched)) {
-                m_seen = true;
-                QPointer<IPCore::ModuleGenDialog> guard(dialog);
-                connect(dialog, &QDialog::finished, this, [this, guard](int result) {
-                    if (guard && result == QDialog::Accepted)
-                        accepted = guard->createPath() + QLatin1Char('/') + guard->fileName()
-                                   + QLatin1String(".ipc");
-                });
-                if (onShown)
-                    QTimer::singleShot(0, dialog, [this, guard] {
-                        if (guard && guard->isVisible())
-                            onShown(guard);
-                    });
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_seen = false;
-};
-
-} // namespace
 
 void MainWindow::newInstance()
 {
@@ -164,14 +66,23 @@ bool MainWindow::newInstanceIn(const QString& dir)
         Host::error(tr("%1: not a directory").arg(QDir::toNativeSeparators(dir)));
         return false;
     }
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
-    QSettings().setValue(QLatin1String(SettingsKey::instanceDir), path);
-    Host::info(tr("New %1 instance in %2 for %3.")
-                   .arg(core->name(), QDir::toNativeSeparators(path), device.id()));
-    InstanceWatcher watcher;
-    core->create(path, device);
-    if (!watcher.accepted.isEmpty())
-        instanceWritten(QDir::cleanPath(watcher.accepted));
+    NewRequest request;
+    request.common = dialogOptions();
+    request.common.coreId = core->id();
+    request.dir = QDir::cleanPath(info.absoluteFilePath());
+    request.device = device.id();
+    WindowAnswerer answerer;
+    answerer.chosen = [&](const DialogContext& context) {
+        QSettings().setValue(QLatin1String(SettingsKey::instanceDir), context.path);
+        Host::info(tr("New %1 instance in %2 for %3.")
+                       .arg(context.core->name(), context.shown, device.id()));
+    };
+    if (!runInstanceDialog(answerer, [&](OperationRecorder& report) {
+            return runNewDialog(request, m_loader, answerer, report);
+        }))
+        return false;
+    if (!answerer.accepted.isEmpty())
+        instanceWritten(answerer.accepted);
     return true;
 }
 
@@ -205,51 +116,49 @@ bool MainWindow::retargetInstance(const QString& file, const QString& deviceId)
 bool MainWindow::openInstanceFor(const QString& file, const QString& deviceId)
 {
     const QFileInfo info(file);
-    const QString shown = QDir::toNativeSeparators(file);
-    if (!info.isFile()) {
-        Host::error(tr("%1: no such file").arg(shown));
-        return false;
-    }
-    if (refuseBusy(QDir::cleanPath(info.absoluteFilePath()), tr("Open")))
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    if (refuseBusy(path, tr("Open")))
         return false;
     IPCore::BaseIPCore* selected = m_catalogue->currentCore();
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
-    const CoreChoice choice =
-        chooseCore(m_loader.cores(), QString(), path,
-                   selected ? selected->id() : QString::fromLatin1(kDefaultCoreId));
-    if (!choice.core) {
-        Host::error(choice.error);
+    OpenRequest request;
+    request.common = dialogOptions();
+    request.file = file;
+    request.device = deviceId;
+    request.fallbackCore = selected ? selected->id() : QString::fromLatin1(kDefaultCoreId);
+    WindowAnswerer answerer;
+    answerer.chosen = [&](const DialogContext& context) {
+        m_catalogue->selectCore(context.core->id());
+        QSettings().setValue(QLatin1String(SettingsKey::instanceDir), info.absolutePath());
+        Host::info(tr("Opening the %1 instance %2.").arg(context.core->name(), context.shown));
+    };
+    if (!runInstanceDialog(answerer, [&](OperationRecorder& report) {
+            return runOpenDialog(request, m_loader, answerer, report);
+        }))
         return false;
-    }
-    m_catalogue->selectCore(choice.core->id());
-    QSettings().setValue(QLatin1String(SettingsKey::instanceDir), info.absolutePath());
-    Host::info(tr("Opening the %1 instance %2.").arg(choice.core->name(), shown));
-    if (const QString unfinished = Host::recoverInstance(path); !unfinished.isEmpty())
-        Host::error(unfinished);
-    const InstanceFile text = InstanceFile::read(path);
-    OptionWarner warner(text);
-    InstanceWatcher watcher;
-    if (!deviceId.isEmpty()) {
-        const DEV::DeviceArg device = DEV::DeviceLibrary::find(deviceId);
-        if (!choice.core->supportsDevice(device)) {
-            Host::error(tr("%1: %2 does not support %3 (family %4)")
-                            .arg(shown, choice.core->name(), device.id(), device.family()));
-            return false;
-        }
-        Host::info(tr("Re-opening %1 for %2: the instance changes to it when OK succeeds.")
-                       .arg(shown, deviceId));
-        watcher.onShown = [deviceId](IPCore::ModuleGenDialog* dialog) {
-            retargetDialog(dialog, deviceId);
-        };
-    }
-    choice.core->open(info.absolutePath(), path);
     // The title names an instance once its dialog's OK made it; one that was
     // only looked at joins the recent ones.
-    if (watcher.accepted.isEmpty())
+    if (answerer.accepted.isEmpty())
         rememberInstance(path, false);
     else
-        instanceWritten(QDir::cleanPath(watcher.accepted));
+        instanceWritten(answerer.accepted);
     return true;
+}
+
+bool MainWindow::runInstanceDialog(WindowAnswerer& answerer,
+                                   const std::function<int(OperationRecorder&)>& run)
+{
+    WindowDialogObserver observer;
+    OperationRecorder report(QStringLiteral("open"), observer);
+    run(report);
+    return answerer.asked;
+}
+
+CommonOptions MainWindow::dialogOptions() const
+{
+    // The window's plug-ins; its project is open already.
+    CommonOptions common = commonOptions();
+    common.project.clear();
+    return common;
 }
 
 QStringList MainWindow::deviceChoices(const QString& file) const
@@ -360,15 +269,24 @@ void MainWindow::finishRegenerate(const QString& file, const RegenerateResult& r
                         .arg(shown, result.failure()));
         return;
     }
-    // A failed run reports only the files it left written (those it could
-    // not put back, or what a later step had left).
+    // A failed run reports only the files it left written or removed (those
+    // it could not put back, or what a later step had left).
     QStringList left;
     for (const QString& f : result.written)
         left << QDir::toNativeSeparators(f);
-    Host::error(left.isEmpty()
-                    ? tr("%1: not regenerated; nothing was changed").arg(shown)
-                    : tr("%1: not regenerated, but it left these files written: %2 (see above)")
-                          .arg(shown, left.join(QStringLiteral(", "))));
+    QStringList gone;
+    for (const QString& f : result.removed)
+        gone << QDir::toNativeSeparators(f);
+    if (left.isEmpty() && gone.isEmpty())
+        Host::error(tr("%1: not regenerated; nothing was changed").arg(shown));
+    else if (gone.isEmpty())
+        Host::error(tr("%1: not regenerated, but it left these files written: %2 (see above)")
+                        .arg(shown, left.join(QStringLiteral(", "))));
+    else
+        Host::error(tr("%1: not regenerated, but it left these files written: %2, and these "
+                       "removed: %3 (see above)")
+                        .arg(shown, left.isEmpty() ? tr("none") : left.join(QStringLiteral(", ")),
+                             gone.join(QStringLiteral(", "))));
 }
 
 void MainWindow::instanceAction(int action, const QString& file)

@@ -7,6 +7,7 @@
 #include "regenerateresult.h"
 #include "requests.h"
 #include "settingskeys.h"
+#include "windowanswerer.h"
 
 #include "core/projectmanager.h"
 #include "host/messages.h"
@@ -113,11 +114,16 @@ bool MainWindow::openProject(const QString& file)
 
 bool MainWindow::createProject(const QString& file)
 {
-    if (!Core::ProjectManager::createProject(file))
+    // The command line's project --new, in this process: it is made at once
+    // and becomes the open project; it says so in the log.
+    ProjectRequest request;
+    request.common = dialogOptions();
+    request.newProject = file;
+    WindowDialogObserver observer;
+    if (runOperation(request, observer) != ExitOk)
         return false;
     rememberProject(file);
     followProjectOnDisk(this);
-    Host::info(tr("Created the project %1.").arg(QDir::toNativeSeparators(file)));
     return true;
 }
 
@@ -258,6 +264,18 @@ void MainWindow::finishRegenerateAll(const QStringList& instances, const QDir& d
     // logged once.
     RegenerateResult none = run;
     none.reported = false;
+    // The run ends a failure with its own summary of the instances that
+    // failed; the window gives its summary below, so it is said once.
+    QStringList runFailed;
+    for (const QJsonValue& f : report.members.value(QStringLiteral("failed")).toArray())
+        runFailed << f.toString();
+    const QString runSummary =
+        QStringLiteral("%1 of %2 instances not regenerated: %3")
+            .arg(runFailed.size())
+            .arg(report.members.value(QStringLiteral("instances")).toArray().size())
+            .arg(runFailed.join(QStringLiteral(", ")));
+    if (!runFailed.isEmpty())
+        none.errorLines.removeAll(runSummary);
     none.logMessages();
     none.errorLines.clear();
     QStringList all = instances;

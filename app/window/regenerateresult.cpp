@@ -51,6 +51,7 @@ void RegenerateResult::take(const OperationReport& report)
     messages = report.messages;
     written = report.written;
     opened = report.opened;
+    removed = report.removed;
 }
 
 bool RegenerateResult::regenerated() const

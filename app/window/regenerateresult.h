@@ -22,6 +22,7 @@ struct RegenerateResult {
     QList<OperationMessage> messages; // the document's messages
     QStringList written;    // the files it wrote
     QStringList opened;     // the files the core opened in editors
+    QStringList removed;    // the files it removed (its document's "removed")
     QStringList errorLines; // the error lines of its standard error
 
     // The child's report (ChildOperation::report()), how its process ended

@@ -1,25 +1,24 @@
 #include "windowcommands.h"
 
 #include "commonoptions.h"
-#include "createcommand.h"
 #include "dialogdriver.h"
+#include "instancedialog.h"
 #include "mainwindow.h"
+#include "operationrecorder.h"
 #include "optionrules.h"
 #include "scriptedchanges.h"
 #include "screenshot.h"
 
-#include "dev/devicearg.h"
 #include "host/messageboxcatcher.h"
 #include "host/messages.h"
 #include "host/pluginloader.h"
-#include "ipcore/baseipcore.h"
 #include "ipcore/modulegendialog.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace IPGen {
@@ -83,38 +82,68 @@ int runDialog(const QString& screenshot, const ScriptedChanges& changes, Run run
     return ExitOk;
 }
 
+// A user's answer to the core's dialog, as runDialog() has it.
+class UserAnswerer : public DialogAnswerer
+{
+public:
+    UserAnswerer(const QString& screenshot, const ScriptedChanges& changes)
+        : m_screenshot(screenshot), m_changes(changes)
+    {
+    }
+
+    bool isScripted() const override { return false; }
+    int answer(OperationRecorder& report, const DialogContext&,
+               const std::function<void()>& show) override
+    {
+        return report.finish(runDialog(m_screenshot, m_changes, show));
+    }
+
+private:
+    QString m_screenshot;
+    ScriptedChanges m_changes;
+};
+
+// The messages on standard error as they come, as the host prints them
+// where nobody takes them.
+class StandardErrorObserver : public OperationObserver
+{
+public:
+    void message(const OperationMessage& m) override
+    {
+        const char* prefix = m.kind == OperationMessage::Kind::Error     ? "error: "
+                             : m.kind == OperationMessage::Kind::Warning ? "warning: "
+                                                                         : "";
+        std::fprintf(stderr, "%s%s\n", prefix, m.text.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+};
+
 } // namespace
 
 int runCreate(const CommonOptions& options, const QString& dir, const QString& deviceId,
               const ScriptedChanges& changes, const QString& screenshot)
 {
+    NewRequest request;
+    request.common = options;
+    request.dir = dir;
+    request.device = deviceId;
     Host::PluginLoader loader;
-    QString path;
-    DEV::DeviceArg device;
-    IPCore::BaseIPCore* core = prepareNewInstance(loader, options, dir, deviceId, path, device);
-    if (!core)
-        return ExitFailure;
-    OutputDirectory output;
-    if (!output.make(path))
-        return ExitFailure;
-    return output.keepIf(runDialog(screenshot, changes, [&] { core->create(path, device); }));
+    UserAnswerer answerer(screenshot, changes);
+    StandardErrorObserver observer;
+    OperationRecorder report(QStringLiteral("create"), observer);
+    return runNewDialog(request, loader, answerer, report);
 }
 
 int runOpen(const CommonOptions& options, const QString& file, const QString& screenshot)
 {
-    const QFileInfo info(file);
-    if (!info.isFile()) {
-        Host::error(QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(file)));
-        return ExitFailure;
-    }
-    if (!openProjectOption(options))
-        return ExitFailure;
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    OpenRequest request;
+    request.common = options;
+    request.file = file;
     Host::PluginLoader loader;
-    IPCore::BaseIPCore* core = loadCore(loader, options, path);
-    if (!core)
-        return ExitFailure;
-    return runDialog(screenshot, ScriptedChanges(), [&] { core->open(info.absolutePath(), path); });
+    UserAnswerer answerer(screenshot, ScriptedChanges());
+    StandardErrorObserver observer;
+    OperationRecorder report(QStringLiteral("open"), observer);
+    return runOpenDialog(request, loader, answerer, report);
 }
 
 int runWindow(const CommonOptions& options, const QString& screenshot)

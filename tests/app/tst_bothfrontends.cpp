@@ -178,6 +178,9 @@ struct Outcome {
     QStringList boxes;     // "TITLE: TEXT" of each message box it answered
     QStringList generated; // the generator's "Generated ..." and "Removed ..." lines
     QStringList written;   // the files it says it wrote (the command line's "written")
+    QStringList removed;   // the files it says it removed (the command line's "removed")
+    QString reason;        // a proof's "reason" where its document gives one
+    int summaries = 0;     // the lines that sum up a run over several instances
     QString transcript;    // everything it said, for a failure's message
 };
 
@@ -529,6 +532,8 @@ Outcome tst_BothFrontEnds::throughWindow(const QString& dir, Op op, bool withPro
     // "not verified" in front.
     const QRegularExpression notVerified(QStringLiteral("^error: .*: not verified: (.*)$"));
     const QStringList log = logSince();
+    static const QRegularExpression summary(QStringLiteral("\\d+ of \\d+ instances.* regenerated"));
+    outcome.summaries = log.filter(summary).size();
     for (QString line : log) {
         if (account.match(line).hasMatch())
             continue;
@@ -603,11 +608,14 @@ Outcome tst_BothFrontEnds::throughCommandLine(const QString& dir, Op op, bool wi
     // An instance's messages, in a run over several, follow the run's own.
     QJsonArray messages = doc.value("messages").toArray();
     QJsonArray written = doc.value("written").toArray();
+    QJsonArray removed = doc.value("removed").toArray();
     for (const QJsonValue& v : doc.value("instances").toArray()) {
         for (const QJsonValue& m : v.toObject().value("messages").toArray())
             messages.append(m);
         for (const QJsonValue& w : v.toObject().value("written").toArray())
             written.append(w);
+        for (const QJsonValue& r : v.toObject().value("removed").toArray())
+            removed.append(r);
     }
     for (const QJsonValue& v : messages) {
         const QJsonObject m = v.toObject();
@@ -616,6 +624,12 @@ Outcome tst_BothFrontEnds::throughCommandLine(const QString& dir, Op op, bool wi
         if (kind == "box") {
             outcome.boxes << normalised(m.value("title").toString(), dir) + ": " + text;
         } else if (kind == "error" || kind == "warning") {
+            // A run over several ends a failure with its account, naming
+            // the instances that failed, as the window ends it with its own.
+            static const QRegularExpression several(
+                QStringLiteral("^\\d+ of \\d+ instances not regenerated: "));
+            if (kind == "error" && several.match(text).hasMatch())
+                continue;
             if (const QString c = comparable(kind + ": " + text); !c.isEmpty())
                 outcome.problems << c;
         } else if (isFileLine(text)) {
@@ -624,12 +638,16 @@ Outcome tst_BothFrontEnds::throughCommandLine(const QString& dir, Op op, bool wi
     }
     // verify of one instance prints no messages in its document: its
     // errors are on standard error.
-    if (op == Op::Verify)
+    if (op == Op::Verify) {
         for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts))
             if (isProblem(line))
                 outcome.problems << normalised(line, dir);
+        outcome.reason = normalised(doc.value("reason").toString(), dir);
+    }
     for (const QJsonValue& w : written)
         outcome.written << QDir(dir).relativeFilePath(QDir(dir).absoluteFilePath(w.toString()));
+    for (const QJsonValue& r : removed)
+        outcome.removed << QDir(dir).relativeFilePath(QDir(dir).absoluteFilePath(r.toString()));
     outcome.transcript = normalised(QString::fromUtf8(::describe(run)), dir);
     return outcome;
 }
@@ -728,6 +746,17 @@ void tst_BothFrontEnds::sameResult()
         QVERIFY2(boxes == byCommandLine.boxes, bothLists(boxes, byCommandLine.boxes).constData());
     }
 
+    // The window sums up Regenerate All once, whatever the outcome.
+    if (op == Op::RegenerateAll)
+        QVERIFY2(byWindow.summaries == 1, outcomes.constData());
+
+    // A proof refused before it ran gives its first error as the reason.
+    if (op == Op::Verify && !ok) {
+        const QStringList errors = byCommandLine.problems.filter(QRegularExpression("^error: "));
+        QVERIFY2(!errors.isEmpty(), outcomes.constData());
+        QCOMPARE(QStringLiteral("error: ") + byCommandLine.reason, errors.first());
+    }
+
     // The same files, byte for byte, and the same ones written.
     QVERIFY2(difference(winAfter, cliAfter, "window", "command line").isEmpty(),
              qPrintable(difference(winAfter, cliAfter, "window", "command line")));
@@ -735,15 +764,23 @@ void tst_BothFrontEnds::sameResult()
     QCOMPARE(touched(winBefore, winAfter), changed);
     // What the command line says it wrote and removed is what it changed.
     if (!byCommandLine.written.isEmpty() || !ok) {
-        QStringList said = byCommandLine.written;
+        QStringList said = byCommandLine.written + byCommandLine.removed;
+        said.sort();
+        QCOMPARE(said, changed);
+    }
+    // The files removed are those the generator says it removed.
+    {
+        QStringList told;
         static const QRegularExpression removed(QStringLiteral("^Removed (.*), which "));
         static const QRegularExpression between(QStringLiteral(", | and "));
         for (const QString& line : byCommandLine.generated)
             if (const auto m = removed.match(line); m.hasMatch())
                 for (const QString& f : m.captured(1).split(between))
-                    said << QDir(cli).relativeFilePath(QString(f).replace("<DIR>", cli));
-        said.sort();
-        QCOMPARE(said, changed);
+                    told << QDir(cli).relativeFilePath(QString(f).replace("<DIR>", cli));
+        QStringList listed = byCommandLine.removed;
+        told.sort();
+        listed.sort();
+        QCOMPARE(listed, told);
     }
     // A failure leaves every file as it was (where a run over several
     // instances regenerated one, that one was current: its bytes are too).

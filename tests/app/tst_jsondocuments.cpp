@@ -201,6 +201,9 @@ void tst_JsonDocuments::validatorRefusesAWrongDocument_data()
     QTest::newRow("device over, said to fit")
         << QByteArray(R"({"schema": "rsdp.report", )" + stamp + R"(, "command": "report", "exitCode": 0, "status": "ok", "meaning": "m", "messages": [], "project": "p", "ok": true, "instances": [], "devices": [{"id": "MX10", "instances": 2, "usage": {"rSDP": 12, "DFF": 0, "LUT": 0, "MUX": 0}, "known": true, "fits": true, "device": "MX10", "family": "M", "capacity": 10, "over": 2}]})")
         << "devices/0";
+    QTest::newRow("failed proof without a reason")
+        << QByteArray(R"({"schema": "rsdp.verify", )" + stamp + R"(, "instance": "ram.ipc", "status": "failed"})")
+        << "reason";
     QTest::newRow("estimate without figures")
         << QByteArray(R"({"schema": "rsdp.estimate", )" + stamp + R"(, "command": "estimate", "exitCode": 0, "status": "ok", "meaning": "m", "messages": [], "configuration": {}, "devices": [{"id": "a", "device": "b", "family": "c", "fits": true}]})")
         << "devices/0";

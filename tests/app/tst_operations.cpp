@@ -4,11 +4,13 @@
 #include "ipgenprocess.h"
 
 #include "createcommand.h"
+#include "operationrun.h"
 #include "operationreport.h"
 #include "regenerate.h"
 #include "requests.h"
 #include "testbenchcommand.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -70,6 +72,10 @@ void tst_Operations::childDocumentReadsBack_data()
                                 << QString();
     QTest::newRow("regenerate refused")
         << QStringList{"regenerate", "IPC", "--set", "NO_SUCH_KEY=1", "--json"} << 2 << "NO_SUCH_KEY";
+    // The Verilog files that VHDL no longer makes are the document's "removed".
+    QTest::newRow("regenerate to another language")
+        << QStringList{"regenerate", "IPC", "--force", "--set", "LANG=1", "--json"} << 0
+        << QString();
     QTest::newRow("testbench") << QStringList{"testbench", "IPC", "--force", "--json"} << 0
                                << QString();
     QTest::newRow("verify without instance")
@@ -109,6 +115,14 @@ void tst_Operations::childDocumentReadsBack()
         QVERIFY2(report.errors().join('\n').contains(error), describe(run));
     else
         QVERIFY2(report.errors().isEmpty(), describe(run));
+    // What create and regenerate removed is listed, and gone.
+    QCOMPARE(report.hasRemoved, report.command == QLatin1String("regenerate"));
+    const bool removes = arguments.contains(QStringLiteral("LANG=1"));
+    QVERIFY2(report.removed.isEmpty() != removes, describe(run));
+    for (const QString& f : report.removed) {
+        QVERIFY2(f.endsWith(QLatin1String(".v")), qPrintable(f));
+        QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
+    }
 }
 
 // The same request, run here and by a child ipgen, yields the same report.
@@ -121,6 +135,9 @@ void tst_Operations::inProcessIsChild_data()
     QTest::newRow("regenerate") << "regenerate" << QString();
     QTest::newRow("regenerate with a change") << "regenerate" << "READ=0";
     QTest::newRow("regenerate refused") << "regenerate" << "NO_SUCH_KEY=1";
+    QTest::newRow("estimate") << "estimate" << "1024x8 / 256x32";
+    QTest::newRow("estimate on every device") << "estimate" << QString();
+    QTest::newRow("project, new") << "project" << QString();
 }
 
 void tst_Operations::inProcessIsChild()
@@ -147,6 +164,25 @@ void tst_Operations::inProcessIsChild()
         arguments = request.arguments();
         QVERIFY(QDir(request.dir).removeRecursively());
         set.clear();
+    } else if (command == QLatin1String("estimate")) {
+        EstimateRequest request;
+        request.common = common();
+        if (!set.isEmpty()) {
+            request.device = QStringLiteral("MX40-CS256-C6");
+            request.changes = ScriptedChanges::fromSets(
+                {"DEPTH_A=1024", "WIDTH_A=8", "DEPTH_B=256", "WIDTH_B=32"});
+        }
+        exitCode = runOperation(request, here);
+        arguments = request.arguments();
+        set.clear();
+    } else if (command == QLatin1String("project")) {
+        // Made here, then removed again before the child makes it.
+        ProjectRequest request;
+        request.common = common();
+        request.newProject = dir.filePath(QStringLiteral("new.ipproj"));
+        exitCode = runOperation(request, here);
+        arguments = request.arguments();
+        QVERIFY(QFile::remove(request.newProject));
     } else if (command == QLatin1String("testbench")) {
         TestbenchRequest request;
         request.common = common();

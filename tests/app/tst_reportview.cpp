@@ -61,11 +61,15 @@ void tst_ReportView::showsTheReport()
 
 void tst_ReportView::menuActionOpensIt()
 {
+    Core::ProjectManager::closeProject();
     MainWindow window(QStringLiteral(RSDP_PLUGIN_DIR));
     window.setVerifyProgram(QStringLiteral(IPGEN_EXE));
-    QVERIFY(window.openProject(m_project));
     QAction* action = window.findChild<QAction*>(QStringLiteral("actionProjectReport"));
     QVERIFY(action);
+    // Only with a project to report on.
+    QVERIFY(!action->isEnabled());
+    QVERIFY(window.openProject(m_project));
+    QVERIFY(action->isEnabled());
     action->trigger();
     auto* view = window.findChild<ReportView*>();
     QVERIFY(view);
@@ -74,6 +78,7 @@ void tst_ReportView::menuActionOpensIt()
     QVERIFY(view->finished() || finished.wait(60000));
     QVERIFY(view->html().contains(QStringLiteral("ip/big/big.ipc")));
     Core::ProjectManager::closeProject();
+    QVERIFY(!action->isEnabled());
 }
 
 void tst_ReportView::noProjectSaysSo()

@@ -68,7 +68,10 @@ def main(argv):
             errors = sorted(validator.iter_errors(document), key=lambda e: list(e.path))
         for error in errors:
             where = "/".join(str(p) for p in error.absolute_path) or "(document)"
-            print(f"{path}: {where}: {error.message}")
+            message = error.message
+            if error.context:  # oneOf, anyOf: what the closest branch lacks
+                message += f" ({jsonschema.exceptions.best_match(error.context).message})"
+            print(f"{path}: {where}: {message}")
             faults += 1
     print(f"validated {len(documents)} documents against {len(store)} schemas: "
           f"{faults} faults")
