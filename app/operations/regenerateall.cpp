@@ -6,6 +6,7 @@
 
 #include "core/projectmanager.h"
 #include "host/messages.h"
+#include "host/processors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,30 +25,6 @@
 namespace IPGen {
 
 namespace {
-
-// The processors this process may run on (its affinity mask, as taskset or a
-// container's CPU set leaves it): QThread::idealThreadCount() counts every
-// processor of the machine. The mask is read in a set large enough for any
-// machine; when it cannot be read, the machine's count stands.
-int usableProcessors()
-{
-    for (int size = 1024; size <= 1 << 20; size *= 2) {
-        cpu_set_t* set = CPU_ALLOC(size);
-        if (!set)
-            break;
-        const std::size_t bytes = CPU_ALLOC_SIZE(size);
-        CPU_ZERO_S(bytes, set);
-        const int got = ::sched_getaffinity(0, bytes, set);
-        const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
-        const int cause = errno;
-        CPU_FREE(set);
-        if (got == 0)
-            return std::max(1, count);
-        if (cause != EINVAL)
-            break;
-    }
-    return std::max(1, QThread::idealThreadCount());
-}
 
 void writeText(std::FILE* stream, const QString& text)
 {
@@ -241,8 +218,15 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
         runInstance << i;
     }
 
-    const int jobs = request.jobs > 0 ? request.jobs : usableProcessors();
+    const int jobs = request.jobs > 0 ? request.jobs : Host::usableProcessors();
     report.insert(QStringLiteral("jobs"), jobs);
+    // A proof runs parts of itself side by side (IPGEN_VERIFY_JOBS); the runs
+    // side by side here share the processors instead of each taking them all.
+    if (!qEnvironmentVariableIsSet("IPGEN_VERIFY_JOBS")) {
+        const int sideBySide = std::max(1, std::min(jobs, int(runs.size())));
+        qputenv("IPGEN_VERIFY_JOBS",
+                QByteArray::number(std::max(1, Host::usableProcessors() / sideBySide)));
+    }
     Progress progress(runs.size(), request.doneVerb);
     if (!runs.isEmpty())
         progress.draw(0, 0);

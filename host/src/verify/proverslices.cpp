@@ -1,3 +1,4 @@
+#include "host/processors.h"
 #include "prover.h"
 
 #include "host/messages.h"
@@ -71,7 +72,7 @@ bool Prover::proveSlices()
     }
 
     // The obligations, each in a prover of its own, several at a time
-    // (IPGEN_VERIFY_JOBS, default one per processor core up to 8); after
+    // (IPGEN_VERIFY_JOBS, default one per usable processor up to 8); after
     // the first that does not close no further one starts.
     struct Part {
         VerifyResult result;
@@ -81,7 +82,7 @@ bool Prover::proveSlices()
     const int count = int(slicing.slices.size());
     std::vector<Part> parts(static_cast<std::size_t>(count));
     const int asked = qEnvironmentVariableIntValue("IPGEN_VERIFY_JOBS");
-    const int jobs = qBound(1, asked > 0 ? asked : qMin(QThread::idealThreadCount(), 8), count);
+    const int jobs = qBound(1, asked > 0 ? asked : qMin(usableProcessors(), 8), count);
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};
     std::mutex lock;
