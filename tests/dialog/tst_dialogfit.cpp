@@ -1,6 +1,7 @@
 // The configuration dialog on a small screen (the offscreen platform's, and
 // again at QT_SCALE_FACTOR=2, which halves it): the dialog lies on the
-// screen, its buttons in view, and the body scrolls to every field.
+// screen, its buttons in view, and the body scrolls to every field. On a
+// large one (QT_SCALE_FACTOR=0.5) it shows whole.
 
 #include "dialogfixture.h"
 
@@ -48,6 +49,20 @@ void tst_DialogFit::fitsTheScreen()
     QCOMPARE(body->horizontalScrollBar()->maximum() > 0
                  || body->verticalScrollBar()->maximum() > 0,
              larger);
+    // Where the screen has room for the whole dialog (QT_SCALE_FACTOR=0.5
+    // doubles the offscreen screen, and RSDP_TEST_ROOMY_SCREEN says so), all
+    // of it shows and nothing scrolls: the core's pages, added after the
+    // dialog was made, count in the size it opens with.
+    QCoreApplication::processEvents();
+    const QSize whole = dialog->sizeHint();
+    const bool roomy = free.width() >= whole.width() && free.height() >= whole.height();
+    QCOMPARE(roomy, qEnvironmentVariableIsSet("RSDP_TEST_ROOMY_SCREEN"));
+    if (roomy) {
+        QVERIFY2(dialog->width() >= whole.width() && dialog->height() >= whole.height(),
+                 qPrintable(where));
+        QCOMPARE(body->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(body->verticalScrollBar()->maximum(), 0);
+    }
     auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
     for (const char* name : {"spinBoxDepthA", "spinBoxWidthB", "editMemoryFile"}) {
         QWidget* w = dialog->findChild<QWidget*>(QLatin1String(name));

@@ -289,6 +289,11 @@ void ModuleGenDialogPrivate::fitScreen()
     if (!screen)
         return;
     const QRect free = screen->availableGeometry();
+    // The body's content grew after the dialog was made (the core added its
+    // pages), which a scroll area does not pass on: the dialog's layout still
+    // holds the body's first size hint.
+    if (auto* body = q->findChild<QScrollArea*>(QStringLiteral("dialogBody")))
+        body->updateGeometry();
     const QSize frame = q->frameGeometry().size() - q->size();
     const QSize room = free.size() - frame;
     const QSize wanted = q->sizeHint().expandedTo(q->minimumSizeHint());
