@@ -608,7 +608,9 @@ void tst_Verify::laneModules_data()
 {
     QTest::addColumn<int>("depth"); // port A words
     QTest::addColumn<bool>("content"); // a power-up content, every tenth word and the last
-    QTest::addColumn<int>("fault");    // in kLaneFaults; -1: none; -2: kTwoOutputRegisters
+    // in kLaneFaults; -1: none; -2: kTwoOutputRegisters; -3: the last word
+    // of the power-up content changed in the module's copy
+    QTest::addColumn<int>("fault");
     for (int depth : {1024, 1000}) {
         for (bool content : {false, true}) {
             const QByteArray row = QByteArray::number(depth) + (content ? ", content" : "");
@@ -619,6 +621,7 @@ void tst_Verify::laneModules_data()
         }
     }
     QTest::newRow("1024: refused, two output registers") << 1024 << false << -2;
+    QTest::newRow("1000, content: last word of the content changed") << 1000 << true << -3;
 }
 
 void tst_Verify::laneModules()
@@ -645,7 +648,15 @@ void tst_Verify::laneModules()
     // the instance (the storage words in $readmemh text).
     const Fault* changed = fault >= 0 ? &kLaneFaults[fault] : fault == -2 ? &kTwoOutputRegisters
                                                                          : nullptr;
-    const QByteArray module = laneModule("lr", depth, content ? dir + "/lr.v.memh" : QString(),
+    QString memh = content ? dir + "/lr.v.memh" : QString();
+    if (fault == -3) {
+        QByteArray words = readFile(memh).trimmed();
+        const int last = words.lastIndexOf('\n') + 1;
+        words = words.left(last) + QByteArray::number(words.mid(last).toInt(nullptr, 16) ^ 0x40, 16) + '\n';
+        memh = dir + "/changed.memh";
+        QVERIFY(writeFile(memh, words));
+    }
+    const QByteArray module = laneModule("lr", depth, memh,
                                          changed ? changed->text : "", changed ? changed->fault : "");
     QVERIFY(!module.isEmpty());
     QVERIFY(writeFile(dir + "/lanes.v", module));
@@ -664,7 +675,7 @@ void tst_Verify::laneModules()
                  describe(run));
         return;
     }
-    if (fault < 0) {
+    if (fault == -1) {
         // The read register found by what it does: the four lanes.
         QVERIFY2(run.exitCode == 0 && run.out.startsWith(QLatin1String("PROVEN: "))
                      && run.out.contains(QLatin1String("read register {stages.lane[3].first, "

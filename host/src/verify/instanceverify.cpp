@@ -177,6 +177,8 @@ void Prover::run()
         m_view ? PowerUpComparison()
                : comparePowerUp(readWorkFile(m_work.filePath(QStringLiteral("miter.json"))), m_config);
     if (content.result == PowerUpComparison::Result::Differs)
+        m_contentDiffers = content.narrowAddress;
+    if (content.result == PowerUpComparison::Result::Differs)
         return searchCounterexample(QStringLiteral("the power-up content differs: %1")
                                         .arg(content.difference),
                                     false);

@@ -126,6 +126,10 @@ private:
     // there too is reported. Stopped after an error or the time limit.
     // `steps` from power-up, in a stage of 1/`share` of the time left.
     Search quickSearch(bool focused, int steps, int share, const QString& why);
+    // A read of storage word `narrowAddress` from power-up, every input
+    // fixed, from `start`: the counterexample of a power-up content that
+    // differs there, found without a search.
+    Search readWordFromPowerUp(qint64 narrowAddress, const QStringList& start, const QString& why);
     // The counterexample of trace `vcd` (from power-up) as the result.
     void reportCounterexample(const QString& vcd, const QString& why);
 
@@ -145,7 +149,8 @@ private:
     ReadRegister m_foundRegister; // found by what it does; empty sigspec: none
     bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
     bool m_contentCompared = false; // the storage's power-up content is the documented one
-    qint64 m_symHint = -1; // a storage word whose power-up content differs
+    qint64 m_symHint = -1; // a storage word whose power-up content differs (the view)
+    qint64 m_contentDiffers = -1; // the first storage word whose INIT differs
     QStringList m_startsChecked; // starts that admit a state, joined by spaces
     bool m_fastStart = false; // samestart.smtc names the module's storage
     QString m_solverGaveUp; // the log of a base case or induction that z3 left unknown

@@ -111,6 +111,15 @@ Prover::Search Prover::quickSearch(bool focused, int steps, int share, const QSt
 
 void Prover::searchCounterexample(const QString& why, bool alike)
 {
+    // A word whose power-up content differs shows in its first read, most
+    // often: that read alone, from the real power-up, before any search.
+    if (m_contentDiffers >= 0 && !m_view) {
+        const QStringList real = {QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"),
+                                  QStringLiteral("miter.smt2")};
+        if (!startAdmitsAState(real)
+            || readWordFromPowerUp(m_contentDiffers, real, why) != Search::NotFound)
+            return;
+    }
     // First from the quick start, the addresses at the first and last words,
     // then free (not for a differing power-up content, which the search
     // below starts from).
@@ -170,6 +179,41 @@ void Prover::searchCounterexample(const QString& why, bool alike)
         return;
     }
     reportCounterexample(vcd, why);
+}
+
+Prover::Search Prover::readWordFromPowerUp(qint64 narrowAddress, const QStringList& start,
+                                           const QString& why)
+{
+    // Both registers loaded twice, and a step to spare.
+    constexpr int steps = 6;
+    if (!writeWorkFile(m_work.filePath(QStringLiteral("readword.smtc")),
+                       fixedInputs(readOfWord(m_config, narrowAddress, steps), steps, traceInputs())))
+        return Search::Stopped;
+    m_clock.beginStage(m_clock.leftMs() / 4);
+    m_stageRanOut = false;
+    const QString vcd = m_work.filePath(QStringLiteral("trace.vcd"));
+    // (--noincr: every input fixed, z3 solves the content afresh quickly.)
+    const ToolRun run = smtbmc(QStringList{QStringLiteral("--noincr"), QStringLiteral("-t"),
+                                           QString::number(steps), QStringLiteral("--dump-vcd"), vcd,
+                                           QStringLiteral("--smtc"), QStringLiteral("readword.smtc")}
+                               + start);
+    const bool stopped = timedOut(run, QStringLiteral("the read of the word whose power-up "
+                                                      "content differs"));
+    m_clock.endStage();
+    const bool stageRanOut = m_stageRanOut;
+    m_stageRanOut = false;
+    if (stopped)
+        return stageRanOut ? Search::NotFound : Search::Stopped;
+    const Outcome outcome = smtbmcOutcome(run);
+    if (outcome == Outcome::Other) {
+        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the read of the word whose "
+                                   "power-up content differs:\n%1").arg(lastLines(run.output, 5)));
+        return Search::Stopped;
+    }
+    if (outcome == Outcome::Passed)
+        return Search::NotFound;
+    reportCounterexample(vcd, QStringLiteral("%1; the word read from power-up").arg(why));
+    return m_result.status == VerifyResult::Status::Counterexample ? Search::Found : Search::Stopped;
 }
 
 void Prover::reportCounterexample(const QString& vcd, const QString& why)

@@ -41,5 +41,11 @@ QString focusContent(const VerifyConfig& config, const SearchFocus& focus, const
 // is left free.)
 QString fixedInputs(const std::vector<TraceStep>& trace, int steps, const QStringList& inputs);
 
+// The inputs of a read of the storage word `narrowAddress` from power-up, as
+// a trace for fixedInputs(): both clocks low at step 0, then rising clkb
+// edges with ceb and oce high and resetb low at steps 1 and 3 (the read
+// register, then the output register), no write. `steps` steps.
+std::vector<TraceStep> readOfWord(const VerifyConfig& config, std::int64_t narrowAddress, int steps);
+
 } // namespace Proof
 } // namespace Host
