@@ -208,10 +208,12 @@ void Prover::run()
     // steps, while the proof's forms may take their whole share of the time
     // to fail.
     if (!m_options.moduleFile.isEmpty() && m_fastStart) {
-        const Search found = quickSearch(true, kFocusSteps, 10,
-                                         QStringLiteral("before the proof"));
-        if (found != Search::NotFound)
-            return;
+        for (Scope scope : {Scope::Enabled, Scope::Scheduled, Scope::Focused}) {
+            const Search found = quickSearch(scope, kFocusSteps, 10,
+                                             QStringLiteral("before the proof"));
+            if (found != Search::NotFound)
+                return;
+        }
     }
 
     // A pipeline module without a read register that the invariant can
@@ -220,7 +222,8 @@ void Prover::run()
         for (bool focused : {true, false}) {
             if (!m_fastStart)
                 break;
-            const Search found = quickSearch(focused, kCounterexampleSteps, focused ? 4 : 3,
+            const Search found = quickSearch(focused ? Scope::Focused : Scope::Free,
+                                             kCounterexampleSteps, focused ? 4 : 3,
                                              QStringLiteral("the module has no read register"));
             if (found != Search::NotFound)
                 return;

@@ -120,12 +120,17 @@ private:
     // reference's, and the search may start from that.
     void searchCounterexample(const QString& why, bool alike);
     enum class Search { Found, NotFound, Stopped };
-    // The search from the quick start (samestart.smtc), with the addresses
-    // within the focus or free, each with its share of the time; a trace
+    // How far a quick search is restricted: the addresses within the focus,
+    // the clocks in the order of clockSchedule() and every enable high with
+    // resetb low (enabled.smtc); the same with the enables free; the
+    // addresses within the focus; nothing.
+    enum class Scope { Enabled, Scheduled, Focused, Free };
+    // The search from the quick start (samestart.smtc), within `scope`,
+    // each with its share of the time; a trace
     // found is replayed from the real power-up, and only one that fails
     // there too is reported. Stopped after an error or the time limit.
     // `steps` from power-up, in a stage of 1/`share` of the time left.
-    Search quickSearch(bool focused, int steps, int share, const QString& why);
+    Search quickSearch(Scope scope, int steps, int share, const QString& why);
     // A read of storage word `narrowAddress` from power-up, every input
     // fixed, from `start`: the counterexample of a power-up content that
     // differs there, found without a search.

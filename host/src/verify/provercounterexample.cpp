@@ -37,8 +37,9 @@ int failedStep(const QString& output)
 
 } // namespace
 
-Prover::Search Prover::quickSearch(bool focused, int steps, int share, const QString& why)
+Prover::Search Prover::quickSearch(Scope scope, int steps, int share, const QString& why)
 {
+    const bool focused = scope != Scope::Free;
     m_clock.beginStage(m_clock.leftMs() / share);
     m_stageRanOut = false;
     const Search found = [&] {
@@ -47,9 +48,17 @@ Prover::Search Prover::quickSearch(bool focused, int steps, int share, const QSt
         if (focused)
             start << QStringLiteral("--smtc") << QStringLiteral("focus.smtc")
                   << QStringLiteral("--smtc") << QStringLiteral("focuscontent.smtc");
-        const ToolRun run = smtbmc(QStringList{QStringLiteral("-t"), QString::number(steps),
-                                               QStringLiteral("--dump-vcd"), quick}
-                                   + start + QStringList{QStringLiteral("free.smt2")});
+        QStringList arguments = {QStringLiteral("-t"), QString::number(steps),
+                                 QStringLiteral("--dump-vcd"), quick};
+        // (With the clocks fixed, z3 solved afresh at each step finds a
+        // trace through a wide write port in seconds; incrementally it
+        // takes several times as long.)
+        if (scope == Scope::Scheduled || scope == Scope::Enabled)
+            arguments << QStringLiteral("--noincr") << QStringLiteral("--smtc")
+                      << QStringLiteral("schedule.smtc");
+        if (scope == Scope::Enabled)
+            arguments << QStringLiteral("--smtc") << QStringLiteral("enabled.smtc");
+        const ToolRun run = smtbmc(arguments + start + QStringList{QStringLiteral("free.smt2")});
         if (timedOut(run, QStringLiteral("the search for a counterexample")))
             return m_stageRanOut ? Search::NotFound : Search::Stopped;
         const Outcome outcome = smtbmcOutcome(run);
@@ -97,10 +106,14 @@ Prover::Search Prover::quickSearch(bool focused, int steps, int share, const QSt
         }
         if (replayed == Outcome::Passed)
             return Search::NotFound;
-        reportCounterexample(vcd, focused ? QStringLiteral("%1; found with the addresses at the "
-                                                           "first and last words, replayed from "
-                                                           "power-up").arg(why)
-                                          : QStringLiteral("%1; replayed from power-up").arg(why));
+        const QString how =
+            scope == Scope::Scheduled || scope == Scope::Enabled
+                ? QStringLiteral("%1; found with the addresses at the first and last words and "
+                                 "the clocks in a fixed order, replayed from power-up")
+            : focused ? QStringLiteral("%1; found with the addresses at the first and last words, "
+                                       "replayed from power-up")
+                      : QStringLiteral("%1; replayed from power-up");
+        reportCounterexample(vcd, how.arg(why));
         return m_result.status == VerifyResult::Status::Counterexample ? Search::Found
                                                                         : Search::Stopped;
     }();
@@ -127,8 +140,13 @@ void Prover::searchCounterexample(const QString& why, bool alike)
         // The focused search may take a quarter of the time left, the free
         // one a third of what is left then: the search from the real
         // power-up keeps the rest.
+        // (The clocks in a fixed order first, briefly.)
+        for (Scope scope : {Scope::Enabled, Scope::Scheduled})
+            if (quickSearch(scope, kFocusSteps, 10, why) != Search::NotFound)
+                return;
         for (bool focused : {true, false}) {
-            const Search found = quickSearch(focused, kCounterexampleSteps, focused ? 4 : 3, why);
+            const Search found = quickSearch(focused ? Scope::Focused : Scope::Free,
+                                             kCounterexampleSteps, focused ? 4 : 3, why);
             if (found != Search::NotFound)
                 return;
         }

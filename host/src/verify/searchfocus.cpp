@@ -108,6 +108,24 @@ QString fixedInputs(const std::vector<TraceStep>& trace, int steps, const QStrin
     return text;
 }
 
+QString clockSchedule(int steps)
+{
+    // clka, clkb at each step; the pattern repeats beyond its length.
+    static const char* const kEdges[] = {"00", "10", "01", "00", "01", "10", "01", "00"};
+    const int length = int(sizeof kEdges / sizeof kEdges[0]);
+    QString text;
+    for (int s = 0; s < steps; ++s) {
+        const char* edges = kEdges[s % length];
+        text += QStringLiteral("state %1\n").arg(s);
+        for (int c = 0; c < 2; ++c) {
+            const QString clock = netRef(c == 0 ? QStringLiteral("clka") : QStringLiteral("clkb"));
+            text += edges[c] == '1' ? QStringLiteral("assume %1\n").arg(clock)
+                                    : QStringLiteral("assume (not %1)\n").arg(clock);
+        }
+    }
+    return text;
+}
+
 std::vector<TraceStep> readOfWord(const VerifyConfig& config, std::int64_t narrowAddress, int steps)
 {
     const std::int64_t word = config.memory.widthB > config.memory.widthA
