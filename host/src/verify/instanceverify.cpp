@@ -208,8 +208,10 @@ void Prover::run()
     // steps, while the proof's forms may take their whole share of the time
     // to fail.
     if (!m_options.moduleFile.isEmpty() && m_fastStart) {
+        // (The first, the most restricted, may take a sixth: through a wide
+        // write port it needs most of that on a loaded machine.)
         for (Scope scope : {Scope::Enabled, Scope::Scheduled, Scope::Focused}) {
-            const Search found = quickSearch(scope, kFocusSteps, 10,
+            const Search found = quickSearch(scope, kFocusSteps, scope == Scope::Enabled ? 6 : 10,
                                              QStringLiteral("before the proof"));
             if (found != Search::NotFound)
                 return;

@@ -142,7 +142,8 @@ void Prover::searchCounterexample(const QString& why, bool alike)
         // power-up keeps the rest.
         // (The clocks in a fixed order first, briefly.)
         for (Scope scope : {Scope::Enabled, Scope::Scheduled})
-            if (quickSearch(scope, kFocusSteps, 10, why) != Search::NotFound)
+            if (quickSearch(scope, kFocusSteps, scope == Scope::Enabled ? 6 : 10, why)
+                != Search::NotFound)
                 return;
         for (bool focused : {true, false}) {
             const Search found = quickSearch(focused ? Scope::Focused : Scope::Free,
