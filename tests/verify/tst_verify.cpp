@@ -430,6 +430,8 @@ private slots:
     void highImpedanceRefused();
     void laneModules_data();
     void laneModules();
+    void wideWriteModules_data();
+    void wideWriteModules();
     void vacuity_data();
     void vacuity();
     void counterexampleJson();
@@ -678,7 +680,9 @@ void tst_Verify::laneModules_data()
 {
     QTest::addColumn<int>("depth"); // port A words
     QTest::addColumn<bool>("content"); // a power-up content, every tenth word and the last
-    QTest::addColumn<int>("fault");    // in kLaneFaults; -1: none; -2: kTwoOutputRegisters
+    // in kLaneFaults; -1: none; -2: kTwoOutputRegisters; -3: the last word
+    // of the power-up content changed in the module's copy
+    QTest::addColumn<int>("fault");
     for (int depth : {1024, 1000}) {
         for (bool content : {false, true}) {
             const QByteArray row = QByteArray::number(depth) + (content ? ", content" : "");
@@ -689,6 +693,7 @@ void tst_Verify::laneModules_data()
         }
     }
     QTest::newRow("1024: refused, two output registers") << 1024 << false << -2;
+    QTest::newRow("1000, content: last word of the content changed") << 1000 << true << -3;
 }
 
 void tst_Verify::laneModules()
@@ -715,7 +720,15 @@ void tst_Verify::laneModules()
     // the instance (the storage words in $readmemh text).
     const Fault* changed = fault >= 0 ? &kLaneFaults[fault] : fault == -2 ? &kTwoOutputRegisters
                                                                          : nullptr;
-    const QByteArray module = laneModule("lr", depth, content ? dir + "/lr.v.memh" : QString(),
+    QString memh = content ? dir + "/lr.v.memh" : QString();
+    if (fault == -3) {
+        QByteArray words = readFile(memh).trimmed();
+        const int last = words.lastIndexOf('\n') + 1;
+        words = words.left(last) + QByteArray::number(words.mid(last).toInt(nullptr, 16) ^ 0x40, 16) + '\n';
+        memh = dir + "/changed.memh";
+        QVERIFY(writeFile(memh, words));
+    }
+    const QByteArray module = laneModule("lr", depth, memh,
                                          changed ? changed->text : "", changed ? changed->fault : "");
     QVERIFY(!module.isEmpty());
     QVERIFY(writeFile(dir + "/lanes.v", module));
@@ -734,7 +747,7 @@ void tst_Verify::laneModules()
                  describe(run));
         return;
     }
-    if (fault < 0) {
+    if (fault == -1) {
         // The read register found by what it does: the four lanes.
         QVERIFY2(run.exitCode == 0 && run.out.startsWith(QLatin1String("PROVEN: "))
                      && run.out.contains(QLatin1String("read register {stages.lane[3].first, "
@@ -748,6 +761,60 @@ void tst_Verify::laneModules()
     QCOMPARE(run.linesStartingWith(QStringLiteral("first difference: step ")).size(), 1);
     QVERIFY2(QFileInfo(dir + "/lr_verify.vcd").size() > 0, describe(run));
     // A fault within a few accesses is found in seconds, at any depth.
+    QVERIFY2(timer.elapsed() < 60000, describe(run));
+}
+
+// The RAM of the verify fault table (bench/verifyfaults/fault_model.v, written
+// from the module rules: storage and read path in submodules, one write port
+// per lane) with port A 30 x 32 and port B 480 x 2, pipeline, asynchronous
+// reset: a write touches 16 storage words, which makes the search with free
+// clocks take minutes; the faults show with the clocks in a fixed order.
+void tst_Verify::wideWriteModules_data()
+{
+    QTest::addColumn<int>("fault"); // the model's FAULT; 0: none
+    QTest::newRow("no fault") << 0;
+    QTest::newRow("write address bit 0 stuck at 0") << 1;
+    QTest::newRow("write beyond depth A wraps to the start") << 7;
+    QTest::newRow("cea ignored") << 13;
+}
+
+void tst_Verify::wideWriteModules()
+{
+    QFETCH(int, fault);
+    if (!haveTools(false))
+        QSKIP("yosys, yosys-smtbmc or z3 is not installed");
+    const QString dir = QDir(m_tmp.path()).filePath(QStringLiteral("wide%1").arg(++m_dirs));
+    const QByteArray ipc = "[General]\nfile=ww\nmodule=ww\ntarget_device=MX160-FG484-C7\n"
+                           "type=RAM_SDP\nversion=3.0\n\n[Config]\nDEPTH_A=30\nDEPTH_B=480\nLANG=0\n"
+                           "READ=1\nRESET_MODE=false\nWIDTH_A=32\nWIDTH_B=2\n";
+    QVERIFY(QDir().mkpath(dir) && writeFile(dir + "/ww.ipc", ipc));
+    const IpgenRun generated = runIpgen({QStringLiteral("regenerate"), dir + "/ww.ipc", "--force"});
+    QVERIFY2(generated.exitCode == 0, describe(generated));
+    const QByteArray model = readFile(QStringLiteral(RSDP_SOURCE_DIR "/bench/verifyfaults/fault_model.v"));
+    QVERIFY(model.contains("module fm_ram"));
+    const QByteArray top =
+        "module ww (input wire [31:0] din, input wire [4:0] ada, input wire clka, input wire cea,\n"
+        "    input wire reseta, input wire oce, output wire [1:0] dout, input wire [8:0] adb,\n"
+        "    input wire clkb, input wire ceb, input wire resetb);\n"
+        "    fm_ram #(.DA(30), .WA(32), .DB(480), .WB(2), .AWA(5), .AWB(9), .AWN(9), .PIPE(1),\n"
+        "             .ASYNC(1), .FAULT(" + QByteArray::number(fault) + ")) ram (.din(din), .ada(ada),\n"
+        "        .clka(clka), .cea(cea), .reseta(reseta), .oce(oce), .dout(dout), .adb(adb),\n"
+        "        .clkb(clkb), .ceb(ceb), .resetb(resetb));\n"
+        "endmodule\n";
+    QVERIFY(writeFile(dir + "/wide.v", model + top));
+    QElapsedTimer timer;
+    timer.start();
+    const IpgenRun run = runVerify({QStringLiteral("verify"), dir + "/ww.ipc", QStringLiteral("--module"),
+                                    dir + "/wide.v", QStringLiteral("--timeout"), QStringLiteral("120")});
+    QVERIFY2(!run.crashed, describe(run));
+    if (fault == 0) {
+        QVERIFY2(run.exitCode == 0 && run.out.startsWith(QLatin1String("PROVEN: ")), describe(run));
+        return;
+    }
+    QVERIFY2(run.exitCode == 1 && run.out.startsWith(QLatin1String("COUNTEREXAMPLE: ")),
+             describe(run));
+    QCOMPARE(run.linesStartingWith(QStringLiteral("first difference: step ")).size(), 1);
+    QVERIFY2(QFileInfo(dir + "/ww_verify.vcd").size() > 0, describe(run));
     QVERIFY2(timer.elapsed() < 60000, describe(run));
 }
 

@@ -183,6 +183,8 @@ void Prover::run()
         m_view ? PowerUpComparison()
                : comparePowerUp(readWorkFile(m_work.filePath(QStringLiteral("miter.json"))), m_config);
     if (content.result == PowerUpComparison::Result::Differs)
+        m_contentDiffers = content.narrowAddress;
+    if (content.result == PowerUpComparison::Result::Differs)
         return searchCounterexample(QStringLiteral("the power-up content differs: %1")
                                         .arg(content.difference),
                                     false);
@@ -214,10 +216,14 @@ void Prover::run()
     // steps, while the proof's forms may take their whole share of the time
     // to fail.
     if (!m_options.moduleFile.isEmpty() && m_fastStart) {
-        const Search found = quickSearch(true, kFocusSteps, 10,
-                                         QStringLiteral("before the proof"));
-        if (found != Search::NotFound)
-            return;
+        // (The first, the most restricted, may take a sixth: through a wide
+        // write port it needs most of that on a loaded machine.)
+        for (Scope scope : {Scope::Enabled, Scope::Scheduled, Scope::Focused}) {
+            const Search found = quickSearch(scope, kFocusSteps, scope == Scope::Enabled ? 6 : 10,
+                                             QStringLiteral("before the proof"));
+            if (found != Search::NotFound)
+                return;
+        }
     }
 
     // A pipeline module without a read register that the invariant can
@@ -226,7 +232,8 @@ void Prover::run()
         for (bool focused : {true, false}) {
             if (!m_fastStart)
                 break;
-            const Search found = quickSearch(focused, kCounterexampleSteps, focused ? 4 : 3,
+            const Search found = quickSearch(focused ? Scope::Focused : Scope::Free,
+                                             kCounterexampleSteps, focused ? 4 : 3,
                                              QStringLiteral("the module has no read register"));
             if (found != Search::NotFound)
                 return;

@@ -159,6 +159,7 @@ PowerUpComparison comparePowerUp(const QByteArray& netlistJson, const VerifyConf
                                 : QString();
         if (got != expected) {
             out.result = PowerUpComparison::Result::Differs;
+            out.narrowAddress = k;
             out.difference = QStringLiteral("storage word %1 powers up as %2, the documented RAM "
                                             "as %3")
                                  .arg(k)

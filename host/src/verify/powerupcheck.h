@@ -20,6 +20,7 @@ struct PowerUpComparison {
     enum class Result { Same, Differs, Unreadable };
     Result result = Result::Unreadable;
     QString difference; // Differs: the first word that differs, in words
+    qint64 narrowAddress = -1; // Differs: that storage word
 };
 PowerUpComparison comparePowerUp(const QByteArray& netlistJson, const VerifyConfig& config);
 

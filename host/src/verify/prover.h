@@ -133,12 +133,21 @@ private:
     // reference's, and the search may start from that.
     void searchCounterexample(const QString& why, bool alike);
     enum class Search { Found, NotFound, Stopped };
-    // The search from the quick start (samestart.smtc), with the addresses
-    // within the focus or free, each with its share of the time; a trace
+    // How far a quick search is restricted: the addresses within the focus,
+    // the clocks in the order of clockSchedule() and every enable high with
+    // resetb low (enabled.smtc); the same with the enables free; the
+    // addresses within the focus; nothing.
+    enum class Scope { Enabled, Scheduled, Focused, Free };
+    // The search from the quick start (samestart.smtc), within `scope`,
+    // each with its share of the time; a trace
     // found is replayed from the real power-up, and only one that fails
     // there too is reported. Stopped after an error or the time limit.
     // `steps` from power-up, in a stage of 1/`share` of the time left.
-    Search quickSearch(bool focused, int steps, int share, const QString& why);
+    Search quickSearch(Scope scope, int steps, int share, const QString& why);
+    // A read of storage word `narrowAddress` from power-up, every input
+    // fixed, from `start`: the counterexample of a power-up content that
+    // differs there, found without a search.
+    Search readWordFromPowerUp(qint64 narrowAddress, const QStringList& start, const QString& why);
     // The counterexample of trace `vcd` (from power-up) as the result.
     void reportCounterexample(const QString& vcd, const QString& why);
 
@@ -158,7 +167,8 @@ private:
     ReadRegister m_foundRegister; // found by what it does; empty sigspec: none
     bool m_stageRanOut = false;  // a tool stopped at its stage's share of the time
     bool m_contentCompared = false; // the storage's power-up content is the documented one
-    qint64 m_symHint = -1; // a storage word whose power-up content differs
+    qint64 m_symHint = -1; // a storage word whose power-up content differs (the view)
+    qint64 m_contentDiffers = -1; // the first storage word whose INIT differs
     QStringList m_startsChecked; // starts that admit a state, joined by spaces
     bool m_fastStart = false; // samestart.smtc names the module's storage
     QString m_solverGaveUp; // the log of a base case or induction that z3 left unknown

@@ -223,6 +223,11 @@ bool Prover::writeConstraints()
     const SearchFocus focus = searchFocus(m_config);
     m_fastStart = !m_view && module->addressBits == bits;
     if (!writeWorkFile(m_work.filePath(QStringLiteral("focus.smtc")), focusAddresses(m_config, focus))
+        || !writeWorkFile(m_work.filePath(QStringLiteral("schedule.smtc")), clockSchedule(kFocusSteps))
+        || !writeWorkFile(m_work.filePath(QStringLiteral("enabled.smtc")),
+                          QStringLiteral("always\nassume %1\nassume %2\nassume %3\nassume (not %4)\n")
+                              .arg(netRef(QStringLiteral("cea")), netRef(QStringLiteral("ceb")),
+                                   netRef(QStringLiteral("oce")), netRef(QStringLiteral("resetb"))))
         || !writeWorkFile(m_work.filePath(QStringLiteral("focuscontent.smtc")),
                           focusContent(m_config, focus, storage->smtName))
         || (m_fastStart

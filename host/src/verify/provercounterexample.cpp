@@ -37,8 +37,9 @@ int failedStep(const QString& output)
 
 } // namespace
 
-Prover::Search Prover::quickSearch(bool focused, int steps, int share, const QString& why)
+Prover::Search Prover::quickSearch(Scope scope, int steps, int share, const QString& why)
 {
+    const bool focused = scope != Scope::Free;
     m_clock.beginStage(m_clock.leftMs() / share);
     m_stageRanOut = false;
     const Search found = [&] {
@@ -47,9 +48,17 @@ Prover::Search Prover::quickSearch(bool focused, int steps, int share, const QSt
         if (focused)
             start << QStringLiteral("--smtc") << QStringLiteral("focus.smtc")
                   << QStringLiteral("--smtc") << QStringLiteral("focuscontent.smtc");
-        const ToolRun run = smtbmc(QStringList{QStringLiteral("-t"), QString::number(steps),
-                                               QStringLiteral("--dump-vcd"), quick}
-                                   + start + QStringList{QStringLiteral("free.smt2")});
+        QStringList arguments = {QStringLiteral("-t"), QString::number(steps),
+                                 QStringLiteral("--dump-vcd"), quick};
+        // (With the clocks fixed, z3 solved afresh at each step finds a
+        // trace through a wide write port in seconds; incrementally it
+        // takes several times as long.)
+        if (scope == Scope::Scheduled || scope == Scope::Enabled)
+            arguments << QStringLiteral("--noincr") << QStringLiteral("--smtc")
+                      << QStringLiteral("schedule.smtc");
+        if (scope == Scope::Enabled)
+            arguments << QStringLiteral("--smtc") << QStringLiteral("enabled.smtc");
+        const ToolRun run = smtbmc(arguments + start + QStringList{QStringLiteral("free.smt2")});
         if (timedOut(run, QStringLiteral("the search for a counterexample")))
             return m_stageRanOut ? Search::NotFound : Search::Stopped;
         const Outcome outcome = smtbmcOutcome(run);
@@ -97,10 +106,14 @@ Prover::Search Prover::quickSearch(bool focused, int steps, int share, const QSt
         }
         if (replayed == Outcome::Passed)
             return Search::NotFound;
-        reportCounterexample(vcd, focused ? QStringLiteral("%1; found with the addresses at the "
-                                                           "first and last words, replayed from "
-                                                           "power-up").arg(why)
-                                          : QStringLiteral("%1; replayed from power-up").arg(why));
+        const QString how =
+            scope == Scope::Scheduled || scope == Scope::Enabled
+                ? QStringLiteral("%1; found with the addresses at the first and last words and "
+                                 "the clocks in a fixed order, replayed from power-up")
+            : focused ? QStringLiteral("%1; found with the addresses at the first and last words, "
+                                       "replayed from power-up")
+                      : QStringLiteral("%1; replayed from power-up");
+        reportCounterexample(vcd, how.arg(why));
         return m_result.status == VerifyResult::Status::Counterexample ? Search::Found
                                                                         : Search::Stopped;
     }();
@@ -111,6 +124,15 @@ Prover::Search Prover::quickSearch(bool focused, int steps, int share, const QSt
 
 void Prover::searchCounterexample(const QString& why, bool alike)
 {
+    // A word whose power-up content differs shows in its first read, most
+    // often: that read alone, from the real power-up, before any search.
+    if (m_contentDiffers >= 0 && !m_view) {
+        const QStringList real = {QStringLiteral("--smtc"), QStringLiteral("powerup.smtc"),
+                                  QStringLiteral("miter.smt2")};
+        if (!startAdmitsAState(real)
+            || readWordFromPowerUp(m_contentDiffers, real, why) != Search::NotFound)
+            return;
+    }
     // First from the quick start, the addresses at the first and last words,
     // then free (not for a differing power-up content, which the search
     // below starts from).
@@ -118,8 +140,14 @@ void Prover::searchCounterexample(const QString& why, bool alike)
         // The focused search may take a quarter of the time left, the free
         // one a third of what is left then: the search from the real
         // power-up keeps the rest.
+        // (The clocks in a fixed order first, briefly.)
+        for (Scope scope : {Scope::Enabled, Scope::Scheduled})
+            if (quickSearch(scope, kFocusSteps, scope == Scope::Enabled ? 6 : 10, why)
+                != Search::NotFound)
+                return;
         for (bool focused : {true, false}) {
-            const Search found = quickSearch(focused, kCounterexampleSteps, focused ? 4 : 3, why);
+            const Search found = quickSearch(focused ? Scope::Focused : Scope::Free,
+                                             kCounterexampleSteps, focused ? 4 : 3, why);
             if (found != Search::NotFound)
                 return;
         }
@@ -170,6 +198,41 @@ void Prover::searchCounterexample(const QString& why, bool alike)
         return;
     }
     reportCounterexample(vcd, why);
+}
+
+Prover::Search Prover::readWordFromPowerUp(qint64 narrowAddress, const QStringList& start,
+                                           const QString& why)
+{
+    // Both registers loaded twice, and a step to spare.
+    constexpr int steps = 6;
+    if (!writeWorkFile(m_work.filePath(QStringLiteral("readword.smtc")),
+                       fixedInputs(readOfWord(m_config, narrowAddress, steps), steps, traceInputs())))
+        return Search::Stopped;
+    m_clock.beginStage(m_clock.leftMs() / 4);
+    m_stageRanOut = false;
+    const QString vcd = m_work.filePath(QStringLiteral("trace.vcd"));
+    // (--noincr: every input fixed, z3 solves the content afresh quickly.)
+    const ToolRun run = smtbmc(QStringList{QStringLiteral("--noincr"), QStringLiteral("-t"),
+                                           QString::number(steps), QStringLiteral("--dump-vcd"), vcd,
+                                           QStringLiteral("--smtc"), QStringLiteral("readword.smtc")}
+                               + start);
+    const bool stopped = timedOut(run, QStringLiteral("the read of the word whose power-up "
+                                                      "content differs"));
+    m_clock.endStage();
+    const bool stageRanOut = m_stageRanOut;
+    m_stageRanOut = false;
+    if (stopped)
+        return stageRanOut ? Search::NotFound : Search::Stopped;
+    const Outcome outcome = smtbmcOutcome(run);
+    if (outcome == Outcome::Other) {
+        Host::error(QStringLiteral("verify: yosys-smtbmc failed in the read of the word whose "
+                                   "power-up content differs:\n%1").arg(lastLines(run.output, 5)));
+        return Search::Stopped;
+    }
+    if (outcome == Outcome::Passed)
+        return Search::NotFound;
+    reportCounterexample(vcd, QStringLiteral("%1; the word read from power-up").arg(why));
+    return m_result.status == VerifyResult::Status::Counterexample ? Search::Found : Search::Stopped;
 }
 
 void Prover::reportCounterexample(const QString& vcd, const QString& why)

@@ -108,5 +108,50 @@ QString fixedInputs(const std::vector<TraceStep>& trace, int steps, const QStrin
     return text;
 }
 
+QString clockSchedule(int steps)
+{
+    // clka, clkb at each step; the pattern repeats beyond its length.
+    static const char* const kEdges[] = {"00", "10", "01", "00", "01", "10", "01", "00"};
+    const int length = int(sizeof kEdges / sizeof kEdges[0]);
+    QString text;
+    for (int s = 0; s < steps; ++s) {
+        const char* edges = kEdges[s % length];
+        text += QStringLiteral("state %1\n").arg(s);
+        for (int c = 0; c < 2; ++c) {
+            const QString clock = netRef(c == 0 ? QStringLiteral("clka") : QStringLiteral("clkb"));
+            text += edges[c] == '1' ? QStringLiteral("assume %1\n").arg(clock)
+                                    : QStringLiteral("assume (not %1)\n").arg(clock);
+        }
+    }
+    return text;
+}
+
+std::vector<TraceStep> readOfWord(const VerifyConfig& config, std::int64_t narrowAddress, int steps)
+{
+    const std::int64_t word = config.memory.widthB > config.memory.widthA
+                                  ? narrowAddress >> config.ratioBits()
+                                  : narrowAddress;
+    const auto bits = [](std::int64_t value, std::int64_t width) {
+        return QString::number(value, 2).rightJustified(int(width), QLatin1Char('0'));
+    };
+    std::vector<TraceStep> trace;
+    for (int s = 0; s < steps; ++s) {
+        const bool active = s > 0;
+        TraceStep t;
+        t[QStringLiteral("clka")] = QStringLiteral("0");
+        t[QStringLiteral("cea")] = QStringLiteral("0");
+        t[QStringLiteral("ada")] = bits(0, addressBits(config.memory.depthA));
+        t[QStringLiteral("din")] = bits(0, config.memory.widthA);
+        t[QStringLiteral("reseta")] = QStringLiteral("0");
+        t[QStringLiteral("clkb")] = s % 2 == 1 ? QStringLiteral("1") : QStringLiteral("0");
+        t[QStringLiteral("ceb")] = active ? QStringLiteral("1") : QStringLiteral("0");
+        t[QStringLiteral("oce")] = active ? QStringLiteral("1") : QStringLiteral("0");
+        t[QStringLiteral("adb")] = bits(word, addressBits(config.memory.depthB));
+        t[QStringLiteral("resetb")] = QStringLiteral("0");
+        trace.push_back(t);
+    }
+    return trace;
+}
+
 } // namespace Proof
 } // namespace Host

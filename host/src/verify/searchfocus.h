@@ -34,12 +34,26 @@ QString focusAddresses(const VerifyConfig& config, const SearchFocus& focus);
 // power-up content (`storage`: its memory's name in the .smt2).
 QString focusContent(const VerifyConfig& config, const SearchFocus& focus, const QString& storage);
 
+// Both clocks fixed for `steps` steps, as a constraint file: the order of
+// edges of a write, its read and the output register's load, twice, as
+// short as it goes (both low at step 0; clka rises at 1 and 5, clkb at 2, 4
+// and 6; each falls in the step after). With the clocks no longer free, the search through a
+// write port that is many storage words wide takes seconds instead of
+// minutes; the other inputs stay free.
+QString clockSchedule(int steps);
+
 // The inputs of the first `steps` steps of a trace (TraceStep maps, as
 // readTrace gives them) fixed, as a constraint file: to replay a trace found
 // from a start that is not the real power-up from the real one.
 // (One-bit inputs are Bools to the solver; a value that is not all 0 and 1
 // is left free.)
 QString fixedInputs(const std::vector<TraceStep>& trace, int steps, const QStringList& inputs);
+
+// The inputs of a read of the storage word `narrowAddress` from power-up, as
+// a trace for fixedInputs(): both clocks low at step 0, then rising clkb
+// edges with ceb and oce high and resetb low at steps 1 and 3 (the read
+// register, then the output register), no write. `steps` steps.
+std::vector<TraceStep> readOfWord(const VerifyConfig& config, std::int64_t narrowAddress, int steps);
 
 } // namespace Proof
 } // namespace Host
