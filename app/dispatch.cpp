@@ -76,7 +76,6 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
             several.all = inv.all;
             several.jobs = inv.jobs;
             several.instanceOptions = inv.instanceOptions;
-            several.json = inv.json;
             return runRegenerateSeveral(options, several, renderer);
         }
         return runOne(inv.file, regenerateRequest(inv, options), renderer);
@@ -93,7 +92,6 @@ int runInvocation(const Invocation& inv, bool haveDisplay)
             several.shard = inv.shard;
             several.shards = inv.shards;
             several.instanceOptions = inv.instanceOptions;
-            several.json = inv.json;
             return inv.command == Command::Verify
                        ? runVerifySeveral(options, several, inv.force, renderer)
                        : runTestbenchSeveral(options, several, renderer);

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace IPGen {
 
@@ -18,6 +19,25 @@ void printLine(std::FILE* stream, const QString& line)
 {
     std::fprintf(stream, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stream);
+}
+
+void writeText(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// Each line of a run's output with the instance in front.
+QString prefixed(const QString& instance, const QByteArray& output)
+{
+    QString text;
+    const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == lines.size() - 1 && lines.at(i).isEmpty())
+            break;
+        text += QStringLiteral("%1: %2\n").arg(instance, lines.at(i));
+    }
+    return text;
 }
 
 // The lines of a proof's result.
@@ -133,8 +153,38 @@ QStringList projectLines(const QJsonObject& members)
 
 } // namespace
 
+CommandLineRenderer::CommandLineRenderer(bool json)
+    : m_json(json),
+      m_terminal(::isatty(STDERR_FILENO) == 1),
+      m_progressLines(qEnvironmentVariableIsSet(kProgressLinesVariable))
+{
+}
+
+void CommandLineRenderer::wipeProgress()
+{
+    if (m_drawn)
+        writeText(stderr, QStringLiteral("\r\033[K"));
+    m_drawn = false;
+}
+
+void CommandLineRenderer::progress(int done, int total, int failed, const QString& what)
+{
+    if (m_progressLines) {
+        wipeProgress();
+        printLine(stderr, progressLine(done, total, failed));
+    }
+    if (!m_terminal)
+        return;
+    QString text = QStringLiteral("[%1/%2] %3").arg(done).arg(total).arg(what);
+    if (failed > 0)
+        text += QStringLiteral(", %1 failed").arg(failed);
+    writeText(stderr, QStringLiteral("\r\033[K") + text);
+    m_drawn = true;
+}
+
 void CommandLineRenderer::message(const OperationMessage& m)
 {
+    wipeProgress();
     switch (m.kind) {
     case OperationMessage::Kind::Info:
         printLine(stderr, m.text);
@@ -158,6 +208,7 @@ void CommandLineRenderer::message(const OperationMessage& m)
 
 void CommandLineRenderer::finished(const OperationReport& report)
 {
+    wipeProgress();
     if (m_json) {
         printJson(report.toJson());
         return;
@@ -169,10 +220,45 @@ void CommandLineRenderer::finished(const OperationReport& report)
 
 void CommandLineRenderer::instanceFinished(const QString& instance, const OperationReport& report)
 {
+    wipeProgress();
     if (m_json)
         return;
+    const QJsonObject& m = report.members;
+    if (m.value(QStringLiteral("unchanged")).toBool()) {
+        printLine(stdout, QStringLiteral("unchanged since proven: %1 (PROVEN: %2, %3 s)")
+                              .arg(instance, m.value(QStringLiteral("method")).toString(),
+                                   QString::number(m.value(QStringLiteral("seconds")).toDouble(),
+                                                   'f', 1)));
+        return;
+    }
     for (const QString& line : reportLines(report))
         printLine(stdout, QStringLiteral("%1: %2").arg(instance, line));
+}
+
+void CommandLineRenderer::instanceOutput(const QString& instance, const QByteArray& output,
+                                         const QByteArray& errors, const QString& failure)
+{
+    wipeProgress();
+    if (!m_json)
+        writeText(stdout, prefixed(instance, output));
+    writeText(stderr, prefixed(instance, errors));
+    if (!failure.isEmpty())
+        writeText(stderr, QStringLiteral("%1: error: %2\n").arg(instance, failure));
+}
+
+void CommandLineRenderer::outcomes(const QList<QPair<QString, QString>>& outcomes, int succeeded,
+                                   const QString& what)
+{
+    wipeProgress();
+    if (m_json)
+        return;
+    QString summary = QStringLiteral("summary: %1 of %2 instances %3\n")
+                          .arg(succeeded)
+                          .arg(outcomes.size())
+                          .arg(what);
+    for (const auto& o : outcomes)
+        summary += QStringLiteral("  %1: %2\n").arg(o.first, o.second);
+    writeText(stdout, summary);
 }
 
 QStringList reportLines(const OperationReport& report)

@@ -128,6 +128,7 @@ bool ChildOperation::start(QString* why)
     m_process->setWorkingDirectory(QFileInfo(m_instance).absolutePath());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), m_temp->path());
+    env.insert(QLatin1String(kProgressLinesVariable), QStringLiteral("1"));
     m_process->setProcessEnvironment(env);
     m_process->start();
     if (!m_process->waitForStarted(-1)) {
@@ -168,12 +169,12 @@ qint64 ChildOperation::processId() const
     return m_pid;
 }
 
-void ChildOperation::setProgress(int done, int total)
+void ChildOperation::setProgress(int done, int total, int failed)
 {
     m_done = done;
     m_total = total;
     if (m_observer)
-        m_observer->progress(done, total);
+        m_observer->progress(done, total, failed, QString());
 }
 
 void ChildOperation::readErrors()
@@ -181,6 +182,13 @@ void ChildOperation::readErrors()
     m_err += m_process->readAllStandardError();
     for (int at = m_err.indexOf('\n', m_errLines); at >= 0; at = m_err.indexOf('\n', m_errLines)) {
         const QString line = QString::fromLocal8Bit(m_err.mid(m_errLines, at - m_errLines));
+        int done = 0, total = 0, failed = 0;
+        if (readProgressLine(line, &done, &total, &failed)) {
+            // The child's progress, not a message of it.
+            m_err.remove(m_errLines, at + 1 - m_errLines);
+            setProgress(done, total, failed);
+            continue;
+        }
         m_errLines = at + 1;
         if (m_observer)
             m_observer->message(OperationMessage::fromErrorLine(line));
@@ -257,7 +265,13 @@ void ChildOperation::end(int exitCode, bool crashed)
     if (m_pid > 1)
         ::kill(-pid_t(m_pid), SIGKILL);
     const QByteArray out = m_process->readAllStandardOutput();
-    const QByteArray err = m_err + m_process->readAllStandardError();
+    // The lines read only now, without the child's progress lines.
+    QByteArrayList tail = m_process->readAllStandardError().split('\n');
+    int done = 0, total = 0, failed = 0;
+    for (int i = tail.size() - 2; i >= 0; --i) // the last piece ends no line
+        if (readProgressLine(QString::fromLocal8Bit(tail.at(i)), &done, &total, &failed))
+            tail.removeAt(i);
+    const QByteArray err = m_err + tail.join('\n');
     m_temp.reset(); // removes the directory and everything in it
     m_report = OperationReport::fromJson(QJsonDocument::fromJson(out).object(),
                                          crashed || m_cancelled ? -1 : exitCode, err);

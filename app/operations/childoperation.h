@@ -63,7 +63,7 @@ public:
     qint64 processId() const;
     // How far an operation on several instances is: `done` of `total`
     // (total 0: one instance, or not known).
-    void setProgress(int done, int total);
+    void setProgress(int done, int total, int failed = 0);
     int done() const { return m_done; }
     int total() const { return m_total; }
 

@@ -8,15 +8,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMessageBox>
-#include <QMetaEnum>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
 
-#include <cstdio>
 
 namespace IPGen {
 
@@ -101,21 +98,6 @@ void retargetDialog(IPCore::ModuleGenDialog* dialog, const QString& deviceId)
         dialog->setDevice(settings);
     }
     dialog->checkParameters();
-}
-
-void printBox(const Host::CaughtBox& box)
-{
-    QString line = QStringLiteral("%1: %2").arg(box.title, box.text);
-    // A box with a choice says which answer it got.
-    const int buttons = int(box.buttons);
-    if (buttons & (buttons - 1)) {
-        const QMetaObject& meta = QMessageBox::staticMetaObject;
-        const QMetaEnum names = meta.enumerator(meta.indexOfEnumerator("StandardButtons"));
-        const char* answer = names.valueToKey(box.answer);
-        line += QStringLiteral(" [%1]").arg(QLatin1String(answer ? answer : "closed"));
-    }
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
 }
 
 QStringList usageLines(const Host::EstimateRecorder& estimate)

@@ -48,10 +48,6 @@ bool confirmDialog(IPCore::ModuleGenDialog* dialog, bool* unchanged = nullptr);
 // The instance file's "target_device" changes only when OK succeeds.
 void retargetDialog(IPCore::ModuleGenDialog* dialog, const QString& deviceId);
 
-// Prints a message box that a Host::MessageBoxCatcher answered to standard
-// error: "TITLE: TEXT", and the answer in brackets when it had a choice.
-void printBox(const Host::CaughtBox& box);
-
 // The resource usage lines of the last estimate a dialog made: the host
 // estimator's four figures, "rSDP Usage: N", "DFF Usage: N", "LUT Usage: N",
 // "MUX Usage: N"; none when the dialog made no estimate.

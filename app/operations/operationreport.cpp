@@ -212,11 +212,33 @@ OperationReport OperationReport::fromJson(const QJsonObject& document, int proce
 
 OperationObserver::~OperationObserver() = default;
 void OperationObserver::step(const QString&) {}
-void OperationObserver::progress(int, int) {}
+void OperationObserver::progress(int, int, int, const QString&) {}
 void OperationObserver::message(const OperationMessage&) {}
 void OperationObserver::instanceFinished(const QString&, const OperationReport&) {}
+void OperationObserver::instanceOutput(const QString&, const QByteArray&, const QByteArray&,
+                                       const QString&)
+{
+}
+void OperationObserver::outcomes(const QList<QPair<QString, QString>>&, int, const QString&) {}
 void OperationObserver::finished(const OperationReport&) {}
 bool OperationObserver::opensEditors() const { return false; }
+
+QString progressLine(int done, int total, int failed)
+{
+    return QStringLiteral("ipgen-progress: %1/%2 %3").arg(done).arg(total).arg(failed);
+}
+
+bool readProgressLine(const QString& line, int* done, int* total, int* failed)
+{
+    static const QRegularExpression form(QStringLiteral("^ipgen-progress: (\\d+)/(\\d+) (\\d+)$"));
+    const QRegularExpressionMatch m = form.match(line);
+    if (!m.hasMatch())
+        return false;
+    *done = m.captured(1).toInt();
+    *total = m.captured(2).toInt();
+    *failed = m.captured(3).toInt();
+    return true;
+}
 
 QJsonObject usageObject(const QStringList& lines)
 {

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -89,13 +90,29 @@ public:
 
     // What it is doing now: "checking the instance", "running yosys".
     virtual void step(const QString& what);
-    // How far it is over several instances: `done` of `total`.
-    virtual void progress(int done, int total);
+    // How far it is over several instances: `done` of `total` runs ended,
+    // `failed` of them failed; `what` is what a run that succeeds did
+    // ("regenerated"), empty when not known.
+    virtual void progress(int done, int total, int failed, const QString& what);
     // A message or a message box with its answer, as it comes.
     virtual void message(const OperationMessage& message);
     // In a run over several instances, one instance's run ended with this
     // report (its child's document read back), as it ends.
+    // An instance that needed no run ends with the document its own run
+    // would have printed, read back the same way.
     virtual void instanceFinished(const QString& instance, const OperationReport& report);
+    // In a run over several instances, what one instance's run printed beside
+    // its report, told right after instanceFinished() (or instead of it, where
+    // the run printed no document): its standard output when that held no
+    // document, its standard error, and `failure`, why it ended without an
+    // exit code of its own (it crashed), else empty.
+    virtual void instanceOutput(const QString& instance, const QByteArray& output,
+                                const QByteArray& errors, const QString& failure);
+    // In a run over several instances that gives each an outcome, once every
+    // instance has ended: each instance with its outcome in the run's order,
+    // `succeeded` of them as asked, and what a run that succeeds did ("proven").
+    virtual void outcomes(const QList<QPair<QString, QString>>& outcomes, int succeeded,
+                          const QString& what);
     // The operation ended; `report` holds everything it said and did.
     virtual void finished(const OperationReport& report);
 
@@ -103,6 +120,15 @@ public:
     // observer's own editors; false (a command-line run) to list them only.
     virtual bool opensEditors() const;
 };
+
+// A child that a window starts runs with this variable set (ChildOperation),
+// and then tells its progress over several instances on standard error too,
+// one line each (progressLine()), which ChildOperation takes as the child's
+// progress instead of a message.
+constexpr const char kProgressLinesVariable[] = "IPGEN_PROGRESS_LINES";
+QString progressLine(int done, int total, int failed);
+// Reads a line progressLine() made; false for any other line.
+bool readProgressLine(const QString& line, int* done, int* total, int* failed);
 
 // The usage figures of usage lines ("rSDP Usage: 1") as {"rSDP": 1, ...}.
 QJsonObject usageObject(const QStringList& lines);

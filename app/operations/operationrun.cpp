@@ -53,7 +53,6 @@ int runOperation(const RegenerateAllRequest& request, OperationObserver& observe
 {
     SeveralInstances several;
     several.all = true;
-    several.json = true;
     // Each instance's run: what the command line hands on of the request.
     several.instanceOptions = request.arguments().mid(2);
     return runRegenerateSeveral(request.common, several, observer);

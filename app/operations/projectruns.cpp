@@ -56,14 +56,11 @@ int runVerifySeveral(const CommonOptions& options, SeveralInstances request, boo
         return document;
     };
     if (!force) {
-        request.settled = [](const QString& instance, QString& line, QString& outcome,
-                             QJsonObject& document) {
+        request.settled = [](const QString& instance, QString& outcome, QJsonObject& document) {
             const Host::ProofState state = Host::proofState(instance);
             if (!state.provenNow())
                 return false;
             const QString shown = QDir::toNativeSeparators(instance);
-            line = QStringLiteral("unchanged since proven: %1 (PROVEN: %2, %3 s)")
-                       .arg(shown, state.detail, QString::number(state.seconds, 'f', 1));
             outcome = QStringLiteral("proven, unchanged");
             // The document of the proof as recorded, as its own run printed it.
             document = QJsonObject();

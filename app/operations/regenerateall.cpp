@@ -18,66 +18,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <sched.h>
-#include <unistd.h>
 
 namespace IPGen {
 
 namespace {
-
-void writeText(std::FILE* stream, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
-
-// Each line of a run's output with the instance in front.
-QString prefixed(const QString& instance, const QByteArray& output)
-{
-    QString text;
-    const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i == lines.size() - 1 && lines.at(i).isEmpty())
-            break;
-        text += QStringLiteral("%1: %2\n").arg(instance, lines.at(i));
-    }
-    return text;
-}
-
-// The progress line on a terminal: drawn at the bottom of standard error,
-// wiped before any other text goes there or to standard output.
-class Progress
-{
-public:
-    Progress(int total, const QString& verb)
-        : m_total(total), m_verb(verb), m_shown(::isatty(STDERR_FILENO) == 1)
-    {
-    }
-
-    void wipe()
-    {
-        if (m_shown && m_drawn)
-            writeText(stderr, QStringLiteral("\r\033[K"));
-        m_drawn = false;
-    }
-    void draw(int finished, int failed)
-    {
-        if (!m_shown)
-            return;
-        QString text = QStringLiteral("[%1/%2] %3").arg(finished).arg(m_total).arg(m_verb);
-        if (failed > 0)
-            text += QStringLiteral(", %1 failed").arg(failed);
-        writeText(stderr, QStringLiteral("\r\033[K") + text);
-        m_drawn = true;
-    }
-
-private:
-    int m_total;
-    QString m_verb;
-    bool m_shown;
-    bool m_drawn = false;
-};
 
 // The document of an instance's run, or one that says why there is none.
 QJsonObject instanceDocument(const JobResult& result, const QString& instance,
@@ -200,12 +144,10 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
     QList<QStringList> runs;
     QList<int> runInstance; // the instance of each run
     for (int i = 0; i < instances.size(); ++i) {
-        QString line;
-        if (request.settled
-            && request.settled(instances.at(i), line, outcomes[i], documents[i])) {
+        if (request.settled && request.settled(instances.at(i), outcomes[i], documents[i])) {
             ended[i] = true;
-            if (!request.json)
-                writeText(stdout, line + QLatin1Char('\n'));
+            observer.instanceFinished(QDir::toNativeSeparators(instances.at(i)),
+                                      OperationReport::fromJson(documents.at(i), ExitOk));
             continue;
         }
         QStringList args{request.command, instances.at(i)};
@@ -227,9 +169,8 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
         qputenv("IPGEN_VERIFY_JOBS",
                 QByteArray::number(std::max(1, Host::usableProcessors() / sideBySide)));
     }
-    Progress progress(runs.size(), request.doneVerb);
     if (!runs.isEmpty())
-        progress.draw(0, 0);
+        observer.progress(0, int(runs.size()), 0, request.doneVerb);
     QList<int> failedRuns;
     int finished = 0;
     int worst = ExitOk;
@@ -243,21 +184,15 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
             outcomes[result.index] = request.outcome(result);
         const bool ok = !result.crashed && result.exitCode == ExitOk
                         && (!request.outcome || request.success.contains(outcomes.at(result.index)));
-        progress.wipe();
-        if (request.json) {
-            documents[result.index] = instanceDocument(result, instance, request);
-        } else {
-            QJsonParseError error;
-            const QJsonDocument doc = QJsonDocument::fromJson(result.out, &error);
-            if (error.error == QJsonParseError::NoError && doc.isObject())
-                observer.instanceFinished(
-                    instance, OperationReport::fromJson(doc.object(), result.exitCode, result.err));
-            else
-                writeText(stdout, prefixed(instance, result.out));
-        }
-        writeText(stderr, prefixed(instance, result.err));
-        if (result.crashed)
-            writeText(stderr, QStringLiteral("%1: error: %2\n").arg(instance, result.failure));
+        documents[result.index] = instanceDocument(result, instance, request);
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(result.out, &error);
+        const bool printedDocument = error.error == QJsonParseError::NoError && doc.isObject();
+        if (printedDocument)
+            observer.instanceFinished(
+                instance, OperationReport::fromJson(doc.object(), result.exitCode, result.err));
+        observer.instanceOutput(instance, printedDocument ? QByteArray() : result.out,
+                                result.err, result.crashed ? result.failure : QString());
         ++finished;
         if (!ok) {
             failedRuns << result.index;
@@ -266,9 +201,8 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
             if (worst == ExitOk || code == ExitFailure)
                 worst = code == ExitUsage ? ExitUsage : ExitFailure;
         }
-        progress.draw(finished, failedRuns.size());
+        observer.progress(finished, int(runs.size()), int(failedRuns.size()), request.doneVerb);
     });
-    progress.wipe();
     int notStarted = 0;
     if (stoppedBy != 0) {
         for (int i = 0; i < instances.size(); ++i) {
@@ -308,20 +242,15 @@ int runRegenerateSeveral(const CommonOptions& options, const SeveralInstances& r
     if (request.outcome) {
         // Every instance with its outcome, in the order of the run's instances.
         QJsonObject byInstance;
-        QString summary = QStringLiteral("summary: %1 of %2 instances %3\n")
-                              .arg(instances.size() - failed.size())
-                              .arg(instances.size())
-                              .arg(request.doneVerb);
+        QList<QPair<QString, QString>> ordered;
         for (int i = 0; i < instances.size(); ++i) {
             const QString outcome = outcomes.at(i).isEmpty() ? QStringLiteral("error")
                                                              : outcomes.at(i);
             byInstance.insert(QDir::toNativeSeparators(instances.at(i)), outcome);
-            summary += QStringLiteral("  %1: %2\n")
-                           .arg(QDir::toNativeSeparators(instances.at(i)), outcome);
+            ordered.append({QDir::toNativeSeparators(instances.at(i)), outcome});
         }
         report.insert(QStringLiteral("outcomes"), byInstance);
-        if (!request.json)
-            writeText(stdout, summary);
+        observer.outcomes(ordered, int(instances.size() - failed.size()), request.doneVerb);
     }
     if (!failed.isEmpty())
         Host::error(QStringLiteral("%1 of %2 instances not %3: %4")

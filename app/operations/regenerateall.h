@@ -17,16 +17,15 @@ struct SeveralInstances {
     bool all = false;             // and every instance of the --project
     int jobs = 0;                 // processes at a time; 0: one per processor it may use
     QStringList instanceOptions;  // handed on to each instance's run
-    bool json = false;
     QString command = QStringLiteral("regenerate"); // each instance's run: ipgen COMMAND FILE.ipc
     QString doneVerb = QStringLiteral("regenerated"); // what a run that succeeds did
     int shard = 0;                // with shards: the share taken, from 1 to shards
     int shards = 0;               // 0: every instance; else the instances split in this many
     // Where set, called for each instance before it runs: true when the
-    // instance needs no run, with `line` its report, `outcome` its outcome and
-    // `document` its entry in the --json document (the one its own run would print).
-    std::function<bool(const QString& instance, QString& line, QString& outcome,
-                       QJsonObject& document)>
+    // instance needs no run, with `outcome` its outcome and `document` its
+    // entry in the --json document (the one its own run would print), which
+    // the observer is told as the instance's report.
+    std::function<bool(const QString& instance, QString& outcome, QJsonObject& document)>
         settled;
     // Where set, the entry in the --json document of an instance whose run
     // printed no document (it crashed, or was never started), in the shape of
@@ -42,14 +41,14 @@ struct SeveralInstances {
 
 // Regenerates several instances, each by a run of this program on its own
 // (`ipgen regenerate FILE.ipc` with the instance options), `jobs` at a time.
-// Each run's report is printed as it finishes, every line with the instance
-// in front ("ip/a.ipc: wrote: ..."), or with --json gathered into one
-// document of the batch commands' shape (OperationReport) with "jobs",
+// Each run's report goes to the observer as it finishes (instanceFinished(),
+// instanceOutput()), with its progress (progress()) and, with request.outcome,
+// the outcomes at the end (outcomes()); it prints nothing itself. The report
+// is of the batch commands' shape (OperationReport) with "jobs",
 // "instances" (one entry per instance: the document that instance's own run
 // prints), "failed" and, with request.outcome, "outcomes" (each instance's
 // outcome by its path). A selection of no instance (a project that lists none,
-// a shard that holds none) is nothing to do, said so, and not a failure. On a terminal a
-// progress line stays at the bottom of standard error. Every instance runs
+// a shard that holds none) is nothing to do, said so, and not a failure. Every instance runs
 // whatever the others do; the run fails naming each that failed.
 // With request.shards, only the shard's share of the instances runs: the
 // instances in the order of their paths relative to the project file's

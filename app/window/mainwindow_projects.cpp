@@ -21,7 +21,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QSet>
 
 #include <memory>
 #include <QMenu>
@@ -211,22 +210,10 @@ bool MainWindow::regenerateAll()
         m_operations.insert(ipc, op);
         m_project->setBusy(ipc, action);
     }
+    // The child tells how many of its instances have ended (its progress
+    // lines, which the operation reads as its progress).
     op->setProgress(0, instances.size());
-    // The run writes an instance's lines, each with the instance in front
-    // (relative to the project's directory, where it runs), once the
-    // instance is done.
     const QDir dir = QFileInfo(projectFile).absoluteDir();
-    auto done = std::make_shared<QSet<QString>>();
-    connect(op, &ChildOperation::errorLine, this,
-            [op, instances, dir, done](const QString& line) {
-                for (const QString& ipc : instances) {
-                    const QString relative = QDir::toNativeSeparators(dir.relativeFilePath(ipc));
-                    if (line.startsWith(relative + QLatin1String(": "))
-                        || line.startsWith(QDir::toNativeSeparators(ipc) + QLatin1String(": ")))
-                        done->insert(ipc);
-                }
-                op->setProgress(done->size(), instances.size());
-            });
     connect(op, &ChildOperation::finished, this,
             [this, op, instances, dir](int exitCode, bool crashed, const QByteArray&,
                                        const QByteArray& err) {

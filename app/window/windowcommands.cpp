@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QMetaEnum>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,6 +26,23 @@
 namespace IPGen {
 
 namespace {
+
+// Prints a message box that a Host::MessageBoxCatcher answered to standard
+// error: "TITLE: TEXT", and the answer in brackets when it had a choice.
+void printBox(const Host::CaughtBox& box)
+{
+    QString line = QStringLiteral("%1: %2").arg(box.title, box.text);
+    // A box with a choice says which answer it got.
+    const int buttons = int(box.buttons);
+    if (buttons & (buttons - 1)) {
+        const QMetaObject& meta = QMessageBox::staticMetaObject;
+        const QMetaEnum names = meta.enumerator(meta.indexOfEnumerator("StandardButtons"));
+        const char* answer = names.valueToKey(box.answer);
+        line += QStringLiteral(" [%1]").arg(QLatin1String(answer ? answer : "closed"));
+    }
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 
 // Runs a core's dialog: with a screenshot file, saves a picture of the dialog
 // and cancels it; otherwise the user decides. Exit 0 when it closed accepted.

@@ -398,6 +398,8 @@ void tst_RegenerateWindow::regenerateAll()
     QStringList log = m_window->log()->messages();
     QVERIFY2(log.filter("Regenerate All: 2 of 2 instances regenerated").size() == 1,
              qPrintable(log.join('\n')));
+    // The child's progress lines are its progress, not messages of the log.
+    QVERIFY2(log.filter("ipgen-progress").isEmpty(), qPrintable(log.join('\n')));
     const QMap<QString, QByteArray> got = contents(expected.keys());
     for (auto it = expected.begin(); it != expected.end(); ++it)
         QVERIFY2(got.value(it.key()) == it.value(), qPrintable(it.key()));
@@ -405,10 +407,11 @@ void tst_RegenerateWindow::regenerateAll()
         QCOMPARE(pane->markOf(QString(ipc).replace(".ipc", ".v")), ProjectPane::FileMark::None);
 
     // Cancelled after the first instance was done: "2 of 2" while the
-    // second runs, and each instance as the run's document says.
+    // second runs (from the child's progress line, which is no message of
+    // the log), and each instance as the run's document says.
     SlowIpgen slow(true);
     m_window->setVerifyProgram(slow.program());
-    slow.reply("rsdp_typical.ipc: Generated rsdp_typical.v\n", "errors");
+    slow.reply("ipgen-progress: 1/2 0\n", "errors");
     slow.reply(QStringLiteral(R"({"command": "regenerate", "exitCode": 1, "instances": [)"
                               R"({"command": "regenerate", "exitCode": 0, "instance": "%1",)"
                               R"( "written": [], "messages": []},)"
@@ -435,6 +438,7 @@ void tst_RegenerateWindow::regenerateAll()
     QVERIFY(log.filter(ipcs.last() + ": Regenerate cancelled; the instance is as it was").size()
             == 1);
     QVERIFY(log.filter("Regenerate All: cancelled; 1 of 2 instances regenerated").size() == 1);
+    QVERIFY2(log.filter("ipgen-progress").isEmpty(), qPrintable(log.join('\n')));
 }
 
 // Quit while a regenerate runs asks first; Yes stops the child (SIGTERM

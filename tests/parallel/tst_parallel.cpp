@@ -334,6 +334,23 @@ void tst_Parallel::severalInstancesReportEachFailure()
                  describe(run));
     QVERIFY2(run.err.contains("gone.ipc: error: gone.ipc: no such file"), describe(run));
     QCOMPARE(readText(dir.filePath("d1/r1.v")), brokenModule);
+    QVERIFY2(!run.err.contains("ipgen-progress"), describe(run));
+
+    // A window's child tells its progress as lines of their own: from none
+    // ended to every one, with the failed ones counted.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("IPGEN_PROGRESS_LINES", "1");
+    const IpgenRun child = runIpgen({"regenerate", "d0/r0.ipc", "d1/r1.ipc", "gone.ipc",
+                                     "d2/r2.ipc", "--force", "--json", "--jobs", "2"},
+                                    dir.path(), env);
+    QCOMPARE(child.exitCode, 1);
+    QStringList progress;
+    for (const QString& line : child.err.split('\n'))
+        if (line.startsWith("ipgen-progress: "))
+            progress << line;
+    QVERIFY2(progress.size() == 5, describe(child));
+    QCOMPARE(progress.first(), QStringLiteral("ipgen-progress: 0/4 0"));
+    QCOMPARE(progress.last(), QStringLiteral("ipgen-progress: 4/4 2"));
 }
 
 void tst_Parallel::staleLockTakenOver()
