@@ -351,8 +351,13 @@ QString moduleReadScript(const MiterScriptFiles& f)
     QString s = QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(yosysQuoted(f.moduleFile));
     // Cells left out of an obligation: their outputs are undriven, which
     // setundef makes free values below.
-    for (const QString& cell : f.deleteCells)
-        s += QStringLiteral("delete \\%1/\\%2\n").arg(f.moduleName, cell);
+    // (In one command: a selection is read in time that grows with the cells.)
+    if (!f.deleteCells.isEmpty()) {
+        s += QStringLiteral("delete");
+        for (const QString& cell : f.deleteCells)
+            s += QStringLiteral(" \\%1/\\%2").arg(f.moduleName, cell);
+        s += QLatin1Char('\n');
+    }
     // Cell libraries hold models of every cell of a family, some of them
     // large: only those that the module instantiates are elaborated.
     if (!f.libFile.isEmpty())

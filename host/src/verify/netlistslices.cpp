@@ -374,8 +374,10 @@ void readInstances(const QByteArray& json, const QString& moduleName, NetlistSli
                 nets.push_back(b.toInt());
         return nets;
     };
-    slicing.dout = netsOf(module.value(QStringLiteral("ports")).toObject().value(QStringLiteral("dout"))
-                              .toObject().value(QStringLiteral("bits")).toArray());
+    // (A constant bit of dout is no net: -1.)
+    for (const QJsonValue& b : module.value(QStringLiteral("ports")).toObject().value(QStringLiteral("dout"))
+                                   .toObject().value(QStringLiteral("bits")).toArray())
+        slicing.dout.push_back(b.isDouble() ? b.toInt() : -1);
     const QJsonObject cells = module.value(QStringLiteral("cells")).toObject();
     const QRegularExpression pattern(QStringLiteral("[*?\\[\\]\\s%:,$\\\\/=<>!@]"));
     for (auto it = cells.begin(); it != cells.end(); ++it) {
@@ -407,7 +409,8 @@ QStringList cellsLeftOut(const NetlistSlicing& slicing, const NetlistSlice& slic
         if (!slice.kept.contains(cell) && !slice.stubbed.contains(cell))
             out << cell;
     const qint64 width = c.narrowWidth();
-    if (slicing.instances.empty() || width <= 0 || qint64(slicing.dout.size()) % width != 0)
+    if (slicing.instances.empty() || width <= 0 || qint64(slicing.dout.size()) != c.memory.widthB
+        || c.memory.widthB % width != 0)
         return out;
     // The cone of the compared bits of dout, in every lane, through every
     // cell but the storage cells left out (whose outputs are free).
@@ -421,7 +424,8 @@ QStringList cellsLeftOut(const NetlistSlicing& slicing, const NetlistSlice& slic
     std::vector<int> todo;
     for (std::size_t l = 0; l * std::size_t(width) < slicing.dout.size(); ++l)
         for (int b : slice.bits)
-            todo.push_back(slicing.dout[l * std::size_t(width) + std::size_t(b)]);
+            if (slicing.dout[l * std::size_t(width) + std::size_t(b)] >= 0)
+                todo.push_back(slicing.dout[l * std::size_t(width) + std::size_t(b)]);
     while (!todo.empty()) {
         const int net = todo.back();
         todo.pop_back();
