@@ -144,6 +144,13 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool with
                              "& %3) == 0").arg(shift - 1).arg(wa).arg(bits)
             : QStringLiteral("((dout_module ^ dout_reference) & %1) == 0").arg(bits);
     }
+    // The run that the vacuity check looks for: the module's word as the
+    // documented one, on the bits that the assertion compares (an
+    // obligation's other bits read cells it leaves out).
+    QString allSame = QStringLiteral("dout_module == dout_reference");
+    if (withModule && view && !mask.isEmpty())
+        allSame = QStringLiteral("((dout_module ^ dout_reference) & %1'b%2) == 0")
+                      .arg(wb).arg(mask.repeated(int(wb / c.narrowWidth())));
     const QString symDepth = c.narrowDepth() < (qint64(1) << awn)
         ? QStringLiteral("        assume(sym < %1);\n").arg(c.narrowDepth())
         : QString();
@@ -170,8 +177,7 @@ QString miterVerilog(const VerifyConfig& c, const QString& moduleName, bool with
              .arg(overlap, shown, lane, extra, symDepth,
                   withModule ? QStringLiteral("        assert(!%1 || %2);\n").arg(symShown, symSame)
                              : QString(),
-                  withModule ? QStringLiteral("\n              && dout_module == dout_reference")
-                             : QString());
+                  withModule ? QStringLiteral("\n              && %1").arg(allSame) : QString());
     return v;
 }
 
@@ -345,8 +351,13 @@ QString moduleReadScript(const MiterScriptFiles& f)
     QString s = QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(yosysQuoted(f.moduleFile));
     // Cells left out of an obligation: their outputs are undriven, which
     // setundef makes free values below.
-    for (const QString& cell : f.deleteCells)
-        s += QStringLiteral("delete \\%1/\\%2\n").arg(f.moduleName, cell);
+    // (In one command: a selection is read in time that grows with the cells.)
+    if (!f.deleteCells.isEmpty()) {
+        s += QStringLiteral("delete");
+        for (const QString& cell : f.deleteCells)
+            s += QStringLiteral(" \\%1/\\%2").arg(f.moduleName, cell);
+        s += QLatin1Char('\n');
+    }
     // Cell libraries hold models of every cell of a family, some of them
     // large: only those that the module instantiates are elaborated.
     if (!f.libFile.isEmpty())
@@ -417,8 +428,11 @@ QString yosysScript(const MiterScriptFiles& f)
         s += QStringLiteral("setattr -set keep 1 w:uut.%1\n").arg(wire);
     if (slice)
         s += QStringLiteral("setattr -set keep 1 w:sym w:read_sym w:out_sym w:ref.read_reg\n");
-    s += QStringLiteral("opt_expr\nwreduce\nopt_clean%1\nmemory -nomap -nordff\n"
-                        "opt_clean%1\ndffunmap\n").arg(slice ? QStringLiteral(" -purge") : QString());
+    // (In an obligation, bit by bit: the bits that its mask drops go with
+    // the cells that only they read.)
+    s += QStringLiteral("opt_expr%2\nwreduce\nopt_clean%1\nmemory -nomap -nordff\n"
+                        "opt_clean%1\ndffunmap\n")
+             .arg(slice ? QStringLiteral(" -purge") : QString(), slice ? QStringLiteral(" -fine") : QString());
     s += QStringLiteral("techmap -max_iter 1 -map %1 t:$dff t:$adff t:$aldff t:$mem_v2 r:WR_PORTS>0 %i %u\n")
              .arg(yosysQuoted(f.techmap));
     // Clocked elements that the edge map does not model stop the proof here.

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -348,18 +349,105 @@ std::vector<std::set<int>> storageCones(const Netlist& n, int awb, int prefixBit
 
 QString sliceAnalysisScript(const QString& moduleFile, const QString& libFile,
                             const QString& moduleName, const QString& viewTechmap,
-                            const QString& json)
+                            const QString& json, const QString& instancesJson)
 {
     QString s = QStringLiteral("read_verilog -DSYNTHESIS %1\n").arg(yosysQuoted(moduleFile));
     if (!libFile.isEmpty())
         s += QStringLiteral("read_verilog -defer -DSYNTHESIS %1\n").arg(yosysQuoted(libFile));
-    s += QStringLiteral("hierarchy -simcheck -top \\%1\nproc\n"
+    s += QStringLiteral("hierarchy -simcheck -top \\%1\nproc\nwrite_json %4\n"
                         "setattr -mod -set keep_hierarchy 1 t:$memrd* %m\n"
                         "flatten\ndffunmap\n"
                         "techmap -map %2 \\%1/t:$dff \\%1/t:$adff \\%1/t:$aldff\n"
                         "techmap \\%1\nopt_clean\nwrite_json %3\n")
-             .arg(moduleName, yosysQuoted(viewTechmap), yosysQuoted(json));
+             .arg(moduleName, yosysQuoted(viewTechmap), yosysQuoted(json), yosysQuoted(instancesJson));
     return s;
+}
+
+void readInstances(const QByteArray& json, const QString& moduleName, NetlistSlicing& slicing)
+{
+    const QJsonObject module = QJsonDocument::fromJson(json).object().value(QStringLiteral("modules"))
+                                   .toObject().value(moduleName).toObject();
+    const auto netsOf = [](const QJsonArray& bits) {
+        std::vector<int> nets;
+        for (const QJsonValue& b : bits)
+            if (b.isDouble())
+                nets.push_back(b.toInt());
+        return nets;
+    };
+    // (A constant bit of dout is no net: -1.)
+    for (const QJsonValue& b : module.value(QStringLiteral("ports")).toObject().value(QStringLiteral("dout"))
+                                   .toObject().value(QStringLiteral("bits")).toArray())
+        slicing.dout.push_back(b.isDouble() ? b.toInt() : -1);
+    const QJsonObject cells = module.value(QStringLiteral("cells")).toObject();
+    const QRegularExpression pattern(QStringLiteral("[*?\\[\\]\\s%:,$\\\\/=<>!@]"));
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        const QJsonObject c = it.value().toObject();
+        const QJsonObject dirs = c.value(QStringLiteral("port_directions")).toObject();
+        const QJsonObject conns = c.value(QStringLiteral("connections")).toObject();
+        NetlistInstance inst;
+        inst.name = it.key();
+        // A port of no known direction counts both ways, and keeps the cell.
+        bool known = true;
+        for (auto p = conns.begin(); p != conns.end(); ++p) {
+            const std::vector<int> nets = netsOf(p.value().toArray());
+            const QString dir = dirs.value(p.key()).toString();
+            if (dir != QLatin1String("output"))
+                inst.inputs.insert(inst.inputs.end(), nets.begin(), nets.end());
+            if (dir != QLatin1String("input"))
+                inst.outputs.insert(inst.outputs.end(), nets.begin(), nets.end());
+            known = known && (dir == QLatin1String("input") || dir == QLatin1String("output"));
+        }
+        inst.deletable = known && !inst.name.contains(pattern);
+        slicing.instances.push_back(inst);
+    }
+}
+
+QStringList cellsLeftOut(const NetlistSlicing& slicing, const NetlistSlice& slice, const VerifyConfig& c)
+{
+    QStringList out;
+    for (const QString& cell : slicing.cells)
+        if (!slice.kept.contains(cell) && !slice.stubbed.contains(cell))
+            out << cell;
+    const qint64 width = c.narrowWidth();
+    if (slicing.instances.empty() || width <= 0 || qint64(slicing.dout.size()) != c.memory.widthB
+        || c.memory.widthB % width != 0)
+        return out;
+    // The cone of the compared bits of dout, in every lane, through every
+    // cell but the storage cells left out (whose outputs are free).
+    std::map<int, std::vector<int>> drivers; // net -> cells
+    for (std::size_t i = 0; i < slicing.instances.size(); ++i)
+        for (int net : slicing.instances[i].outputs)
+            drivers[net].push_back(int(i));
+    const QSet<QString> gone(out.begin(), out.end());
+    std::vector<char> reached(slicing.instances.size(), 0);
+    std::set<int> seen;
+    std::vector<int> todo;
+    for (std::size_t l = 0; l * std::size_t(width) < slicing.dout.size(); ++l)
+        for (int b : slice.bits)
+            if (slicing.dout[l * std::size_t(width) + std::size_t(b)] >= 0)
+                todo.push_back(slicing.dout[l * std::size_t(width) + std::size_t(b)]);
+    while (!todo.empty()) {
+        const int net = todo.back();
+        todo.pop_back();
+        if (!seen.insert(net).second)
+            continue;
+        const auto d = drivers.find(net);
+        if (d == drivers.end())
+            continue;
+        for (int i : d->second) {
+            const NetlistInstance& inst = slicing.instances[std::size_t(i)];
+            if (reached[std::size_t(i)] || gone.contains(inst.name))
+                continue;
+            reached[std::size_t(i)] = 1;
+            todo.insert(todo.end(), inst.inputs.begin(), inst.inputs.end());
+        }
+    }
+    for (std::size_t i = 0; i < slicing.instances.size(); ++i) {
+        const NetlistInstance& inst = slicing.instances[i];
+        if (!reached[i] && inst.deletable && !gone.contains(inst.name))
+            out << inst.name;
+    }
+    return out;
 }
 
 NetlistSlicing sliceNetlist(const QByteArray& json, const QString& moduleName, const VerifyConfig& c)

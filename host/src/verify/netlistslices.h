@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
 namespace Host {
 
 struct VerifyConfig;
@@ -28,19 +30,40 @@ struct NetlistSlice {
     QStringList stubbed;
 };
 
+// A cell of the module as it instantiates it, by the nets it reads and
+// drives (its ports' directions as their models give them).
+struct NetlistInstance {
+    QString name;
+    std::vector<int> inputs;
+    std::vector<int> outputs;
+    bool deletable = false; // a name that a selection can give
+};
+
 struct NetlistSlicing {
     QStringList cells;            // every storage cell of the module
     QVector<NetlistSlice> slices; // empty: no decomposition (see problem)
     QString problem;              // why there is none
+    std::vector<NetlistInstance> instances; // the module's cells
+    std::vector<int> dout;                  // the nets of dout, bit 0 first
 };
 
-// The Yosys script that reads the module and its cell models, keeps the cells
-// whose models hold memories as cells, flattens the rest, makes registers
-// wires (`viewTechmap`, as in the view) and writes the module as gates to
-// `json`.
+// The Yosys script that reads the module and its cell models, writes its
+// cells as it instantiates them to `instancesJson`, keeps the cells whose
+// models hold memories as cells, flattens the rest, makes registers wires
+// (`viewTechmap`, as in the view) and writes the module as gates to `json`.
 QString sliceAnalysisScript(const QString& moduleFile, const QString& libFile,
                             const QString& moduleName, const QString& viewTechmap,
-                            const QString& json);
+                            const QString& json, const QString& instancesJson);
+
+// Reads the module's cells from the JSON that the script wrote first
+// (`instances` stays empty where it cannot be read).
+void readInstances(const QByteArray& json, const QString& moduleName, NetlistSlicing& slicing);
+
+// The cells of the module that an obligation leaves out: the storage cells
+// it neither keeps nor keeps without memories, and every cell that the
+// dout bits it compares do not reach (through the cells it keeps).
+QStringList cellsLeftOut(const NetlistSlicing& slicing, const NetlistSlice& slice,
+                         const VerifyConfig& config);
 
 // The obligations, found on the gates that the script wrote: the view's read
 // path with ceb and oce high and resetb low is evaluated with the top address

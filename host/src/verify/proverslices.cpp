@@ -41,11 +41,12 @@ bool Prover::proveSlices()
     // The module as gates, its storage cells kept as cells. A module that
     // this cannot read is left to the whole proof, which names the problem.
     const QString json = m_work.filePath(QStringLiteral("slices.json"));
+    const QString instances = m_work.filePath(QStringLiteral("instances.json"));
     const QString script = m_work.filePath(QStringLiteral("slices.ys"));
     const QString techmap = m_work.filePath(QStringLiteral("viewmap.v"));
     if (!writeWorkFile(techmap, viewTechmap())
         || !writeWorkFile(script, sliceAnalysisScript(m_moduleFile, m_libFile, m_moduleName,
-                                                      techmap, json)))
+                                                      techmap, json, instances)))
         return true;
     const ToolRun run = runTool(m_yosys, {QStringLiteral("-q"), QStringLiteral("-s"), script},
                                 m_work.path(), m_clock);
@@ -53,9 +54,10 @@ bool Prover::proveSlices()
         return true;
     if (!run.started || run.exitCode != 0)
         return false;
-    const NetlistSlicing slicing = sliceNetlist(readWorkFile(json), m_moduleName, m_config);
+    NetlistSlicing slicing = sliceNetlist(readWorkFile(json), m_moduleName, m_config);
     if (slicing.slices.isEmpty())
         return false;
+    readInstances(readWorkFile(instances), m_moduleName, slicing);
 
     // The power-up content: read out of the whole netlist by Yosys's
     // simulator and compared word by word; each obligation then starts from
@@ -99,9 +101,7 @@ bool Prover::proveSlices()
             Part& part = parts[std::size_t(i)];
             Prover prover(m_config, m_options, part.result, m_clock);
             prover.m_slice = &s;
-            for (const QString& cell : slicing.cells)
-                if (!s.kept.contains(cell) && !s.stubbed.contains(cell))
-                    prover.m_deleteCells << cell;
+            prover.m_deleteCells = cellsLeftOut(slicing, s, m_config);
             prover.m_stubCells = s.stubbed;
             // One vacuity check covers them all: it does not depend on the module.
             prover.m_skipVacuity = i > 0;
