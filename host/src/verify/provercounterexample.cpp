@@ -37,7 +37,8 @@ int failedStep(const QString& output)
 
 } // namespace
 
-Prover::Search Prover::quickSearch(Scope scope, int steps, int share, const QString& why)
+Prover::Search Prover::quickSearch(Scope scope, int steps, int share, const QString& why,
+                                   const QString& free)
 {
     const bool focused = scope != Scope::Free;
     m_clock.beginStage(m_clock.leftMs() / share);
@@ -57,7 +58,7 @@ Prover::Search Prover::quickSearch(Scope scope, int steps, int share, const QStr
             arguments << QStringLiteral("--noincr") << QStringLiteral("--smtc")
                       << QStringLiteral("schedule.smtc");
         if (scope == Scope::Enabled)
-            arguments << QStringLiteral("--smtc") << QStringLiteral("enabled.smtc");
+            arguments << QStringLiteral("--smtc") << enabledFile(free);
         const ToolRun run = smtbmc(arguments + start + QStringList{QStringLiteral("free.smt2")});
         if (timedOut(run, QStringLiteral("the search for a counterexample")))
             return m_stageRanOut ? Search::NotFound : Search::Stopped;
@@ -122,6 +123,21 @@ Prover::Search Prover::quickSearch(Scope scope, int steps, int share, const QStr
     return found;
 }
 
+Prover::Search Prover::enabledSearches(const QString& why)
+{
+    // All fixed first, in a sixth of the time left; each one free then in
+    // a twelfth: a fault in how one of them acts shows within seconds that
+    // way, while with all of them free the search through a wide write
+    // port takes minutes.
+    for (const QString& free : {QString(), QStringLiteral("cea"), QStringLiteral("ceb"),
+                                QStringLiteral("oce"), QStringLiteral("resetb")}) {
+        const Search found = quickSearch(Scope::Enabled, kFocusSteps, free.isEmpty() ? 6 : 12, why, free);
+        if (found != Search::NotFound)
+            return found;
+    }
+    return Search::NotFound;
+}
+
 void Prover::searchCounterexample(const QString& why, bool alike)
 {
     // A word whose power-up content differs shows in its first read, most
@@ -141,10 +157,9 @@ void Prover::searchCounterexample(const QString& why, bool alike)
         // one a third of what is left then: the search from the real
         // power-up keeps the rest.
         // (The clocks in a fixed order first, briefly.)
-        for (Scope scope : {Scope::Enabled, Scope::Scheduled})
-            if (quickSearch(scope, kFocusSteps, scope == Scope::Enabled ? 6 : 10, why)
-                != Search::NotFound)
-                return;
+        if (enabledSearches(why) != Search::NotFound
+            || quickSearch(Scope::Scheduled, kFocusSteps, 10, why) != Search::NotFound)
+            return;
         for (bool focused : {true, false}) {
             const Search found = quickSearch(focused ? Scope::Focused : Scope::Free,
                                              kCounterexampleSteps, focused ? 4 : 3, why);
