@@ -768,42 +768,73 @@ void tst_Verify::laneModules()
 
 // The RAM of the verify fault table (bench/verifyfaults/fault_model.v, written
 // from the module rules: storage and read path in submodules, one write port
-// per lane) with port A 30 x 32 and port B 480 x 2, pipeline, asynchronous
-// reset: a write touches 16 storage words, which makes the search with free
-// clocks take minutes; the faults show with the clocks in a fixed order.
+// per lane) on shapes whose wide port is 32 storage words wide: a write
+// touches many storage words, which makes the search with free clocks take
+// minutes; the faults show with the clocks in a fixed order and the
+// addresses at a few words, among them those one address bit from the first.
+struct WideShape {
+    int depthA, widthA, depthB, widthB;
+    bool pipeline, async;
+};
+Q_DECLARE_METATYPE(WideShape)
+
 void tst_Verify::wideWriteModules_data()
 {
+    QTest::addColumn<WideShape>("shape");
     QTest::addColumn<int>("fault"); // the model's FAULT; 0: none
-    QTest::newRow("no fault") << 0;
-    QTest::newRow("write address bit 0 stuck at 0") << 1;
-    QTest::newRow("write beyond depth A wraps to the start") << 7;
-    QTest::newRow("cea ignored") << 13;
+    const WideShape narrowB = {30, 32, 480, 2, true, true};
+    const WideShape oneBitB = {64, 32, 2048, 1, true, false};
+    const WideShape oneBitA = {2048, 1, 64, 32, false, true};
+    QTest::newRow("no fault") << narrowB << 0;
+    QTest::newRow("write address bit 0 stuck at 0") << narrowB << 1;
+    QTest::newRow("write beyond depth A wraps to the start") << narrowB << 7;
+    QTest::newRow("cea ignored") << narrowB << 13;
+    QTest::newRow("read address top bit stuck at 0") << narrowB << 39;
+    QTest::newRow("2048 x 1: write address bits 0 and 1 swapped") << oneBitB << 4;
+    QTest::newRow("64 x 32: read address bits 0 and 1 swapped") << oneBitA << 5;
 }
 
 void tst_Verify::wideWriteModules()
 {
+    QFETCH(WideShape, shape);
     QFETCH(int, fault);
     if (!haveTools(false))
         QSKIP("yosys, yosys-smtbmc or z3 is not installed");
     const QString dir = QDir(m_tmp.path()).filePath(QStringLiteral("wide%1").arg(++m_dirs));
+    const auto bitsOf = [](int depth) {
+        int bits = 1;
+        while ((1 << bits) < depth)
+            ++bits;
+        return bits;
+    };
+    const QByteArray da = QByteArray::number(shape.depthA), db = QByteArray::number(shape.depthB);
+    const QByteArray wa = QByteArray::number(shape.widthA), wb = QByteArray::number(shape.widthB);
+    const QByteArray awa = QByteArray::number(bitsOf(shape.depthA));
+    const QByteArray awb = QByteArray::number(bitsOf(shape.depthB));
+    const QByteArray awn = QByteArray::number(bitsOf(std::max(shape.depthA, shape.depthB)));
     const QByteArray ipc = "[General]\nfile=ww\nmodule=ww\ntarget_device=MX160-FG484-C7\n"
-                           "type=RAM_SDP\nversion=3.0\n\n[Config]\nDEPTH_A=30\nDEPTH_B=480\nLANG=0\n"
-                           "READ=1\nRESET_MODE=false\nWIDTH_A=32\nWIDTH_B=2\n";
+                           "type=RAM_SDP\nversion=3.0\n\n[Config]\nDEPTH_A=" + da + "\nDEPTH_B=" + db
+                           + "\nLANG=0\nREAD=" + (shape.pipeline ? "1" : "0") + "\nRESET_MODE="
+                           + (shape.async ? "false" : "true") + "\nWIDTH_A=" + wa + "\nWIDTH_B=" + wb + "\n";
     QVERIFY(QDir().mkpath(dir) && writeFile(dir + "/ww.ipc", ipc));
     const IpgenRun generated = runIpgen({QStringLiteral("regenerate"), dir + "/ww.ipc", "--force"});
     QVERIFY2(generated.exitCode == 0, describe(generated));
     const QByteArray model = readFile(QStringLiteral(RSDP_SOURCE_DIR "/bench/verifyfaults/fault_model.v"));
     QVERIFY(model.contains("module fm_ram"));
-    const QByteArray top =
-        "module ww (input wire [31:0] din, input wire [4:0] ada, input wire clka, input wire cea,\n"
-        "    input wire reseta, input wire oce, output wire [1:0] dout, input wire [8:0] adb,\n"
+    const auto top = [](const QByteArray& width) { return QByteArray::number(width.toInt() - 1); };
+    const QByteArray module =
+        "module ww (input wire [" + top(wa) + ":0] din, input wire [" + top(awa) + ":0] ada,\n"
+        "    input wire clka, input wire cea, input wire reseta, input wire oce,\n"
+        "    output wire [" + top(wb) + ":0] dout, input wire [" + top(awb) + ":0] adb,\n"
         "    input wire clkb, input wire ceb, input wire resetb);\n"
-        "    fm_ram #(.DA(30), .WA(32), .DB(480), .WB(2), .AWA(5), .AWB(9), .AWN(9), .PIPE(1),\n"
-        "             .ASYNC(1), .FAULT(" + QByteArray::number(fault) + ")) ram (.din(din), .ada(ada),\n"
+        "    fm_ram #(.DA(" + da + "), .WA(" + wa + "), .DB(" + db + "), .WB(" + wb + "), .AWA(" + awa
+        + "), .AWB(" + awb + "), .AWN(" + awn + "), .PIPE(" + (shape.pipeline ? "1" : "0")
+        + "),\n             .ASYNC(" + (shape.async ? "1" : "0") + "), .FAULT("
+        + QByteArray::number(fault) + ")) ram (.din(din), .ada(ada),\n"
         "        .clka(clka), .cea(cea), .reseta(reseta), .oce(oce), .dout(dout), .adb(adb),\n"
         "        .clkb(clkb), .ceb(ceb), .resetb(resetb));\n"
         "endmodule\n";
-    QVERIFY(writeFile(dir + "/wide.v", model + top));
+    QVERIFY(writeFile(dir + "/wide.v", model + module));
     const IpgenRun run = runVerify({QStringLiteral("verify"), dir + "/ww.ipc", QStringLiteral("--module"),
                                     dir + "/wide.v", QStringLiteral("--timeout"), kSearchLimit});
     QVERIFY2(!run.crashed, describe(run));

@@ -218,12 +218,12 @@ void Prover::run()
     if (!m_options.moduleFile.isEmpty() && m_fastStart) {
         // (The first, the most restricted, may take a sixth: through a wide
         // write port it needs most of that on a loaded machine.)
-        for (Scope scope : {Scope::Enabled, Scope::Scheduled, Scope::Focused}) {
-            const Search found = quickSearch(scope, kFocusSteps, scope == Scope::Enabled ? 6 : 10,
-                                             QStringLiteral("before the proof"));
-            if (found != Search::NotFound)
+        const QString why = QStringLiteral("before the proof");
+        if (enabledSearches(why) != Search::NotFound)
+            return;
+        for (Scope scope : {Scope::Scheduled, Scope::Focused})
+            if (quickSearch(scope, kFocusSteps, 10, why) != Search::NotFound)
                 return;
-        }
     }
 
     // A pipeline module without a read register that the invariant can

@@ -143,7 +143,20 @@ private:
     // found is replayed from the real power-up, and only one that fails
     // there too is reported. Stopped after an error or the time limit.
     // `steps` from power-up, in a stage of 1/`share` of the time left.
-    Search quickSearch(Scope scope, int steps, int share, const QString& why);
+    // (Scope::Enabled: `free` names the enable or resetb left free; empty:
+    // none.)
+    Search quickSearch(Scope scope, int steps, int share, const QString& why,
+                       const QString& free = QString());
+    // The searches with the clocks in a fixed order and every enable high
+    // and resetb low, then with one of them free in turn; Found or Stopped
+    // ends them.
+    Search enabledSearches(const QString& why);
+    static QString enabledFile(const QString& free)
+    {
+        return free.isEmpty() ? QStringLiteral("enabled.smtc")
+                              : QStringLiteral("enabled-%1.smtc").arg(free);
+    }
+    bool writeEnabledFiles();
     // A read of storage word `narrowAddress` from power-up, every input
     // fixed, from `start`: the counterexample of a power-up content that
     // differs there, found without a search.

@@ -224,10 +224,7 @@ bool Prover::writeConstraints()
     m_fastStart = !m_view && module->addressBits == bits;
     if (!writeWorkFile(m_work.filePath(QStringLiteral("focus.smtc")), focusAddresses(m_config, focus))
         || !writeWorkFile(m_work.filePath(QStringLiteral("schedule.smtc")), clockSchedule(kFocusSteps))
-        || !writeWorkFile(m_work.filePath(QStringLiteral("enabled.smtc")),
-                          QStringLiteral("always\nassume %1\nassume %2\nassume %3\nassume (not %4)\n")
-                              .arg(netRef(QStringLiteral("cea")), netRef(QStringLiteral("ceb")),
-                                   netRef(QStringLiteral("oce")), netRef(QStringLiteral("resetb"))))
+        || !writeEnabledFiles()
         || !writeWorkFile(m_work.filePath(QStringLiteral("focuscontent.smtc")),
                           focusContent(m_config, focus, storage->smtName))
         || (m_fastStart
@@ -253,6 +250,25 @@ bool Prover::writeConstraints()
                                        "(select %3 %4))\n")
                             .arg(netRef(module->smtName), symIndex, netRef(storage->smtName), sym))
            && writeReadRegisterInvariants();
+}
+
+bool Prover::writeEnabledFiles()
+{
+    // enabled.smtc: every enable high and resetb low; enabled-NAME.smtc:
+    // the same with NAME free.
+    const QStringList inputs = {QStringLiteral("cea"), QStringLiteral("ceb"), QStringLiteral("oce"),
+                                QStringLiteral("resetb")};
+    for (const QString& free : QStringList{QString()} + inputs) {
+        QString text = QStringLiteral("always\n");
+        for (const QString& input : inputs)
+            if (input != free)
+                text += (input == QLatin1String("resetb") ? QStringLiteral("assume (not %1)\n")
+                                                          : QStringLiteral("assume %1\n"))
+                            .arg(netRef(input));
+        if (!writeWorkFile(m_work.filePath(enabledFile(free)), text))
+            return false;
+    }
+    return true;
 }
 
 QString Prover::sliceMask() const

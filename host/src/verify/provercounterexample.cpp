@@ -35,12 +35,18 @@ int failedStep(const QString& output)
     return ok ? step : -1;
 }
 
+constexpr qint64 kQuickSearchRoomMs = 120000;
+
 } // namespace
 
-Prover::Search Prover::quickSearch(Scope scope, int steps, int share, const QString& why)
+Prover::Search Prover::quickSearch(Scope scope, int steps, int share, const QString& why,
+                                   const QString& free)
 {
     const bool focused = scope != Scope::Free;
-    m_clock.beginStage(m_clock.leftMs() / share);
+    // Its share of the time left, but of two minutes at most: a quick search
+    // finds its traces in seconds or not at all, and a longer limit is there
+    // for the proof, not for searches that will not end.
+    m_clock.beginStage(qMin<qint64>(m_clock.leftMs(), kQuickSearchRoomMs) / share);
     m_stageRanOut = false;
     const Search found = [&] {
         const QString quick = m_work.filePath(QStringLiteral("quick.vcd"));
@@ -57,7 +63,7 @@ Prover::Search Prover::quickSearch(Scope scope, int steps, int share, const QStr
             arguments << QStringLiteral("--noincr") << QStringLiteral("--smtc")
                       << QStringLiteral("schedule.smtc");
         if (scope == Scope::Enabled)
-            arguments << QStringLiteral("--smtc") << QStringLiteral("enabled.smtc");
+            arguments << QStringLiteral("--smtc") << enabledFile(free);
         const ToolRun run = smtbmc(arguments + start + QStringList{QStringLiteral("free.smt2")});
         if (timedOut(run, QStringLiteral("the search for a counterexample")))
             return m_stageRanOut ? Search::NotFound : Search::Stopped;
@@ -122,6 +128,21 @@ Prover::Search Prover::quickSearch(Scope scope, int steps, int share, const QStr
     return found;
 }
 
+Prover::Search Prover::enabledSearches(const QString& why)
+{
+    // All fixed first, in a sixth of the time left; each one free then in
+    // a twelfth: a fault in how one of them acts shows within seconds that
+    // way, while with all of them free the search through a wide write
+    // port takes minutes.
+    for (const QString& free : {QString(), QStringLiteral("cea"), QStringLiteral("ceb"),
+                                QStringLiteral("oce"), QStringLiteral("resetb")}) {
+        const Search found = quickSearch(Scope::Enabled, kFocusSteps, free.isEmpty() ? 6 : 12, why, free);
+        if (found != Search::NotFound)
+            return found;
+    }
+    return Search::NotFound;
+}
+
 void Prover::searchCounterexample(const QString& why, bool alike)
 {
     // A word whose power-up content differs shows in its first read, most
@@ -141,10 +162,9 @@ void Prover::searchCounterexample(const QString& why, bool alike)
         // one a third of what is left then: the search from the real
         // power-up keeps the rest.
         // (The clocks in a fixed order first, briefly.)
-        for (Scope scope : {Scope::Enabled, Scope::Scheduled})
-            if (quickSearch(scope, kFocusSteps, scope == Scope::Enabled ? 6 : 10, why)
-                != Search::NotFound)
-                return;
+        if (enabledSearches(why) != Search::NotFound
+            || quickSearch(Scope::Scheduled, kFocusSteps, 10, why) != Search::NotFound)
+            return;
         for (bool focused : {true, false}) {
             const Search found = quickSearch(focused ? Scope::Focused : Scope::Free,
                                              kCounterexampleSteps, focused ? 4 : 3, why);

@@ -39,6 +39,29 @@ SearchFocus searchFocus(const VerifyConfig& c)
         a.insert(w / perA);
         b.insert(w / perB);
     }
+    // The words one address bit away from the first (the second among
+    // them) on either port: a write or read there goes elsewhere when that
+    // bit is stuck or swapped. Each is reached through its first lane from
+    // the other port, and only what port B reads there is held to its
+    // power-up content (more words make the solver slower).
+    const auto away = [](std::int64_t depth) {
+        std::vector<std::int64_t> words;
+        for (int k = 0; k < addressBits(depth); ++k)
+            if ((std::int64_t(1) << k) < depth)
+                words.push_back(std::int64_t(1) << k);
+        return words;
+    };
+    for (std::int64_t x : away(c.memory.depthA)) {
+        a.insert(x);
+        b.insert(x * perA / perB);
+        storage.insert(x * perA);
+    }
+    for (std::int64_t x : away(c.memory.depthB)) {
+        b.insert(x);
+        a.insert(x * perB / perA);
+        for (std::int64_t i = 0; i < perB; ++i)
+            storage.insert(x * perB + i);
+    }
     SearchFocus focus;
     focus.portA.assign(a.begin(), a.end());
     focus.portB.assign(b.begin(), b.end());
@@ -76,7 +99,14 @@ QString focusContent(const VerifyConfig& c, const SearchFocus& focus, const QStr
     std::map<std::int64_t, QString> documented;
     for (const auto& word : c.initWords)
         documented.emplace(word.first, bitsOfHex(word.second, n));
-    QString text = QStringLiteral("initial\n");
+    QString text = QStringLiteral("%1initial\n")
+                       .arg(documented.empty() ? QStringLiteral("logic ALL\n") : QString());
+    // Without a content every word powers up as 0: all of them held there,
+    // as one array equality, so that a search does not lean on a word
+    // outside the focus that a faulty address reaches.
+    if (documented.empty())
+        text += QStringLiteral("assume (= %1 ((as const (Array (_ BitVec %2) (_ BitVec %3))) #b%4))\n")
+                    .arg(netRef(storage)).arg(bits).arg(n).arg(QString(int(n), QLatin1Char('0')));
     for (std::int64_t w : focus.storage) {
         const auto it = documented.find(w);
         const QString value = it == documented.end() ? QString(int(n), QLatin1Char('0')) : it->second;

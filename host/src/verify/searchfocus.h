@@ -16,7 +16,9 @@ namespace Proof {
 
 // The words where a module most often parts from the documented RAM: the
 // first and the last two storage words, every lane of the wide words that
-// hold them, and on port A the first addresses at and beyond its depth. A
+// hold them, on either port the words one address bit away from its first
+// (with every lane, and the first lane through the other port), and on port
+// A the first addresses at and beyond its depth. A
 // search for a counterexample that writes and reads only these is small
 // enough for the solver at any depth (docs/verify.md, "The search").
 struct SearchFocus {
