@@ -179,6 +179,11 @@ private:
     void buildLayout();
     void updateActions();
     void fillRecentMenu();
+    // Fills `menu` with the recent `files`, each opened by `open`, or "(none)";
+    // its Clear List empties the list kept under `key` and calls `refill`.
+    void fillRecentFiles(QMenu* menu, const QStringList& files, const char* key,
+                         const std::function<void(const QString&)>& open,
+                         const std::function<void()>& refill);
     void rememberProject(const QString& file);
     // Adds the instance to the recent ones and, with `current`, makes it the
     // one the title names.

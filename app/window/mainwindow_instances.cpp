@@ -348,30 +348,9 @@ void MainWindow::instanceWritten(const QString& file)
 
 void MainWindow::fillRecentInstancesMenu()
 {
-    // Later, not now: this may run from the triggered() of one of these actions.
-    for (QAction* action : m_recentInstancesMenu->actions()) {
-        m_recentInstancesMenu->removeAction(action);
-        action->deleteLater();
-    }
-    const QStringList files = recentInstances();
-    for (int i = 0; i < files.size(); ++i) {
-        const QString file = files.at(i);
-        QAction* action = m_recentInstancesMenu->addAction(
-            tr("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(file)));
-        connect(action, &QAction::triggered, this, [this, file] { openInstanceFile(file); });
-    }
-    if (files.isEmpty()) {
-        m_recentInstancesMenu->addAction(tr("(none)"))->setEnabled(false);
-        return;
-    }
-    m_recentInstancesMenu->addSeparator();
-    m_recentInstancesMenu->addAction(tr("Clear List"), this, [this] {
-        QSettings settings;
-        RecentProjects recent = RecentProjects::load(settings, SettingsKey::recentInstances);
-        recent.clear();
-        recent.save(settings);
-        fillRecentInstancesMenu();
-    });
+    fillRecentFiles(m_recentInstancesMenu, recentInstances(), SettingsKey::recentInstances,
+                    [this](const QString& file) { openInstanceFile(file); },
+                    [this] { fillRecentInstancesMenu(); });
 }
 
 } // namespace IPGen

@@ -153,29 +153,37 @@ void MainWindow::rememberProject(const QString& file)
 
 void MainWindow::fillRecentMenu()
 {
+    fillRecentFiles(m_recentMenu, recentProjects(), RecentProjects::kKey,
+                    [this](const QString& file) { openProject(file); },
+                    [this] { fillRecentMenu(); });
+}
+
+void MainWindow::fillRecentFiles(QMenu* menu, const QStringList& files, const char* key,
+                                 const std::function<void(const QString&)>& open,
+                                 const std::function<void()>& refill)
+{
     // Later, not now: this may run from the triggered() of one of these actions.
-    for (QAction* action : m_recentMenu->actions()) {
-        m_recentMenu->removeAction(action);
+    for (QAction* action : menu->actions()) {
+        menu->removeAction(action);
         action->deleteLater();
     }
-    const QStringList files = recentProjects();
     for (int i = 0; i < files.size(); ++i) {
         const QString file = files.at(i);
-        QAction* action = m_recentMenu->addAction(
-            tr("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(file)));
-        connect(action, &QAction::triggered, this, [this, file] { openProject(file); });
+        QAction* action =
+            menu->addAction(tr("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(file)));
+        connect(action, &QAction::triggered, this, [open, file] { open(file); });
     }
     if (files.isEmpty()) {
-        m_recentMenu->addAction(tr("(none)"))->setEnabled(false);
+        menu->addAction(tr("(none)"))->setEnabled(false);
         return;
     }
-    m_recentMenu->addSeparator();
-    m_recentMenu->addAction(tr("Clear List"), this, [this] {
+    menu->addSeparator();
+    menu->addAction(tr("Clear List"), this, [key, refill] {
         QSettings settings;
-        RecentProjects recent = RecentProjects::load(settings);
+        RecentProjects recent = RecentProjects::load(settings, key);
         recent.clear();
         recent.save(settings);
-        fillRecentMenu();
+        refill();
     });
 }
 

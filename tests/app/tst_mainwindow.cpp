@@ -989,6 +989,18 @@ void tst_MainWindow::titleAndRecentInstances()
     QCOMPARE(driver.dialogsShown(), 2);
     QCOMPARE(m_window->windowTitle(), QStringLiteral("rsdp_ram - ipgen"));
     QCOMPARE(m_window->recentInstances().first(), QDir::cleanPath(other));
+
+    // Clear List empties the instances' list alone, for the next window too.
+    const QStringList projects = m_window->recentProjects();
+    QAction* clear = recent->actions().last();
+    QCOMPARE(clear->text(), QStringLiteral("Clear List"));
+    clear->trigger();
+    QVERIFY(m_window->recentInstances().isEmpty());
+    QCOMPARE(m_window->recentProjects(), projects);
+    QTRY_COMPARE(recent->actions().size(), 1);
+    QCOMPARE(recent->actions().first()->text(), QStringLiteral("(none)"));
+    m_window.reset(new MainWindow(QStringLiteral(RSDP_PLUGIN_DIR)));
+    QVERIFY(m_window->recentInstances().isEmpty());
 }
 
 // The project pane lists each instance with its outputs, and its menu opens,
